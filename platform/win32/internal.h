@@ -1,0 +1,16 @@
+// Services shared inside the Win32 half of the layer (and with its testing interface).
+#pragma once
+
+#include <string>
+
+namespace win32 {
+
+// The command line that GetCommandLineA returns, from main's arguments.
+void SetCommandLine(int argc, char** argv);
+
+// Debugger output captured since the last clear.
+std::string DebugOutputText();
+void ClearDebugOutputText();
+void SetDebugOutputEcho(bool echo);
+
+} // namespace win32

@@ -1,1 +1,0 @@
-// Process-wide state of the Win32 layer.
