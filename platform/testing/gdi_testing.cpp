@@ -1,0 +1,27 @@
+#include "testing/gdi_testing.h"
+
+#include "win32/advapi32_registry.h"
+#include "win32/shell32_opener.h"
+
+namespace gdi_testing {
+
+void Reset()
+{
+    win32::reg::ResetForTesting();
+    win32::shell::Opener() = win32::shell::OpenerState();
+}
+
+void SetRegistryFile(const std::string& path) { win32::reg::SetFileOverride(path); }
+std::string RegistryFile() { return win32::reg::FilePath(); }
+void ReloadRegistry() { win32::reg::Forget(); }
+void SetRegistryWriteInterruption(std::function<void()> hook) { win32::reg::SetWriteInterruption(std::move(hook)); }
+
+void RecordDocumentOpens(bool on)
+{
+    win32::shell::Opener().recording = on;
+    win32::shell::Opener().opened.clear();
+}
+std::vector<OpenedDocument> OpenedDocuments() { return win32::shell::Opener().opened; }
+void SetDocumentOpener(const std::string& program) { win32::shell::Opener().program = program; }
+
+}  // namespace gdi_testing

@@ -1,0 +1,19 @@
+// Internal control of the document opener (used by the testing interface).
+#pragma once
+
+#include "testing/gdi_testing.h"
+
+#include <string>
+#include <vector>
+
+namespace win32::shell {
+
+struct OpenerState {
+    bool recording = false;
+    std::vector<gdi_testing::OpenedDocument> opened;
+    std::string program;   // empty: xdg-open
+};
+
+OpenerState& Opener();
+
+}  // namespace win32::shell
