@@ -2,6 +2,7 @@
 // program can reach a service by module and procedure name as it would on the platform.
 #include <windows.h>
 #include <mmsystem.h>
+#include <shellapi.h>
 
 #include <cctype>
 #include <cstring>
@@ -39,6 +40,7 @@ const std::vector<ModuleEntry>& Modules()
           {"MulDiv", Proc(&MulDiv)}}},
         {"user32.dll", {{"wsprintfA", Proc(&wsprintfA)}}},
         {"winmm.dll", {{"timeGetTime", Proc(&timeGetTime)}}},
+        {"shell32.dll", {{"ShellExecuteA", Proc(&ShellExecuteA)}}},
     };
     return modules;
 }

@@ -1,3 +1,4 @@
+#include <windows.h>
 #include <shellapi.h>
 
 #include "testing/gdi_testing.h"
@@ -153,6 +154,26 @@ TEST_F(DocumentOpener, AMissingOpenerIsAnError)
     Touch(notExecutable);
     gdi_testing::SetDocumentOpener(notExecutable);
     EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", doc.c_str(), nullptr, nullptr, kShow)), SE_ERR_NOASSOC);
+}
+
+}  // namespace
+
+namespace {
+
+// The way programs reach the opener: the module is loaded by name at the moment of opening.
+TEST_F(DocumentOpener, ReachedThroughLoadLibraryAndGetProcAddress)
+{
+    gdi_testing::RecordDocumentOpens(true);
+    Touch(dir + "/readme.txt");
+    HMODULE shell = LoadLibraryA("shell32.dll");
+    ASSERT_NE(shell, nullptr);
+    auto open = reinterpret_cast<PFN_ShellExecuteA>(
+        reinterpret_cast<void (*)()>(GetProcAddress(shell, "ShellExecuteA")));
+    ASSERT_NE(open, nullptr);
+    EXPECT_GT(Code(open(nullptr, "open", (dir + "/readme.txt").c_str(), nullptr, nullptr, SW_SHOW)), 32);
+    EXPECT_TRUE(FreeLibrary(shell));
+    ASSERT_EQ(gdi_testing::OpenedDocuments().size(), 1u);
+    EXPECT_EQ(gdi_testing::OpenedDocuments()[0].file, dir + "/readme.txt");
 }
 
 }  // namespace
