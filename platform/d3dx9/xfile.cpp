@@ -451,7 +451,7 @@ private:
     {
         uint32_t count;
         if (!n.Count(count, "face count")) return false;
-        if (uint64_t(count) * 4 > n.Remaining())
+        if (count > n.Remaining())
             return n.Fail(Printf("declares %llu faces but holds data for fewer", count));
         if (shape && count != shape->start.size() - 1)
             return n.Fail(Printf("has %llu faces, the mesh has %llu", count, shape->start.size() - 1));
