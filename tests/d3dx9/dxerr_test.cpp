@@ -52,9 +52,12 @@ TEST(ErrorStrings, TableIsConsistent)
         EXPECT_FALSE(text.empty()) << name;
         // The line "Error: %s error description: %s\n" with both fits 128 characters.
         EXPECT_LE(29 + name.size() + text.size(), 127u) << name;
-        if (name.rfind("D3DERR_", 0) == 0 || name.rfind("D3DXERR_", 0) == 0)
+        if (name.rfind("D3DERR_", 0) == 0 || name.rfind("D3DXERR_", 0) == 0) {
             EXPECT_EQ(HRESULT_FACILITY(e.code), 0x876) << name;
-        if (name.rfind("ERROR_", 0) == 0) EXPECT_EQ(HRESULT_FACILITY(e.code), FACILITY_WIN32) << name;
+        }
+        if (name.rfind("ERROR_", 0) == 0) {
+            EXPECT_EQ(HRESULT_FACILITY(e.code), FACILITY_WIN32) << name;
+        }
         EXPECT_STREQ(DXGetErrorString9A(e.code), e.name);
     }
 }

@@ -106,7 +106,9 @@ TEST(MeshCore, SphereNormalsPointOutwardsAcrossTheSeam)
     std::vector<bool> used(nv, false);
     for (uint32_t i : s.indices) used[i] = true;
     for (size_t v = 0; v < nv; ++v)
-        if (used[v]) EXPECT_GT(Dot3(&n[3 * v], &s.positions[3 * v]), 0.995f) << v;
+        if (used[v]) {
+            EXPECT_GT(Dot3(&n[3 * v], &s.positions[3 * v]), 0.995f) << v;
+        }
     for (int r = 1; r < 12; ++r) {  // the seam's two columns agree exactly
         const size_t a = r * 25, b = a + 24;
         for (int j = 0; j < 3; ++j) EXPECT_EQ(n[3 * a + j], n[3 * b + j]) << "row " << r;

@@ -185,7 +185,9 @@ TEST(XFile, RefusesMalformedFiles)
         d3dx::XFault fault;
         EXPECT_FALSE(Parse(c.text, mesh, fault)) << c.name;
         EXPECT_NE(fault.text.find(c.faultContains), std::string::npos) << c.name << ": " << fault.text;
-        if (c.line) EXPECT_EQ(fault.line, c.line) << c.name << ": " << fault.text;
+        if (c.line) {
+            EXPECT_EQ(fault.line, c.line) << c.name << ": " << fault.text;
+        }
         EXPECT_EQ(mesh.VertexCount(), 0u) << c.name;
     }
 }
@@ -196,7 +198,9 @@ TEST(XFile, EveryTruncationIsRefusedOrParsed)
     for (size_t n = 0; n < full.size(); ++n) {
         d3dx::XMeshData mesh;
         d3dx::XFault fault;
-        if (!d3dx::ParseXFile(full.data(), n, mesh, fault)) EXPECT_FALSE(fault.text.empty()) << n;
+        if (!d3dx::ParseXFile(full.data(), n, mesh, fault)) {
+            EXPECT_FALSE(fault.text.empty()) << n;
+        }
     }
 }
 
