@@ -11,7 +11,7 @@ namespace {
 
 struct DepthCase {
     const char* name;
-    BmpSpec spec;
+    BmpSpec layout;
     std::function<uint32_t(int, int)> raw;       // value stored in the file
     std::function<uint32_t(int, int)> expected;  // ARGB the decoder must give
     uint32_t textureFormat;
@@ -111,18 +111,18 @@ class BmpDepth : public ::testing::TestWithParam<DepthCase> {};
 TEST_P(BmpDepth, DecodesEveryTexel)
 {
     const DepthCase& c = GetParam();
-    const auto file = WriteBmp(c.spec, c.raw);
+    const auto file = WriteBmp(c.layout, c.raw);
     d3dx::BmpInfo info;
     d3dx::Image image;
     std::string fault;
     ASSERT_TRUE(d3dx::DecodeBmp(file.data(), file.size(), info, &image, fault)) << fault;
-    EXPECT_EQ(info.width, uint32_t(c.spec.width));
-    EXPECT_EQ(info.height, uint32_t(c.spec.height));
+    EXPECT_EQ(info.width, uint32_t(c.layout.width));
+    EXPECT_EQ(info.height, uint32_t(c.layout.height));
     EXPECT_EQ(info.textureFormat, c.textureFormat);
-    ASSERT_EQ(image.argb.size(), size_t(c.spec.width * c.spec.height));
-    for (int y = 0; y < c.spec.height; ++y)
-        for (int x = 0; x < c.spec.width; ++x)
-            EXPECT_EQ(image.argb[y * c.spec.width + x], c.expected(x, y)) << "texel " << x << "," << y;
+    ASSERT_EQ(image.argb.size(), size_t(c.layout.width * c.layout.height));
+    for (int y = 0; y < c.layout.height; ++y)
+        for (int x = 0; x < c.layout.width; ++x)
+            EXPECT_EQ(image.argb[y * c.layout.width + x], c.expected(x, y)) << "texel " << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, BmpDepth, ::testing::ValuesIn(DepthCases()),
@@ -197,7 +197,7 @@ TEST(Bmp, RefusesBadMasks)
 TEST(Bmp, EveryTruncationIsRefused)
 {
     for (const auto& c : DepthCases()) {
-        const auto file = WriteBmp(c.spec, c.raw);
+        const auto file = WriteBmp(c.layout, c.raw);
         for (size_t n = 0; n < file.size(); ++n) {
             std::vector<uint8_t> part(file.begin(), file.begin() + n);
             d3dx::BmpInfo info;
