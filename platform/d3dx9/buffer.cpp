@@ -1,0 +1,74 @@
+// ID3DXBuffer: a reference-counted block of memory.
+#include "d3dx9/internal.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace d3dx {
+namespace {
+
+class Buffer final : public ID3DXBuffer {
+public:
+    Buffer(void* data, DWORD size) : data_(data), size_(size) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_ID3DXBuffer) {
+            AddRef();
+            *ppv = static_cast<ID3DXBuffer*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --refs_;
+        if (!left) delete this;
+        return left;
+    }
+    LPVOID STDMETHODCALLTYPE GetBufferPointer() override { return data_; }
+    DWORD STDMETHODCALLTYPE GetBufferSize() override { return size_; }
+
+private:
+    ~Buffer() { std::free(data_); }
+
+    void* data_;
+    DWORD size_;
+    std::atomic<ULONG> refs_{1};
+};
+
+}  // namespace
+
+HRESULT CreateBuffer(const void* data, size_t size, ID3DXBuffer** out)
+{
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (size > kMaxBufferSize) return E_OUTOFMEMORY;
+    void* mem = std::calloc(size ? size : 1, 1);
+    if (!mem) return E_OUTOFMEMORY;
+    if (data) std::memcpy(mem, data, size);
+    Buffer* b = new (std::nothrow) Buffer(mem, DWORD(size));
+    if (!b) {
+        std::free(mem);
+        return E_OUTOFMEMORY;
+    }
+    *out = b;
+    return S_OK;
+}
+
+HRESULT CreateTextBuffer(const std::string& text, ID3DXBuffer** out)
+{
+    return CreateBuffer(text.c_str(), text.size() + 1, out);
+}
+
+}  // namespace d3dx
+
+HRESULT WINAPI D3DXCreateBuffer(DWORD NumBytes, LPD3DXBUFFER* ppBuffer)
+{
+    return d3dx::CreateBuffer(nullptr, NumBytes, ppBuffer);
+}

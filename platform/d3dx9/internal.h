@@ -1,0 +1,27 @@
+// Internal helpers shared by the D3DX functions: buffers, debugger output, whole-file reads.
+#pragma once
+
+#include <d3dx9.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace d3dx {
+
+// The largest buffer D3DXCreateBuffer makes; larger requests give E_OUTOFMEMORY.
+constexpr size_t kMaxBufferSize = size_t(1) << 30;
+
+// A buffer holding a copy of data (or zeros when data is null).
+HRESULT CreateBuffer(const void* data, size_t size, ID3DXBuffer** out);
+// A buffer holding text and its terminating zero.
+HRESULT CreateTextBuffer(const std::string& text, ID3DXBuffer** out);
+
+// One line on the debugger output ("D3DX: " + text + "\n").
+void Trace(const std::string& text);
+
+enum class ReadStatus { Ok, NotFound, TooLarge, Failed };
+// Reads a whole file (Windows or host path) of at most maxSize bytes.
+ReadStatus ReadWholeFile(const char* path, size_t maxSize, std::vector<uint8_t>& data, std::string& why);
+
+}  // namespace d3dx
