@@ -84,14 +84,21 @@ struct StoredValue {
     std::string bytes;
 };
 
+// A text value with its terminator, as the registry stores REG_SZ.
+template <size_t N>
+std::string Sz(const char (&text)[N])
+{
+    return std::string(text, N);
+}
+
 std::vector<StoredValue> ValueTable()
 {
     std::string all;
     for (int i = 0; i < 256; ++i) all += char(i);
     return {
-        {"Text", REG_SZ, std::string("C:\\Demos\\Media", 15)},
-        {"Quotes and lines", REG_SZ, std::string("say \"hi\"\nnext line\r\n\ttab \\ end", 33)},
-        {"High bytes", REG_SZ, std::string("caf\xe9 \x80\xff", 9)},
+        {"Text", REG_SZ, Sz("C:\\Demos\\Media")},
+        {"Quotes and lines", REG_SZ, Sz("say \"hi\"\nnext line\r\n\ttab \\ end")},
+        {"High bytes", REG_SZ, Sz("caf\xe9 \x80\xff")},
         {"Unterminated", REG_SZ, "no terminator"},
         {"Count", REG_DWORD, std::string("\x0a\x00\x00\x00", 4)},
         {"Max", REG_DWORD, std::string("\xff\xff\xff\xff", 4)},
@@ -101,8 +108,8 @@ std::vector<StoredValue> ValueTable()
         {"Empty", REG_BINARY, ""},
         {"Multi", REG_MULTI_SZ, std::string("one\0two\0\0", 9)},
         {"Quad", REG_QWORD, std::string("\x01\x00\x00\x00\x00\x00\x00\x80", 8)},
-        {"", REG_SZ, std::string("default value", 14)},
-        {"name with \"quotes\" = and \\ and \xe9", REG_SZ, std::string("x", 2)},
+        {"", REG_SZ, Sz("default value")},
+        {"name with \"quotes\" = and \\ and \xe9", REG_SZ, Sz("x")},
     };
 }
 
