@@ -1,6 +1,7 @@
 #include "testing/gdi_testing.h"
 
 #include "win32/advapi32_registry.h"
+#include "win32/gdi32_internal.h"
 #include "win32/shell32_opener.h"
 
 namespace gdi_testing {
@@ -23,5 +24,19 @@ void RecordDocumentOpens(bool on)
 }
 std::vector<OpenedDocument> OpenedDocuments() { return win32::shell::Opener().opened; }
 void SetDocumentOpener(const std::string& program) { win32::shell::Opener().program = program; }
+
+size_t LiveGdiObjects() { return win32::gdi::LiveObjects(); }
+
+std::string FontFamily(HFONT font)
+{
+    const win32::gdi::Font* f = win32::gdi::FindFont(font);
+    return f && f->real ? win32::gdi::FamilyOf(*f->real) : std::string();
+}
+
+std::string FontFile(HFONT font)
+{
+    const win32::gdi::Font* f = win32::gdi::FindFont(font);
+    return f && f->real ? win32::gdi::FileOf(*f->real) : std::string();
+}
 
 }  // namespace gdi_testing

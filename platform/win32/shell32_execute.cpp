@@ -3,6 +3,8 @@
 // command or pass itself off as an option.
 #include "win32/shell32_opener.h"
 
+#include "win32/paths.h"
+
 #include <shellapi.h>
 
 #include <sys/stat.h>
@@ -43,13 +45,6 @@ bool EqualNoCase(const char* a, const char* b)
     return *a == *b;
 }
 
-std::string WithSlashes(std::string s)
-{
-    for (char& c : s)
-        if (c == '\\') c = '/';
-    return s;
-}
-
 bool Exists(const std::string& p)
 {
     struct stat st;
@@ -69,13 +64,9 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The layer's paths use either separator; a path that exists as written is taken as it is.
-std::string LocalPath(const char* winPath, const std::string& base)
-{
-    const std::string asIs = Join(base, winPath);
-    if (Exists(asIs)) return asIs;
-    return Join(base, WithSlashes(winPath));
-}
+// Paths follow the layer's rules: either separator, a drive prefix ignored; relative ones are
+// taken from the given folder.
+std::string LocalPath(const char* winPath, const std::string& base) { return Join(base, win32::HostPath(winPath)); }
 
 std::string FindProgram(const std::string& name)
 {
