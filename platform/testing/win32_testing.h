@@ -124,4 +124,9 @@ void ClickButton(HWND hDlg, int controlId);
 // The texts of a combo box's items, in order.
 std::vector<std::string> ComboItems(HWND hDlg, int controlId);
 
+// ---- Clocks -----------------------------------------------------------------------------------
+// false: QueryPerformanceFrequency and QueryPerformanceCounter fail, as on a system without a
+// performance counter (timeGetTime still runs). Not undone by Reset.
+void SetPerformanceCounterAvailable(bool available);
+
 } // namespace win32::testing

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -20,6 +21,7 @@
 
 #include "win32/internal.h"
 #include "win32/paths.h"
+#include "testing/win32_testing.h"
 
 // ---- Errors -----------------------------------------------------------------------------------
 
@@ -41,11 +43,22 @@ LONGLONG MonotonicNanoseconds()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (LONGLONG)ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
+
+// Tests can take the counter away, as on a system without one.
+std::atomic<bool> g_counterAvailable{true};
 } // namespace
+
+namespace win32::testing {
+void SetPerformanceCounterAvailable(bool available) { g_counterAvailable = available; }
+} // namespace win32::testing
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency)
 {
     if (!lpFrequency) return FALSE;
+    if (!g_counterAvailable) {
+        lpFrequency->QuadPart = 0;
+        return FALSE;
+    }
     lpFrequency->QuadPart = kCounterFrequency;
     return TRUE;
 }
@@ -53,6 +66,10 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency)
 BOOL QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount)
 {
     if (!lpPerformanceCount) return FALSE;
+    if (!g_counterAvailable) {
+        lpPerformanceCount->QuadPart = 0;
+        return FALSE;
+    }
     lpPerformanceCount->QuadPart = MonotonicNanoseconds();
     return TRUE;
 }

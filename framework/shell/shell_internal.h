@@ -1,0 +1,18 @@
+// Helpers shared by the shell's source files.
+#pragma once
+
+#include <cstddef>
+
+#include "application.h"
+
+namespace shell {
+
+// The Direct3D adapter ordinal of an adapter-table entry. The table keeps its entries in ordinal
+// order without their ordinals and skips adapters that yielded no device, so an entry's index can
+// be below its ordinal; the entry is found again by its identifier, from its index upwards.
+UINT AdapterOrdinal(IDirect3D9* pDirect3D, const AdapterEntry& adapter, UINT tableIndex);
+
+// Appends src to the text in dst (capacity bytes with the terminator), cutting what does not fit.
+void AppendBounded(char* dst, size_t capacity, const char* src);
+
+} // namespace shell
