@@ -121,6 +121,13 @@ typedef struct tagRGBTRIPLE {
     BYTE rgbtRed;
 } RGBTRIPLE, *LPRGBTRIPLE;
 
+typedef struct tagPALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+} PALETTEENTRY, *PPALETTEENTRY, *LPPALETTEENTRY;
+
 typedef struct tagBITMAPINFO {
     BITMAPINFOHEADER bmiHeader;
     RGBQUAD bmiColors[1];
