@@ -1,0 +1,231 @@
+// Drawing: validation of the draw call, and the hand-over of the device's state to the pipeline.
+#include <algorithm>
+#include <cstring>
+
+#include "d3d9/device.h"
+#include "d3d9/formats.h"
+#include "d3d9/resources.h"
+#include "d3d9/shaders.h"
+
+namespace d3d9 {
+namespace {
+
+UINT VerticesFor(D3DPRIMITIVETYPE type, UINT count)
+{
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return count;
+    case D3DPT_LINELIST:
+        return count * 2;
+    case D3DPT_LINESTRIP:
+        return count + 1;
+    case D3DPT_TRIANGLELIST:
+        return count * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        return count + 2;
+    default:
+        return 0;
+    }
+}
+
+bool ValidType(D3DPRIMITIVETYPE t) { return t >= D3DPT_POINTLIST && t <= D3DPT_TRIANGLEFAN; }
+
+void FillTexture(raster::TextureView& view, BaseTextureImpl* t)
+{
+    view.bound = true;
+    view.cube = t->cube;
+    D3DFORMAT f = t->surfaces[0]->data.format;
+    const FormatInfo* info = FindFormat(f);
+    view.signedTexels = info && info->signedTexels;
+    view.alphaOne = false;
+    UINT first = std::min<UINT>(t->lod, t->levelCount - 1);
+    int levels = int(std::min<UINT>(t->levelCount - first, raster::kMaxLevels));
+    view.levels = levels;
+    for (int face = 0; face < (t->cube ? 6 : 1); ++face)
+        for (int l = 0; l < levels; ++l) {
+            SurfaceData& d = t->Level(UINT(face), first + UINT(l))->data;
+            view.level[face][l] = {d.ArgbTexels(), int(d.width), int(d.height)};
+        }
+}
+
+} // namespace
+
+bool Device::BuildLayout(raster::VertexLayout& layout, bool* pretransformed) const
+{
+    if (state_.declaration) {
+        layout = state_.declaration->layout;
+    } else {
+        if (!LayoutFromFvf(state_.fvf, layout, nullptr))
+            return false;
+    }
+    *pretransformed = false;
+    for (int i = 0; i < layout.count; ++i)
+        if (layout.elements[i].usage == D3DDECLUSAGE_POSITIONT)
+            *pretransformed = true;
+    return true;
+}
+
+HRESULT Device::Draw(const raster::DrawCall& call, const uint8_t* upData, UINT)
+{
+    if (Lost())
+        return S_OK;   // drawing on a lost device does nothing
+    raster::VertexLayout layout;
+    bool pretransformed = false;
+    if (!BuildLayout(layout, &pretransformed) || layout.count == 0)
+        return D3DERR_INVALIDCALL;
+
+    raster::DrawState ds;
+    ds.renderStates = state_.renderStates;
+    ds.stageStates = state_.stageStates;
+    ds.samplerStates = state_.samplerStates;
+    ds.world = &state_.transforms[kSlotWorld];
+    ds.view = &state_.transforms[kSlotView];
+    ds.projection = &state_.transforms[kSlotProjection];
+    ds.textureTransforms = &state_.transforms[kSlotTexture0];
+    ds.viewport = state_.viewport;
+    ds.scissor = state_.scissor;
+    ds.material = state_.material;
+    ds.lightCount = 0;
+    for (const LightSlot& l : state_.lights)
+        if (l.defined && l.enabled && ds.lightCount < raster::kMaxLights)
+            ds.lights[ds.lightCount++] = l.light;
+    for (int i = 0; i < raster::kStages; ++i) {
+        ds.textures[i] = raster::TextureView{};
+        if (state_.textures[i])
+            FillTexture(ds.textures[i], state_.textures[i]);
+    }
+    ds.layout = &layout;
+    for (int i = 0; i < raster::kStreams; ++i) {
+        const StreamBinding& b = state_.streams[i];
+        if (upData && i == 0) {
+            ds.streams[0] = upStream_;
+        } else if (b.buffer) {
+            ds.streams[i] = {b.buffer->bytes.data() + b.offset, b.buffer->bytes.size() - b.offset, b.stride};
+        }
+    }
+    // Every element must come from a bound stream.
+    for (int i = 0; i < layout.count; ++i) {
+        const raster::StreamSource& s = ds.streams[layout.elements[i].stream];
+        if (!s.data)
+            return D3DERR_INVALIDCALL;
+    }
+#ifdef D3D9_HAVE_SM1
+    ds.vertexProgram = state_.vertexShader ? state_.vertexShader->program.get() : nullptr;
+    ds.pixelProgram = state_.pixelShader ? state_.pixelShader->program.get() : nullptr;
+#endif
+    ds.vsConstants = state_.vsConstants;
+    ds.vsConstantCount = int(std::min<DWORD>(caps_.MaxVertexShaderConst, kVertexConstants));
+    ds.psConstants = state_.psConstants;
+    ds.pixelShaderMaxValue = caps_.PixelShader1xMaxValue;
+    SurfaceData& rt = renderTarget_->data;
+    ds.color = {rt.bits.data(), rt.pitch, int(rt.width), int(rt.height), rt.format};
+    if (depthStencil_) {
+        SurfaceData& z = depthStencil_->data;
+        ds.depth = {z.bits.data(), z.pitch, int(z.width), int(z.height), z.format};
+    }
+
+    raster::DrawStats stats;
+    if (!pipeline_->Draw(ds, call, &stats))
+        return D3DERR_INVALIDCALL;
+    ++rt.version;
+    ++counters.drawCalls;
+    counters.primitives += call.primitiveCount;
+    counters.vertices += stats.vertices;
+    counters.pixelsShaded += stats.pixelsShaded;
+    return S_OK;
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)
+{
+    if (!ValidType(PrimitiveType) || PrimitiveCount > caps_.MaxPrimitiveCount || !inScene_)
+        return D3DERR_INVALIDCALL;
+    if (PrimitiveCount == 0)
+        return S_OK;
+    raster::DrawCall call{};
+    call.type = PrimitiveType;
+    call.primitiveCount = PrimitiveCount;
+    call.vertexCount = VerticesFor(PrimitiveType, PrimitiveCount);
+    call.firstVertex = StartVertex;
+    return Draw(call, nullptr, 0);
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
+                                     UINT NumVertices, UINT startIndex, UINT primCount)
+{
+    if (!ValidType(PrimitiveType) || primCount > caps_.MaxPrimitiveCount || !inScene_ || !state_.indices)
+        return D3DERR_INVALIDCALL;
+    if (primCount == 0)
+        return S_OK;
+    IndexBufferImpl* ib = state_.indices;
+    int size = ib->format == D3DFMT_INDEX32 ? 4 : 2;
+    UINT count = VerticesFor(PrimitiveType, primCount);
+    if (uint64_t(startIndex) + count > ib->bytes.size() / size)
+        return D3DERR_INVALIDCALL;
+    raster::DrawCall call{};
+    call.type = PrimitiveType;
+    call.primitiveCount = primCount;
+    call.vertexCount = count;
+    call.indices = ib->bytes.data() + size_t(startIndex) * size;
+    call.indexSize = size;
+    call.baseVertex = BaseVertexIndex;
+    call.minIndex = MinVertexIndex;
+    call.numVertices = NumVertices;
+    return Draw(call, nullptr, 0);
+}
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
+                                UINT VertexStreamZeroStride)
+{
+    if (!ValidType(PrimitiveType) || !pVertexStreamZeroData || VertexStreamZeroStride == 0 || !inScene_ ||
+        PrimitiveCount > caps_.MaxPrimitiveCount)
+        return D3DERR_INVALIDCALL;
+    if (PrimitiveCount == 0)
+        return S_OK;
+    raster::DrawCall call{};
+    call.type = PrimitiveType;
+    call.primitiveCount = PrimitiveCount;
+    call.vertexCount = VerticesFor(PrimitiveType, PrimitiveCount);
+    // The caller's memory holds exactly the vertices the primitives use.
+    HRESULT hr = DrawUserPointer(call, static_cast<const uint8_t*>(pVertexStreamZeroData), VertexStreamZeroStride,
+                                 size_t(call.vertexCount) * VertexStreamZeroStride);
+    return hr;
+}
+
+HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex, UINT NumVertices,
+                                       UINT PrimitiveCount, const void* pIndexData, D3DFORMAT IndexDataFormat,
+                                       const void* pVertexStreamZeroData, UINT VertexStreamZeroStride)
+{
+    if (!ValidType(PrimitiveType) || !pIndexData || !pVertexStreamZeroData || VertexStreamZeroStride == 0 ||
+        !inScene_ || (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32) ||
+        PrimitiveCount > caps_.MaxPrimitiveCount)
+        return D3DERR_INVALIDCALL;
+    if (PrimitiveCount == 0)
+        return S_OK;
+    raster::DrawCall call{};
+    call.type = PrimitiveType;
+    call.primitiveCount = PrimitiveCount;
+    call.vertexCount = VerticesFor(PrimitiveType, PrimitiveCount);
+    call.indices = pIndexData;
+    call.indexSize = IndexDataFormat == D3DFMT_INDEX32 ? 4 : 2;
+    call.minIndex = MinVertexIndex;
+    call.numVertices = NumVertices;
+    return DrawUserPointer(call, static_cast<const uint8_t*>(pVertexStreamZeroData), VertexStreamZeroStride,
+                           size_t(MinVertexIndex + NumVertices) * VertexStreamZeroStride);
+}
+
+HRESULT Device::DrawUserPointer(const raster::DrawCall& call, const uint8_t* data, UINT stride, size_t size)
+{
+    // The user-pointer draws use stream 0 for the call only; afterwards stream 0 and the indices are unset.
+    BindStream(state_, 0, nullptr, 0, 0);
+    raster::StreamSource saved{data, size, stride};
+    upStream_ = saved;
+    useUpStream_ = true;
+    HRESULT hr = Draw(call, data, stride);
+    useUpStream_ = false;
+    if (call.indices)
+        BindIndices(state_, nullptr);
+    return hr;
+}
+
+} // namespace d3d9

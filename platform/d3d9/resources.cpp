@@ -1,0 +1,524 @@
+#include "d3d9/resources.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "d3d9/device.h"
+#include "d3d9/formats.h"
+
+namespace d3d9 {
+
+// ---- DeviceChild ----------------------------------------------------------------------------------
+
+DeviceChild::DeviceChild(Device* device, bool defaultPool) : device_(device), defaultPool_(defaultPool)
+{
+    device_->AddRef();
+    if (defaultPool_)
+        device_->CountDefaultPool(+1);
+}
+
+DeviceChild::~DeviceChild() = default;
+
+ULONG DeviceChild::ReleaseExternal()
+{
+    ULONG left = --external_;
+    if (left == 0) {
+        Device* d = device_;
+        if (defaultPool_)
+            d->CountDefaultPool(-1);
+        if (internal_ == 0)
+            delete this;
+        d->Release();
+    }
+    return left;
+}
+
+void DeviceChild::UnbindInternal()
+{
+    if (--internal_ == 0 && external_ == 0)
+        delete this;
+}
+
+// ---- SurfaceData ----------------------------------------------------------------------------------
+
+void SurfaceData::Allocate(D3DFORMAT f, UINT w, UINT h)
+{
+    const FormatInfo* info = FindFormat(f);
+    format = f;
+    width = w;
+    height = h;
+    bytesPerPixel = info ? info->bytesPerPixel : 4;
+    pitch = int((size_t(w) * bytesPerPixel + 3) & ~size_t(3));
+    bits.assign(size_t(pitch) * h, 0);
+    argb.clear();
+    argbVersion = 0;
+    ++version;
+}
+
+const uint32_t* SurfaceData::ArgbTexels()
+{
+    if (format == D3DFMT_A8R8G8B8 && pitch == int(width) * 4)
+        return reinterpret_cast<const uint32_t*>(bits.data());
+    if (argbVersion != version) {
+        argb.resize(size_t(width) * height);
+        for (UINT y = 0; y < height; ++y) {
+            const uint8_t* row = Row(y);
+            uint32_t* out = argb.data() + size_t(y) * width;
+            for (UINT x = 0; x < width; ++x)
+                out[x] = TexelToArgb(format, row + size_t(x) * bytesPerPixel);
+        }
+        argbVersion = version;
+    }
+    return argb.data();
+}
+
+// ---- Surfaces -------------------------------------------------------------------------------------
+
+SurfaceImpl::SurfaceImpl(Device* device, D3DFORMAT format, UINT w, UINT h, DWORD usage, D3DPOOL pool, bool lockable)
+    : DeviceChild(device, pool == D3DPOOL_DEFAULT), usage(usage), pool(pool), lockable(lockable)
+{
+    data.Allocate(format, w, h);
+}
+
+SurfaceImpl::SurfaceImpl(BaseTextureImpl* container, IUnknown* containerInterface, D3DFORMAT format, UINT w, UINT h,
+                         DWORD usage, D3DPOOL pool)
+    : DeviceChild(container->OwnerDevice()), usage(usage), pool(pool), lockable(true), container(container),
+      containerInterface(containerInterface)
+{
+    // A level does not keep the device alive on its own; the texture does.
+    device_->Release();
+    external_ = 0;
+    data.Allocate(format, w, h);
+}
+
+SurfaceImpl::SurfaceImpl(Device* device, D3DFORMAT format, UINT w, UINT h, DWORD usage, bool lockable, bool)
+    : DeviceChild(device), usage(usage), pool(D3DPOOL_DEFAULT), lockable(lockable), implicitSurface(true)
+{
+    device_->Release();
+    external_ = 0;
+    data.Allocate(format, w, h);
+}
+
+HRESULT SurfaceImpl::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DSurface9) {
+        AddRef();
+        *ppv = static_cast<IDirect3DSurface9*>(this);
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG SurfaceImpl::AddRef()
+{
+    if (container)
+        return containerInterface->AddRef();
+    if (implicitSurface)
+        return device_->AddRef();
+    return AddRefExternal();
+}
+
+ULONG SurfaceImpl::Release()
+{
+    if (container)
+        return containerInterface->Release();
+    if (implicitSurface)
+        return device_->Release();
+    return ReleaseExternal();
+}
+
+void SurfaceImpl::Bind()
+{
+    if (container)
+        container->BindInternal();
+    else if (!implicitSurface)
+        BindInternal();
+}
+
+void SurfaceImpl::Unbind()
+{
+    if (container)
+        container->UnbindInternal();
+    else if (!implicitSurface)
+        UnbindInternal();
+}
+
+HRESULT SurfaceImpl::GetDevice(IDirect3DDevice9** ppDevice)
+{
+    if (!ppDevice)
+        return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *ppDevice = device_;
+    return S_OK;
+}
+
+HRESULT SurfaceImpl::GetContainer(REFIID riid, void** ppContainer)
+{
+    if (!ppContainer)
+        return D3DERR_INVALIDCALL;
+    if (container)
+        return containerInterface->QueryInterface(riid, ppContainer);
+    return device_->QueryInterface(riid, ppContainer);
+}
+
+HRESULT SurfaceImpl::GetDesc(D3DSURFACE_DESC* pDesc)
+{
+    if (!pDesc)
+        return D3DERR_INVALIDCALL;
+    pDesc->Format = data.format;
+    pDesc->Type = D3DRTYPE_SURFACE;
+    pDesc->Usage = usage;
+    pDesc->Pool = pool;
+    pDesc->MultiSampleType = D3DMULTISAMPLE_NONE;
+    pDesc->MultiSampleQuality = 0;
+    pDesc->Width = data.width;
+    pDesc->Height = data.height;
+    return S_OK;
+}
+
+HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags)
+{
+    if (!pLockedRect || locked || !lockable)
+        return D3DERR_INVALIDCALL;
+    const FormatInfo* info = FindFormat(data.format);
+    if (info && info->depth && data.format != D3DFMT_D16_LOCKABLE)
+        return D3DERR_INVALIDCALL;
+    if (container && container->pool == D3DPOOL_DEFAULT && !(container->usage & D3DUSAGE_DYNAMIC))
+        return D3DERR_INVALIDCALL;
+    size_t offset = 0;
+    if (pRect) {
+        if (pRect->left < 0 || pRect->top < 0 || pRect->right > LONG(data.width) || pRect->bottom > LONG(data.height) ||
+            pRect->left >= pRect->right || pRect->top >= pRect->bottom)
+            return D3DERR_INVALIDCALL;
+        offset = size_t(pRect->top) * data.pitch + size_t(pRect->left) * data.bytesPerPixel;
+    }
+    device_->FinishRendering();
+    locked = true;
+    lockReadOnly_ = (Flags & D3DLOCK_READONLY) != 0;
+    pLockedRect->Pitch = data.pitch;
+    pLockedRect->pBits = data.bits.data() + offset;
+    return S_OK;
+}
+
+HRESULT SurfaceImpl::UnlockRect()
+{
+    if (!locked)
+        return D3DERR_INVALIDCALL;
+    locked = false;
+    if (!lockReadOnly_)
+        ++data.version;
+    return S_OK;
+}
+
+// ---- Textures -------------------------------------------------------------------------------------
+
+namespace {
+
+UINT FullChain(UINT w, UINT h)
+{
+    UINT n = 1;
+    while (w > 1 || h > 1) {
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TextureImpl::TextureImpl(Device* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : BaseTextureImpl(device, pool, usage)
+{
+    UINT full = FullChain(w, h);
+    levelCount = levels == 0 ? full : std::min(levels, full);
+    for (UINT i = 0; i < levelCount; ++i) {
+        surfaces.push_back(std::make_unique<SurfaceImpl>(this, static_cast<IDirect3DTexture9*>(this), format, w, h,
+                                                         usage, pool));
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+    }
+}
+
+HRESULT TextureImpl::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DBaseTexture9 ||
+        riid == IID_IDirect3DTexture9) {
+        AddRef();
+        *ppv = static_cast<IDirect3DTexture9*>(this);
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT TextureImpl::GetDevice(IDirect3DDevice9** ppDevice)
+{
+    if (!ppDevice)
+        return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *ppDevice = device_;
+    return S_OK;
+}
+
+DWORD TextureImpl::SetLOD(DWORD LODNew)
+{
+    DWORD old = lod;
+    if (pool == D3DPOOL_MANAGED)
+        lod = std::min<DWORD>(LODNew, levelCount - 1);
+    return old;
+}
+
+HRESULT TextureImpl::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc)
+{
+    if (Level >= levelCount || !pDesc)
+        return D3DERR_INVALIDCALL;
+    return surfaces[Level]->GetDesc(pDesc);
+}
+
+HRESULT TextureImpl::GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel)
+{
+    if (Level >= levelCount || !ppSurfaceLevel)
+        return D3DERR_INVALIDCALL;
+    AddRef();
+    *ppSurfaceLevel = surfaces[Level].get();
+    return S_OK;
+}
+
+HRESULT TextureImpl::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags)
+{
+    if (Level >= levelCount)
+        return D3DERR_INVALIDCALL;
+    return surfaces[Level]->LockRect(pLockedRect, pRect, Flags);
+}
+
+HRESULT TextureImpl::UnlockRect(UINT Level)
+{
+    if (Level >= levelCount)
+        return D3DERR_INVALIDCALL;
+    return surfaces[Level]->UnlockRect();
+}
+
+CubeTextureImpl::CubeTextureImpl(Device* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : BaseTextureImpl(device, pool, usage)
+{
+    cube = true;
+    UINT full = FullChain(edge, edge);
+    levelCount = levels == 0 ? full : std::min(levels, full);
+    for (int face = 0; face < 6; ++face) {
+        UINT e = edge;
+        for (UINT i = 0; i < levelCount; ++i) {
+            surfaces.push_back(std::make_unique<SurfaceImpl>(this, static_cast<IDirect3DCubeTexture9*>(this), format,
+                                                             e, e, usage, pool));
+            e = std::max(1u, e / 2);
+        }
+    }
+}
+
+HRESULT CubeTextureImpl::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DBaseTexture9 ||
+        riid == IID_IDirect3DCubeTexture9) {
+        AddRef();
+        *ppv = static_cast<IDirect3DCubeTexture9*>(this);
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT CubeTextureImpl::GetDevice(IDirect3DDevice9** ppDevice)
+{
+    if (!ppDevice)
+        return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *ppDevice = device_;
+    return S_OK;
+}
+
+DWORD CubeTextureImpl::SetLOD(DWORD LODNew)
+{
+    DWORD old = lod;
+    if (pool == D3DPOOL_MANAGED)
+        lod = std::min<DWORD>(LODNew, levelCount - 1);
+    return old;
+}
+
+HRESULT CubeTextureImpl::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc)
+{
+    if (Level >= levelCount || !pDesc)
+        return D3DERR_INVALIDCALL;
+    return surfaces[Level]->GetDesc(pDesc);
+}
+
+HRESULT CubeTextureImpl::GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level, IDirect3DSurface9** ppCubeMapSurface)
+{
+    if (UINT(FaceType) > 5 || Level >= levelCount || !ppCubeMapSurface)
+        return D3DERR_INVALIDCALL;
+    AddRef();
+    *ppCubeMapSurface = this->Level(UINT(FaceType), Level);
+    return S_OK;
+}
+
+HRESULT CubeTextureImpl::LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect,
+                                  const RECT* pRect, DWORD Flags)
+{
+    if (UINT(FaceType) > 5 || Level >= levelCount)
+        return D3DERR_INVALIDCALL;
+    return this->Level(UINT(FaceType), Level)->LockRect(pLockedRect, pRect, Flags);
+}
+
+HRESULT CubeTextureImpl::UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level)
+{
+    if (UINT(FaceType) > 5 || Level >= levelCount)
+        return D3DERR_INVALIDCALL;
+    return this->Level(UINT(FaceType), Level)->UnlockRect();
+}
+
+BaseTextureImpl* ToImpl(IDirect3DBaseTexture9* texture)
+{
+    if (!texture)
+        return nullptr;
+    switch (texture->GetType()) {
+    case D3DRTYPE_TEXTURE:
+        return static_cast<TextureImpl*>(static_cast<IDirect3DTexture9*>(texture));
+    case D3DRTYPE_CUBETEXTURE:
+        return static_cast<CubeTextureImpl*>(static_cast<IDirect3DCubeTexture9*>(texture));
+    default:
+        return nullptr;
+    }
+}
+
+// ---- Buffers --------------------------------------------------------------------------------------
+
+VertexBufferImpl::VertexBufferImpl(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+    : DeviceChild(device, pool == D3DPOOL_DEFAULT), bytes(length), usage(usage), fvf(fvf), pool(pool)
+{
+}
+
+HRESULT VertexBufferImpl::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DVertexBuffer9) {
+        AddRef();
+        *ppv = static_cast<IDirect3DVertexBuffer9*>(this);
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT VertexBufferImpl::GetDevice(IDirect3DDevice9** ppDevice)
+{
+    if (!ppDevice)
+        return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *ppDevice = device_;
+    return S_OK;
+}
+
+HRESULT VertexBufferImpl::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD)
+{
+    if (!ppbData)
+        return D3DERR_INVALIDCALL;
+    if (OffsetToLock > bytes.size() || (SizeToLock != 0 && SizeToLock > bytes.size() - OffsetToLock)) {
+        *ppbData = nullptr;
+        return D3DERR_INVALIDCALL;
+    }
+    device_->FinishRendering();
+    ++lockCount;
+    *ppbData = bytes.data() + OffsetToLock;
+    return S_OK;
+}
+
+HRESULT VertexBufferImpl::Unlock()
+{
+    if (lockCount == 0)
+        return D3DERR_INVALIDCALL;
+    --lockCount;
+    return S_OK;
+}
+
+HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
+{
+    if (!pDesc)
+        return D3DERR_INVALIDCALL;
+    pDesc->Format = D3DFMT_VERTEXDATA;
+    pDesc->Type = D3DRTYPE_VERTEXBUFFER;
+    pDesc->Usage = usage;
+    pDesc->Pool = pool;
+    pDesc->Size = UINT(bytes.size());
+    pDesc->FVF = fvf;
+    return S_OK;
+}
+
+IndexBufferImpl::IndexBufferImpl(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : DeviceChild(device, pool == D3DPOOL_DEFAULT), bytes(length), usage(usage), format(format), pool(pool)
+{
+}
+
+HRESULT IndexBufferImpl::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DIndexBuffer9) {
+        AddRef();
+        *ppv = static_cast<IDirect3DIndexBuffer9*>(this);
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT IndexBufferImpl::GetDevice(IDirect3DDevice9** ppDevice)
+{
+    if (!ppDevice)
+        return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *ppDevice = device_;
+    return S_OK;
+}
+
+HRESULT IndexBufferImpl::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD)
+{
+    if (!ppbData)
+        return D3DERR_INVALIDCALL;
+    if (OffsetToLock > bytes.size() || (SizeToLock != 0 && SizeToLock > bytes.size() - OffsetToLock)) {
+        *ppbData = nullptr;
+        return D3DERR_INVALIDCALL;
+    }
+    device_->FinishRendering();
+    ++lockCount;
+    *ppbData = bytes.data() + OffsetToLock;
+    return S_OK;
+}
+
+HRESULT IndexBufferImpl::Unlock()
+{
+    if (lockCount == 0)
+        return D3DERR_INVALIDCALL;
+    --lockCount;
+    return S_OK;
+}
+
+HRESULT IndexBufferImpl::GetDesc(D3DINDEXBUFFER_DESC* pDesc)
+{
+    if (!pDesc)
+        return D3DERR_INVALIDCALL;
+    pDesc->Format = format;
+    pDesc->Type = D3DRTYPE_INDEXBUFFER;
+    pDesc->Usage = usage;
+    pDesc->Pool = pool;
+    pDesc->Size = UINT(bytes.size());
+    return S_OK;
+}
+
+} // namespace d3d9

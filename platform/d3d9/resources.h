@@ -1,0 +1,226 @@
+// Resources of the software device: surfaces, textures, vertex and index buffers.
+//
+// Reference counting: the external count is the COM count the application sees; while it is above
+// zero the resource holds a reference on its device. The device's own bindings (stream sources,
+// textures, state blocks) hold internal references, which keep the object alive but not the device.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <d3d9.h>
+
+namespace d3d9 {
+
+class Device;
+
+// Shared reference logic of everything a device creates.
+class DeviceChild {
+public:
+    explicit DeviceChild(Device* device, bool defaultPool = false);
+    virtual ~DeviceChild();
+
+    ULONG AddRefExternal() { return ++external_; }
+    ULONG ReleaseExternal();
+    void BindInternal() { ++internal_; }
+    void UnbindInternal();
+    Device* OwnerDevice() const { return device_; }
+
+protected:
+    Device* device_;
+    std::atomic<ULONG> external_{1};
+    std::atomic<int> internal_{0};
+    bool defaultPool_;
+};
+
+#define D3D9_CHILD_REFCOUNT                                          \
+    ULONG STDMETHODCALLTYPE AddRef() override { return AddRefExternal(); } \
+    ULONG STDMETHODCALLTYPE Release() override { return ReleaseExternal(); }
+
+// Pixel storage of one surface (texture level, render target, depth buffer, plain surface).
+struct SurfaceData {
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    UINT width = 0, height = 0;
+    int bytesPerPixel = 0;
+    int pitch = 0;
+    std::vector<uint8_t> bits;
+    uint64_t version = 1;                 // bumped whenever the contents may have changed
+    // 0xAARRGGBB copy for sampling, rebuilt when `version` moves on.
+    std::vector<uint32_t> argb;
+    uint64_t argbVersion = 0;
+
+    void Allocate(D3DFORMAT f, UINT w, UINT h);
+    uint8_t* Row(UINT y) { return bits.data() + size_t(y) * pitch; }
+    const uint32_t* ArgbTexels();          // decoded copy (A8R8G8B8 storage is returned directly)
+};
+
+class SurfaceImpl;
+class BaseTextureImpl;
+
+// A texture's level or a stand-alone surface.
+class SurfaceImpl final : public IDirect3DSurface9, public DeviceChild {
+public:
+    // Stand-alone surface (render target, depth stencil, offscreen plain).
+    SurfaceImpl(Device* device, D3DFORMAT format, UINT w, UINT h, DWORD usage, D3DPOOL pool, bool lockable);
+    // A level of a texture: reference counting goes to the container.
+    SurfaceImpl(BaseTextureImpl* container, IUnknown* containerInterface, D3DFORMAT format, UINT w, UINT h,
+                DWORD usage, D3DPOOL pool);
+    // An implicit surface of the device (back buffer, auto depth stencil): counts go to the device.
+    SurfaceImpl(Device* device, D3DFORMAT format, UINT w, UINT h, DWORD usage, bool lockable, bool implicitSurface);
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_SURFACE; }
+    HRESULT STDMETHODCALLTYPE GetContainer(REFIID riid, void** ppContainer) override;
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC* pDesc) override;
+    HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+    HRESULT STDMETHODCALLTYPE UnlockRect() override;
+
+    SurfaceData data;
+    DWORD usage;
+    D3DPOOL pool;
+    bool lockable;
+    bool locked = false;
+    BaseTextureImpl* container = nullptr;
+    IUnknown* containerInterface = nullptr;
+    bool implicitSurface = false;
+    bool lockReadOnly_ = false;
+
+    // Internal references that work for every kind of surface.
+    void Bind();
+    void Unbind();
+};
+
+// What textures share: levels of surfaces (six faces for cube maps), pool, usage.
+class BaseTextureImpl : public DeviceChild {
+public:
+    BaseTextureImpl(Device* device, D3DPOOL pool, DWORD usage) : DeviceChild(device, pool == D3DPOOL_DEFAULT), pool(pool), usage(usage) {}
+    D3DPOOL pool;
+    DWORD usage;
+    DWORD lod = 0;
+    bool cube = false;
+    UINT levelCount = 0;
+    std::vector<std::unique_ptr<SurfaceImpl>> surfaces;   // face-major: face * levelCount + level
+    SurfaceImpl* Level(UINT face, UINT level) { return surfaces[size_t(face) * levelCount + level].get(); }
+    virtual IDirect3DBaseTexture9* AsBase() = 0;
+};
+
+class TextureImpl final : public IDirect3DTexture9, public BaseTextureImpl {
+public:
+    TextureImpl(Device* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    D3D9_CHILD_REFCOUNT
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD STDMETHODCALLTYPE SetLOD(DWORD LODNew) override;
+    DWORD STDMETHODCALLTYPE GetLOD() override { return lod; }
+    DWORD STDMETHODCALLTYPE GetLevelCount() override { return levelCount; }
+    HRESULT STDMETHODCALLTYPE SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return D3DERR_INVALIDCALL; }
+    D3DTEXTUREFILTERTYPE STDMETHODCALLTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
+    void STDMETHODCALLTYPE GenerateMipSubLevels() override {}
+    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
+    HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel) override;
+    HRESULT STDMETHODCALLTYPE LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+    HRESULT STDMETHODCALLTYPE UnlockRect(UINT Level) override;
+    HRESULT STDMETHODCALLTYPE AddDirtyRect(const RECT*) override { return S_OK; }
+    IDirect3DBaseTexture9* AsBase() override { return this; }
+};
+
+class CubeTextureImpl final : public IDirect3DCubeTexture9, public BaseTextureImpl {
+public:
+    CubeTextureImpl(Device* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    D3D9_CHILD_REFCOUNT
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
+    DWORD STDMETHODCALLTYPE SetLOD(DWORD LODNew) override;
+    DWORD STDMETHODCALLTYPE GetLOD() override { return lod; }
+    DWORD STDMETHODCALLTYPE GetLevelCount() override { return levelCount; }
+    HRESULT STDMETHODCALLTYPE SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return D3DERR_INVALIDCALL; }
+    D3DTEXTUREFILTERTYPE STDMETHODCALLTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
+    void STDMETHODCALLTYPE GenerateMipSubLevels() override {}
+    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
+    HRESULT STDMETHODCALLTYPE GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level,
+                                                IDirect3DSurface9** ppCubeMapSurface) override;
+    HRESULT STDMETHODCALLTYPE LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect,
+                                       const RECT* pRect, DWORD Flags) override;
+    HRESULT STDMETHODCALLTYPE UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) override;
+    HRESULT STDMETHODCALLTYPE AddDirtyRect(D3DCUBEMAP_FACES, const RECT*) override { return S_OK; }
+    IDirect3DBaseTexture9* AsBase() override { return this; }
+};
+
+// The implementation behind a texture interface pointer the application hands back.
+BaseTextureImpl* ToImpl(IDirect3DBaseTexture9* texture);
+
+class VertexBufferImpl final : public IDirect3DVertexBuffer9, public DeviceChild {
+public:
+    VertexBufferImpl(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    D3D9_CHILD_REFCOUNT
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
+    HRESULT STDMETHODCALLTYPE Unlock() override;
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
+
+    std::vector<uint8_t> bytes;
+    DWORD usage, fvf;
+    D3DPOOL pool;
+    int lockCount = 0;
+};
+
+class IndexBufferImpl final : public IDirect3DIndexBuffer9, public DeviceChild {
+public:
+    IndexBufferImpl(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    D3D9_CHILD_REFCOUNT
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+    HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
+    HRESULT STDMETHODCALLTYPE Unlock() override;
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
+
+    std::vector<uint8_t> bytes;
+    DWORD usage;
+    D3DFORMAT format;
+    D3DPOOL pool;
+    int lockCount = 0;
+};
+
+} // namespace d3d9

@@ -1,0 +1,40 @@
+// Everything prepared for one draw, shared by the threads that rasterise its tiles.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "raster/internal.h"
+#include "raster/setup.h"
+
+namespace raster {
+
+constexpr int kTileSize = 64;
+
+// Set-up primitives of one contiguous range of the draw's primitives, binned by tile.
+struct PrimitiveChunk {
+    SetupArena arena;
+    std::vector<std::vector<uint32_t>> bins;   // per tile: primitive indices in order
+};
+
+struct DrawContext {
+    VaryingLayout varyings;
+    SetupContext setup;
+    PixelSetup pixel;
+    MergeSetup merge;
+    int tilesX = 0, tilesY = 0;
+    PrimitiveChunk* chunks = nullptr;
+    int chunkCount = 0;
+    std::atomic<uint64_t> pixelsShaded{0};
+};
+
+// Per-thread working memory.
+struct RasterScratch {
+    PixelBatch batch;
+    int xs[kPixelLanes], ys[kPixelLanes];
+    float param[kPixelLanes];   // position along a line
+};
+
+void RasterizeTile(DrawContext& ctx, int tile, RasterScratch& scratch);
+
+} // namespace raster

@@ -1,0 +1,134 @@
+// What the stages of the pipeline hand each other.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "raster/pipeline.h"
+
+#if __has_include("shader/sm1.h")
+#include "shader/sm1.h"
+#define RASTER_HAVE_SM1 1
+#endif
+
+namespace raster {
+
+#ifdef RASTER_HAVE_SM1
+using sm1::PixelBatch;
+using sm1::PixelContext;
+using sm1::TextureSampler;
+constexpr int kPixelLanes = sm1::kPixelLanes;
+#else
+constexpr int kPixelLanes = 64;
+struct TextureSampler {
+    const void* ctx;
+    void (*sample)(const void* ctx, int n, const float* u, const float* v, const float* w, float* r, float* g,
+                   float* b, float* a);
+};
+struct PixelBatch {
+    int count;
+    float t[8][4][kPixelLanes];
+    float v[2][4][kPixelLanes];
+    float out[4][kPixelLanes];
+    uint8_t alive[kPixelLanes];
+    float depth[kPixelLanes];
+    bool depthWritten;
+};
+#endif
+
+// ---- Vertex stage output ------------------------------------------------------------------------
+// Each processed vertex is `stride` floats: x, y, z, w (clip space; for pre-transformed vertices
+// screen x, y, z and 1/w), then the attributes the pixel stage reads.
+struct VaryingLayout {
+    int count = 0;        // attribute floats after the position
+    int color[2] = {-1, -1};
+    int tex[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int stride() const { return 4 + count; }
+};
+
+// ---- Sampling -----------------------------------------------------------------------------------
+struct SamplerSetup {
+    const TextureView* view = nullptr;
+    int addressU, addressV, addressW;
+    int magFilter, minFilter, mipFilter;
+    float lodBias;
+    int maxMipLevel;
+    float border[4];
+};
+void PrepareSampler(SamplerSetup& s, const TextureView* view, const DWORD* samplerStates);
+// The TextureSampler entry point (ctx is a SamplerSetup).
+void SampleQuads(const void* ctx, int n, const float* u, const float* v, const float* w, float* r, float* g,
+                 float* b, float* a);
+
+// ---- Pixel stage ----------------------------------------------------------------------------------
+struct StageSetup {
+    int colorOp, alphaOp;
+    DWORD colorArg[3], alphaArg[3];   // arg0, arg1, arg2
+    bool resultTemp;
+    bool usesTexture;
+    float bump[4], lscale, loffset;
+    float constant[4];
+};
+
+struct PixelSetup {
+    bool shader = false;
+#ifdef RASTER_HAVE_SM1
+    const sm1::PixelProgram* program = nullptr;
+    PixelContext context;
+#endif
+    int stageCount = 0;
+    StageSetup stages[kStages];
+    SamplerSetup samplers[kStages];
+    TextureSampler texture[kStages];
+    float textureFactor[4];
+    bool specularAdd = false;
+};
+void PreparePixelStage(PixelSetup& p, const DrawState& s);
+void RunTextureStages(const PixelSetup& p, PixelBatch& b);
+
+// ---- Output merge ---------------------------------------------------------------------------------
+struct MergeSetup {
+    bool depthTest = false, depthWrite = false;
+    int depthFunc = D3DCMP_LESSEQUAL;
+    bool stencil = false;
+    int stencilFunc, stencilFail, stencilZFail, stencilPass;
+    uint32_t stencilRef, stencilMask, stencilWriteMask;
+    bool alphaTest = false;
+    int alphaFunc;
+    float alphaRef;   // 0..255 scale, compared with the 8-bit alpha
+    bool blend = false;
+    int srcBlend, destBlend, blendOp;
+    bool separateAlpha = false;
+    int srcBlendAlpha, destBlendAlpha, blendOpAlpha;
+    float blendFactor[4];
+    uint32_t writeMask = 0xF;
+    Target color, depth;
+    bool earlyDepth = false;   // the test can run before the pixel stage
+};
+void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pixelWritesDepth);
+// Depth (and stencil) test of the alive lanes before shading; clears lanes that fail.
+void EarlyDepth(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys);
+// Tests, blends and writes the alive lanes.
+void Merge(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys);
+
+// ---- Triangle setup -------------------------------------------------------------------------------
+struct Bounds {
+    int minX, minY, maxX, maxY;   // inclusive pixel range that may be drawn
+};
+
+// A set-up primitive: edge functions in 24.8 fixed point and interpolation planes.
+struct Setup {
+    int kind;                   // 0 triangle, 1 line, 2 point
+    int minX, minY, maxX, maxY; // pixel bounds, clipped
+    int64_t edgeC[3];           // value at pixel (0, 0)
+    int64_t edgeA[3], edgeB[3]; // per pixel in x and y
+    float x0, y0;               // origin of the planes
+    float z[3];                 // z at origin, dz/dx, dz/dy
+    float w[3];                 // 1/w plane
+    bool front;
+    // Followed by attrCount planes of 3 floats (a/w at origin, d/dx, d/dy).
+};
+
+struct DrawContext;   // everything prepared for one draw (pipeline.cpp)
+
+} // namespace raster

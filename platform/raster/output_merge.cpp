@@ -1,0 +1,366 @@
+// Output merge: alpha test, depth and stencil tests, blending, colour write mask, and the write to
+// the render target's format.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "raster/internal.h"
+
+namespace raster {
+namespace {
+
+inline bool Compare(int func, uint32_t a, uint32_t b)
+{
+    switch (func) {
+    case D3DCMP_NEVER:
+        return false;
+    case D3DCMP_LESS:
+        return a < b;
+    case D3DCMP_EQUAL:
+        return a == b;
+    case D3DCMP_LESSEQUAL:
+        return a <= b;
+    case D3DCMP_GREATER:
+        return a > b;
+    case D3DCMP_NOTEQUAL:
+        return a != b;
+    case D3DCMP_GREATEREQUAL:
+        return a >= b;
+    default:
+        return true;
+    }
+}
+
+inline uint32_t StencilOp(int op, uint32_t s, uint32_t ref)
+{
+    switch (op) {
+    case D3DSTENCILOP_ZERO:
+        return 0;
+    case D3DSTENCILOP_REPLACE:
+        return ref & 255;
+    case D3DSTENCILOP_INCRSAT:
+        return s < 255 ? s + 1 : 255;
+    case D3DSTENCILOP_DECRSAT:
+        return s > 0 ? s - 1 : 0;
+    case D3DSTENCILOP_INVERT:
+        return ~s & 255;
+    case D3DSTENCILOP_INCR:
+        return (s + 1) & 255;
+    case D3DSTENCILOP_DECR:
+        return (s - 1) & 255;
+    default:
+        return s;
+    }
+}
+
+inline float Clamp01(float x) { return x < 0.0f ? 0.0f : x > 1.0f ? 1.0f : (x == x ? x : 0.0f); }
+
+// Depth as the buffer stores it, and the stencil value of D24S8.
+struct DepthAccess {
+    uint8_t* row;
+    D3DFORMAT format;
+    uint32_t Quantize(float z) const
+    {
+        z = Clamp01(z);
+        switch (format) {
+        case D3DFMT_D16:
+        case D3DFMT_D16_LOCKABLE:
+            return uint32_t(z * 65535.0f + 0.5f);
+        case D3DFMT_D32:
+            return uint32_t(double(z) * 4294967295.0 + 0.5);
+        default:
+            return uint32_t(double(z) * 16777215.0 + 0.5);
+        }
+    }
+    uint32_t Read(int x) const
+    {
+        if (format == D3DFMT_D16 || format == D3DFMT_D16_LOCKABLE) {
+            uint16_t v;
+            std::memcpy(&v, row + 2 * x, 2);
+            return v;
+        }
+        uint32_t v;
+        std::memcpy(&v, row + 4 * x, 4);
+        return format == D3DFMT_D32 ? v : v >> 8;
+    }
+    uint32_t ReadStencil(int x) const
+    {
+        if (format != D3DFMT_D24S8)
+            return 0;
+        return row[4 * x];
+    }
+    void Write(int x, uint32_t d) const
+    {
+        if (format == D3DFMT_D16 || format == D3DFMT_D16_LOCKABLE) {
+            uint16_t v = uint16_t(d);
+            std::memcpy(row + 2 * x, &v, 2);
+        } else if (format == D3DFMT_D32) {
+            std::memcpy(row + 4 * x, &d, 4);
+        } else {
+            uint32_t v;
+            std::memcpy(&v, row + 4 * x, 4);
+            v = (d << 8) | (v & 255);
+            std::memcpy(row + 4 * x, &v, 4);
+        }
+    }
+    void WriteStencil(int x, uint32_t s, uint32_t mask) const
+    {
+        if (format != D3DFMT_D24S8)
+            return;
+        row[4 * x] = uint8_t((row[4 * x] & ~mask) | (s & mask));
+    }
+};
+
+inline void ReadColor(const Target& t, int x, int y, float* c)
+{
+    const uint8_t* p = t.bits + size_t(y) * t.pitch;
+    uint32_t v = 0;
+    switch (t.format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        std::memcpy(&v, p + 4 * x, 4);
+        if (t.format == D3DFMT_X8R8G8B8)
+            v |= 0xFF000000u;
+        break;
+    case D3DFMT_R5G6B5: {
+        uint16_t s;
+        std::memcpy(&s, p + 2 * x, 2);
+        v = 0xFF000000u | ((s >> 11) * 255 / 31) << 16 | (((s >> 5) & 63) * 255 / 63) << 8 | ((s & 31) * 255 / 31);
+        break;
+    }
+    default: {
+        uint16_t s;
+        std::memcpy(&s, p + 2 * x, 2);
+        v = (t.format == D3DFMT_X1R5G5B5 || (s & 0x8000) ? 0xFF000000u : 0u) | (((s >> 10) & 31) * 255 / 31) << 16 |
+            (((s >> 5) & 31) * 255 / 31) << 8 | ((s & 31) * 255 / 31);
+        break;
+    }
+    }
+    c[0] = float((v >> 16) & 255) / 255.0f;
+    c[1] = float((v >> 8) & 255) / 255.0f;
+    c[2] = float(v & 255) / 255.0f;
+    c[3] = float(v >> 24) / 255.0f;
+}
+
+inline void WriteColor(const Target& t, int x, int y, const float* c, uint32_t mask)
+{
+    uint8_t* p = t.bits + size_t(y) * t.pitch;
+    uint32_t r = uint32_t(Clamp01(c[0]) * 255.0f + 0.5f), g = uint32_t(Clamp01(c[1]) * 255.0f + 0.5f),
+             b = uint32_t(Clamp01(c[2]) * 255.0f + 0.5f), a = uint32_t(Clamp01(c[3]) * 255.0f + 0.5f);
+    uint32_t v = a << 24 | r << 16 | g << 8 | b;
+    if (t.format == D3DFMT_A8R8G8B8 || t.format == D3DFMT_X8R8G8B8) {
+        if (mask != 0xF) {
+            uint32_t keep = 0, old;
+            if (!(mask & 1)) keep |= 0x00FF0000u;
+            if (!(mask & 2)) keep |= 0x0000FF00u;
+            if (!(mask & 4)) keep |= 0x000000FFu;
+            if (!(mask & 8)) keep |= 0xFF000000u;
+            std::memcpy(&old, p + 4 * x, 4);
+            v = (v & ~keep) | (old & keep);
+        }
+        std::memcpy(p + 4 * x, &v, 4);
+        return;
+    }
+    uint16_t s;
+    std::memcpy(&s, p + 2 * x, 2);
+    uint16_t n;
+    if (t.format == D3DFMT_R5G6B5) {
+        uint16_t rr = uint16_t((r * 31 + 127) / 255), gg = uint16_t((g * 63 + 127) / 255), bb = uint16_t((b * 31 + 127) / 255);
+        n = uint16_t((mask & 1 ? rr : (s >> 11)) << 11 | (mask & 2 ? gg : ((s >> 5) & 63)) << 5 | (mask & 4 ? bb : (s & 31)));
+    } else {
+        uint16_t rr = uint16_t((r * 31 + 127) / 255), gg = uint16_t((g * 31 + 127) / 255), bb = uint16_t((b * 31 + 127) / 255);
+        uint16_t aa = t.format == D3DFMT_X1R5G5B5 ? 1 : (a >= 128 ? 1 : 0);
+        n = uint16_t((mask & 8 ? aa : (s >> 15)) << 15 | (mask & 1 ? rr : ((s >> 10) & 31)) << 10 |
+                     (mask & 2 ? gg : ((s >> 5) & 31)) << 5 | (mask & 4 ? bb : (s & 31)));
+    }
+    std::memcpy(p + 2 * x, &n, 2);
+}
+
+inline float Factor(int f, int c, const float* src, const float* dst, const float* k)
+{
+    switch (f) {
+    case D3DBLEND_ZERO:
+        return 0.0f;
+    case D3DBLEND_ONE:
+        return 1.0f;
+    case D3DBLEND_SRCCOLOR:
+        return src[c];
+    case D3DBLEND_INVSRCCOLOR:
+        return 1.0f - src[c];
+    case D3DBLEND_SRCALPHA:
+    case D3DBLEND_BOTHSRCALPHA:
+        return src[3];
+    case D3DBLEND_INVSRCALPHA:
+    case D3DBLEND_BOTHINVSRCALPHA:
+        return 1.0f - src[3];
+    case D3DBLEND_DESTALPHA:
+        return dst[3];
+    case D3DBLEND_INVDESTALPHA:
+        return 1.0f - dst[3];
+    case D3DBLEND_DESTCOLOR:
+        return dst[c];
+    case D3DBLEND_INVDESTCOLOR:
+        return 1.0f - dst[c];
+    case D3DBLEND_SRCALPHASAT:
+        return c == 3 ? 1.0f : std::min(src[3], 1.0f - dst[3]);
+    case D3DBLEND_BLENDFACTOR:
+        return k[c];
+    case D3DBLEND_INVBLENDFACTOR:
+        return 1.0f - k[c];
+    default:
+        return 0.0f;
+    }
+}
+
+inline float BlendOp(int op, float s, float d)
+{
+    switch (op) {
+    case D3DBLENDOP_SUBTRACT:
+        return s - d;
+    case D3DBLENDOP_REVSUBTRACT:
+        return d - s;
+    case D3DBLENDOP_MIN:
+        return std::min(s, d);
+    case D3DBLENDOP_MAX:
+        return std::max(s, d);
+    default:
+        return s + d;
+    }
+}
+
+// Depth and stencil test of one lane; writes stencil results, and depth when asked and passed.
+inline bool DepthStencil(const MergeSetup& m, const DepthAccess& da, int x, float z, bool writeDepth)
+{
+    uint32_t dq = 0;
+    bool depthPass = true;
+    if (m.depthTest) {
+        dq = da.Quantize(z);
+        depthPass = Compare(m.depthFunc, dq, da.Read(x));
+    }
+    if (m.stencil) {
+        uint32_t s = da.ReadStencil(x);
+        bool stencilPass = Compare(m.stencilFunc, m.stencilRef & m.stencilMask & 255, s & m.stencilMask);
+        int op = !stencilPass ? m.stencilFail : !depthPass ? m.stencilZFail : m.stencilPass;
+        da.WriteStencil(x, StencilOp(op, s, m.stencilRef), m.stencilWriteMask);
+        if (!stencilPass)
+            return false;
+    }
+    if (!depthPass)
+        return false;
+    if (m.depthTest && writeDepth && m.depthWrite)
+        da.Write(x, dq);
+    return true;
+}
+
+} // namespace
+
+void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pixelWritesDepth)
+{
+    const DWORD* rs = s.renderStates;
+    m.color = s.color;
+    m.depth = s.depth;
+    bool hasDepth = s.depth.bits != nullptr;
+    m.depthTest = hasDepth && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+    m.depthWrite = m.depthTest && rs[D3DRS_ZWRITEENABLE] != 0;
+    m.depthFunc = int(rs[D3DRS_ZFUNC]);
+    m.stencil = hasDepth && rs[D3DRS_STENCILENABLE] != 0 && s.depth.format == D3DFMT_D24S8;
+    m.stencilFunc = int(rs[D3DRS_STENCILFUNC]);
+    m.stencilFail = int(rs[D3DRS_STENCILFAIL]);
+    m.stencilZFail = int(rs[D3DRS_STENCILZFAIL]);
+    m.stencilPass = int(rs[D3DRS_STENCILPASS]);
+    m.stencilRef = rs[D3DRS_STENCILREF];
+    m.stencilMask = rs[D3DRS_STENCILMASK] & 255;
+    m.stencilWriteMask = rs[D3DRS_STENCILWRITEMASK] & 255;
+    m.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
+    m.alphaFunc = int(rs[D3DRS_ALPHAFUNC]);
+    m.alphaRef = float(rs[D3DRS_ALPHAREF] & 255);
+    m.blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+    m.srcBlend = int(rs[D3DRS_SRCBLEND]);
+    m.destBlend = int(rs[D3DRS_DESTBLEND]);
+    // BOTHSRCALPHA sets both factors from the source alpha.
+    if (m.srcBlend == D3DBLEND_BOTHSRCALPHA)
+        m.srcBlend = D3DBLEND_SRCALPHA, m.destBlend = D3DBLEND_INVSRCALPHA;
+    else if (m.srcBlend == D3DBLEND_BOTHINVSRCALPHA)
+        m.srcBlend = D3DBLEND_INVSRCALPHA, m.destBlend = D3DBLEND_SRCALPHA;
+    m.blendOp = int(rs[D3DRS_BLENDOP]);
+    m.separateAlpha = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
+    m.srcBlendAlpha = int(rs[D3DRS_SRCBLENDALPHA]);
+    m.destBlendAlpha = int(rs[D3DRS_DESTBLENDALPHA]);
+    m.blendOpAlpha = int(rs[D3DRS_BLENDOPALPHA]);
+    DWORD k = rs[D3DRS_BLENDFACTOR];
+    m.blendFactor[0] = float((k >> 16) & 255) / 255.0f;
+    m.blendFactor[1] = float((k >> 8) & 255) / 255.0f;
+    m.blendFactor[2] = float(k & 255) / 255.0f;
+    m.blendFactor[3] = float(k >> 24) / 255.0f;
+    m.writeMask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+    m.earlyDepth = (m.depthTest || m.stencil) && !m.alphaTest && !pixelCanKill && !pixelWritesDepth;
+}
+
+void EarlyDepth(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys)
+{
+    for (int i = 0; i < b.count; ++i) {
+        if (!b.alive[i])
+            continue;
+        DepthAccess da{m.depth.bits + size_t(ys[i]) * m.depth.pitch, m.depth.format};
+        if (!DepthStencil(m, da, xs[i], b.depth[i], true))
+            b.alive[i] = 0;
+    }
+}
+
+void Merge(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys)
+{
+    const bool fastWrite = !m.blend && m.writeMask == 0xF &&
+                           (m.color.format == D3DFMT_X8R8G8B8 || m.color.format == D3DFMT_A8R8G8B8);
+    for (int i = 0; i < b.count; ++i) {
+        if (!b.alive[i])
+            continue;
+        float src[4] = {b.out[0][i], b.out[1][i], b.out[2][i], b.out[3][i]};
+        if (m.alphaTest) {
+            float a8 = std::floor(Clamp01(src[3]) * 255.0f + 0.5f);
+            uint32_t a = uint32_t(a8), ref = uint32_t(m.alphaRef);
+            if (!Compare(m.alphaFunc, a, ref))
+                continue;
+        }
+        if (!m.earlyDepth && (m.depthTest || m.stencil)) {
+            DepthAccess da{m.depth.bits + size_t(ys[i]) * m.depth.pitch, m.depth.format};
+            if (!DepthStencil(m, da, xs[i], b.depth[i], true))
+                continue;
+        }
+        if (m.writeMask == 0)
+            continue;
+        if (fastWrite) {
+            uint32_t v = uint32_t(Clamp01(src[3]) * 255.0f + 0.5f) << 24 | uint32_t(Clamp01(src[0]) * 255.0f + 0.5f) << 16 |
+                         uint32_t(Clamp01(src[1]) * 255.0f + 0.5f) << 8 | uint32_t(Clamp01(src[2]) * 255.0f + 0.5f);
+            std::memcpy(m.color.bits + size_t(ys[i]) * m.color.pitch + 4 * size_t(xs[i]), &v, 4);
+            continue;
+        }
+        if (m.blend) {
+            float dst[4];
+            ReadColor(m.color, xs[i], ys[i], dst);
+            for (int c = 0; c < 4; ++c)
+                src[c] = Clamp01(src[c]);
+            float res[4];
+            // MIN and MAX compare the colours themselves; the factors take no part.
+            auto noFactors = [](int op) { return op == D3DBLENDOP_MIN || op == D3DBLENDOP_MAX; };
+            for (int c = 0; c < 4; ++c)
+                if (noFactors(c == 3 && m.separateAlpha ? m.blendOpAlpha : m.blendOp))
+                    res[c] = BlendOp(c == 3 && m.separateAlpha ? m.blendOpAlpha : m.blendOp, src[c], dst[c]);
+            for (int c = 0; c < 3; ++c)
+                if (!noFactors(m.blendOp))
+                res[c] = BlendOp(m.blendOp, src[c] * Factor(m.srcBlend, c, src, dst, m.blendFactor),
+                                 dst[c] * Factor(m.destBlend, c, src, dst, m.blendFactor));
+            if (noFactors(m.separateAlpha ? m.blendOpAlpha : m.blendOp))
+                ;
+            else if (m.separateAlpha)
+                res[3] = BlendOp(m.blendOpAlpha, src[3] * Factor(m.srcBlendAlpha, 3, src, dst, m.blendFactor),
+                                 dst[3] * Factor(m.destBlendAlpha, 3, src, dst, m.blendFactor));
+            else
+                res[3] = BlendOp(m.blendOp, src[3] * Factor(m.srcBlend, 3, src, dst, m.blendFactor),
+                                 dst[3] * Factor(m.destBlend, 3, src, dst, m.blendFactor));
+            std::memcpy(src, res, sizeof res);
+        }
+        WriteColor(m.color, xs[i], ys[i], src, m.writeMask);
+    }
+}
+
+} // namespace raster

@@ -1,0 +1,355 @@
+// The pipeline's driver: prepares a draw, then runs the vertex stage over ranges of vertices, the
+// primitive setup over ranges of primitives (each range bins into tiles), and the tiles, all on the
+// worker threads. A tile draws its ranges in order, so primitive order holds in every pixel.
+#include "raster/pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "raster/draw_context.h"
+#include "raster/vertex_stage.h"
+#include "raster/workers.h"
+
+namespace raster {
+
+struct Pipeline::Impl {
+    explicit Impl(int threads) : workers(std::max(1, threads)) {}
+    Workers workers;
+    std::vector<float> vertices;
+    std::vector<uint32_t> remap;   // indexed draws: index -> processed vertex
+    std::vector<PrimitiveChunk> chunks;
+    std::vector<std::unique_ptr<RasterScratch>> scratch;
+#ifdef RASTER_HAVE_SM1
+    std::vector<std::unique_ptr<sm1::VertexBatch>> vertexBatches;
+#endif
+    std::unique_ptr<DrawContext> ctx = std::make_unique<DrawContext>();
+};
+
+Pipeline::Pipeline(int threads) : impl_(std::make_unique<Impl>(threads))
+{
+    for (int i = 0; i < impl_->workers.Count(); ++i) {
+        impl_->scratch.push_back(std::make_unique<RasterScratch>());
+#ifdef RASTER_HAVE_SM1
+        impl_->vertexBatches.push_back(std::make_unique<sm1::VertexBatch>());
+#endif
+    }
+}
+
+Pipeline::~Pipeline() = default;
+
+int Pipeline::Threads() const { return impl_->workers.Count(); }
+
+namespace {
+
+// Which varyings the pixel stage reads, packed after the position.
+VaryingLayout ChooseVaryings(const DrawState& s)
+{
+    VaryingLayout v;
+    auto add = [&](int& slot) {
+        slot = v.count;
+        v.count += 4;
+    };
+#ifdef RASTER_HAVE_SM1
+    if (s.pixelProgram) {
+        if (s.pixelProgram->colorsRead & 1)
+            add(v.color[0]);
+        if (s.pixelProgram->colorsRead & 2)
+            add(v.color[1]);
+        for (int t = 0; t < 8; ++t)
+            if (s.pixelProgram->texCoordMask[t])
+                add(v.tex[t]);
+        return v;
+    }
+#endif
+    add(v.color[0]);
+    if (s.renderStates[D3DRS_SPECULARENABLE])
+        add(v.color[1]);
+    else {
+        // Texture stages may still read the specular colour as an argument.
+        for (int i = 0; i < kStages && s.stageStates[i][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++i)
+            for (int a : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1,
+                          D3DTSS_ALPHAARG2})
+                if ((s.stageStates[i][a] & D3DTA_SELECTMASK) == D3DTA_SPECULAR && v.color[1] < 0)
+                    add(v.color[1]);
+    }
+    for (int i = 0; i < kStages && s.stageStates[i][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++i)
+        add(v.tex[i]);
+    return v;
+}
+
+UINT IndexAt(const DrawCall& c, UINT i)
+{
+    if (c.indexSize == 2) {
+        uint16_t v;
+        std::memcpy(&v, static_cast<const uint8_t*>(c.indices) + size_t(i) * 2, 2);
+        return v;
+    }
+    uint32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(c.indices) + size_t(i) * 4, 4);
+    return v;
+}
+
+// The vertex numbers (within the call) of primitive p.
+inline void PrimitiveVertices(D3DPRIMITIVETYPE type, UINT p, UINT* v)
+{
+    switch (type) {
+    case D3DPT_POINTLIST:
+        v[0] = p;
+        break;
+    case D3DPT_LINELIST:
+        v[0] = 2 * p, v[1] = 2 * p + 1;
+        break;
+    case D3DPT_LINESTRIP:
+        v[0] = p, v[1] = p + 1;
+        break;
+    case D3DPT_TRIANGLELIST:
+        v[0] = 3 * p, v[1] = 3 * p + 1, v[2] = 3 * p + 2;
+        break;
+    case D3DPT_TRIANGLESTRIP:
+        // Odd triangles swap two vertices so that every triangle keeps the strip's winding.
+        if (p & 1)
+            v[0] = p + 1, v[1] = p, v[2] = p + 2;
+        else
+            v[0] = p, v[1] = p + 1, v[2] = p + 2;
+        break;
+    default:   // fan
+        v[0] = p + 1, v[1] = p + 2, v[2] = 0;
+        break;
+    }
+}
+
+} // namespace
+
+bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
+{
+    Impl& im = *impl_;
+    DrawContext& ctx = *im.ctx;
+    ctx.pixelsShaded = 0;
+    ctx.varyings = ChooseVaryings(s);
+    const int stride = ctx.varyings.stride();
+
+    VertexSetup vs;
+    PrepareVertexStage(vs, s, ctx.varyings);
+    if (!vs.program && vs.positionT < 0 && vs.position < 0)
+        return false;
+
+    // The vertices the draw reads.
+    UINT first = call.firstVertex, count = call.vertexCount;
+    const bool indexed = call.indices != nullptr;
+    if (indexed) {
+        UINT lo = 0xFFFFFFFFu, hi = 0;
+        for (UINT i = 0; i < call.vertexCount; ++i) {
+            UINT x = IndexAt(call, i);
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        int64_t start = int64_t(call.baseVertex) + lo;
+        if (start < 0)
+            return false;
+        first = UINT(start);
+        count = hi - lo + 1;
+        im.remap.resize(1);
+        im.remap[0] = lo;
+    }
+    if (!VerticesInRange(vs, first, count))
+        return false;
+    if (size_t(count) * stride > (size_t(1) << 31))
+        return false;
+    im.vertices.resize(size_t(count) * stride);
+    float* verts = im.vertices.data();
+
+    const int threads = im.workers.Count();
+    const bool parallel = threads > 1 && call.primitiveCount >= 64;
+
+    // Vertex stage.
+    const int vchunk = 512;
+    int vjobs = int((count + vchunk - 1) / vchunk);
+    auto vertexJob = [&](int j, int worker) {
+        UINT a = UINT(j) * vchunk;
+        int n = int(std::min<UINT>(vchunk, count - a));
+#ifdef RASTER_HAVE_SM1
+        if (vs.program) {
+            RunShader(vs, first + a, n, verts + size_t(a) * stride, *im.vertexBatches[size_t(worker)]);
+            return;
+        }
+#endif
+        (void)worker;
+        RunFixedFunction(vs, first + a, n, verts + size_t(a) * stride);
+    };
+    if (parallel)
+        im.workers.Run(vjobs, vertexJob);
+    else
+        for (int j = 0; j < vjobs; ++j)
+            vertexJob(j, 0);
+
+    // Setup state.
+    SetupContext& sc = ctx.setup;
+    sc.stride = stride;
+    sc.attrCount = ctx.varyings.count;
+    sc.pretransformed = vs.pretransformed;
+    sc.clipping = s.renderStates[D3DRS_CLIPPING] != 0;
+    const D3DVIEWPORT9& vp = s.viewport;
+    sc.vpX = float(vp.X);
+    sc.vpY = float(vp.Y);
+    sc.vpHalfW = float(vp.Width) * 0.5f;
+    sc.vpHalfH = float(vp.Height) * 0.5f;
+    sc.minZ = vp.MinZ;
+    sc.zScale = vp.MaxZ - vp.MinZ;
+    sc.guardX = 8000.0f / std::max(1.0f, sc.vpHalfW);
+    sc.guardY = 8000.0f / std::max(1.0f, sc.vpHalfH);
+    Bounds b{int(vp.X), int(vp.Y), int(vp.X + vp.Width) - 1, int(vp.Y + vp.Height) - 1};
+    if (s.renderStates[D3DRS_SCISSORTESTENABLE]) {
+        b.minX = std::max<int>(b.minX, s.scissor.left);
+        b.minY = std::max<int>(b.minY, s.scissor.top);
+        b.maxX = std::min<int>(b.maxX, s.scissor.right - 1);
+        b.maxY = std::min<int>(b.maxY, s.scissor.bottom - 1);
+    }
+    b.maxX = std::min(b.maxX, s.color.width - 1);
+    b.maxY = std::min(b.maxY, s.color.height - 1);
+    if (s.depth.bits) {
+        b.maxX = std::min(b.maxX, s.depth.width - 1);
+        b.maxY = std::min(b.maxY, s.depth.height - 1);
+    }
+    sc.bounds = b;
+    sc.cull = int(s.renderStates[D3DRS_CULLMODE]);
+    sc.fill = int(s.renderStates[D3DRS_FILLMODE]);
+    sc.flat = s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    sc.colorAttr[0] = ctx.varyings.color[0];
+    sc.colorAttr[1] = ctx.varyings.color[1];
+
+    PreparePixelStage(ctx.pixel, s);
+    bool kills = false, writesDepth = false;
+#ifdef RASTER_HAVE_SM1
+    if (s.pixelProgram) {
+        kills = s.pixelProgram->usesTexKill;
+        writesDepth = s.pixelProgram->writesDepth;
+    }
+#endif
+    PrepareMerge(ctx.merge, s, kills, writesDepth);
+
+    ctx.tilesX = (s.color.width + kTileSize - 1) / kTileSize;
+    ctx.tilesY = (s.color.height + kTileSize - 1) / kTileSize;
+    const int tiles = ctx.tilesX * ctx.tilesY;
+
+    // Primitive setup over ranges, binned by tile.
+    const UINT prims = call.primitiveCount;
+    int chunkCount = parallel ? int(std::min<UINT>(UINT(threads) * 3, (prims + 255) / 256)) : 1;
+    chunkCount = std::max(1, chunkCount);
+    if (int(im.chunks.size()) < chunkCount)
+        im.chunks.resize(size_t(chunkCount));
+    const UINT lo = indexed ? im.remap[0] : 0;
+    auto setupJob = [&](int j, int) {
+        PrimitiveChunk& chunk = im.chunks[size_t(j)];
+        chunk.arena.Clear();
+        if (int(chunk.bins.size()) < tiles)
+            chunk.bins.resize(size_t(tiles));
+        for (int t = 0; t < tiles; ++t)
+            chunk.bins[size_t(t)].clear();
+        UINT p0 = UINT(uint64_t(prims) * UINT(j) / UINT(chunkCount));
+        UINT p1 = UINT(uint64_t(prims) * UINT(j + 1) / UINT(chunkCount));
+        for (UINT p = p0; p < p1; ++p) {
+            UINT vi[3];
+            PrimitiveVertices(call.type, p, vi);
+            const float* v[3];
+            int nv = call.type == D3DPT_POINTLIST ? 1 : call.type <= D3DPT_LINESTRIP ? 2 : 3;
+            for (int k = 0; k < nv; ++k) {
+                UINT n = indexed ? IndexAt(call, vi[k]) - lo : vi[k];
+                v[k] = verts + size_t(n) * stride;
+            }
+            size_t before = chunk.arena.offsets.size();
+            if (nv == 3)
+                SetupTriangle(sc, v[0], v[1], v[2], chunk.arena);
+            else if (nv == 2)
+                SetupLine(sc, v[0], v[1], chunk.arena);
+            else
+                SetupPoint(sc, v[0], chunk.arena);
+            for (size_t i = before; i < chunk.arena.offsets.size(); ++i) {
+                const Setup& st = chunk.arena.At(uint32_t(i));
+                int tx0 = st.minX / kTileSize, tx1 = st.maxX / kTileSize;
+                int ty0 = st.minY / kTileSize, ty1 = st.maxY / kTileSize;
+                for (int ty = ty0; ty <= ty1; ++ty)
+                    for (int tx = tx0; tx <= tx1; ++tx)
+                        chunk.bins[size_t(ty * ctx.tilesX + tx)].push_back(uint32_t(i));
+            }
+        }
+    };
+    if (parallel)
+        im.workers.Run(chunkCount, setupJob);
+    else
+        setupJob(0, 0);
+
+    ctx.chunks = im.chunks.data();
+    ctx.chunkCount = chunkCount;
+    auto tileJob = [&](int t, int worker) { RasterizeTile(ctx, t, *im.scratch[size_t(worker)]); };
+    if (parallel)
+        im.workers.Run(tiles, tileJob);
+    else
+        for (int t = 0; t < tiles; ++t)
+            tileJob(t, 0);
+
+    if (stats) {
+        stats->vertices = count;
+        stats->pixelsShaded = ctx.pixelsShaded;
+    }
+    return true;
+}
+
+void Pipeline::Clear(const Target& color, const Target& depth, const RECT* rects, int rectCount, DWORD flags,
+                     D3DCOLOR colorValue, float z, DWORD stencil)
+{
+    for (int r = 0; r < rectCount; ++r) {
+        const RECT& rc = rects[r];
+        if (flags & D3DCLEAR_TARGET) {
+            int bpp = color.format == D3DFMT_A8R8G8B8 || color.format == D3DFMT_X8R8G8B8 ? 4 : 2;
+            uint32_t v32 = colorValue;
+            uint16_t v16 = 0;
+            if (bpp == 2) {
+                uint32_t a = colorValue >> 24, cr = (colorValue >> 16) & 255, cg = (colorValue >> 8) & 255,
+                         cb = colorValue & 255;
+                if (color.format == D3DFMT_R5G6B5)
+                    v16 = uint16_t(((cr * 31 + 127) / 255) << 11 | ((cg * 63 + 127) / 255) << 5 | ((cb * 31 + 127) / 255));
+                else
+                    v16 = uint16_t((color.format == D3DFMT_X1R5G5B5 || a >= 128 ? 0x8000 : 0) | ((cr * 31 + 127) / 255) << 10 |
+                                   ((cg * 31 + 127) / 255) << 5 | ((cb * 31 + 127) / 255));
+            }
+            for (LONG y = rc.top; y < rc.bottom; ++y) {
+                uint8_t* row = color.bits + size_t(y) * color.pitch;
+                if (bpp == 4)
+                    std::fill(reinterpret_cast<uint32_t*>(row) + rc.left, reinterpret_cast<uint32_t*>(row) + rc.right, v32);
+                else
+                    for (LONG x = rc.left; x < rc.right; ++x)
+                        std::memcpy(row + 2 * x, &v16, 2);
+            }
+        }
+        if (!depth.bits || !(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+            continue;
+        for (LONG y = rc.top; y < rc.bottom; ++y) {
+            uint8_t* row = depth.bits + size_t(y) * depth.pitch;
+            for (LONG x = rc.left; x < rc.right; ++x) {
+                if (depth.format == D3DFMT_D16 || depth.format == D3DFMT_D16_LOCKABLE) {
+                    if (flags & D3DCLEAR_ZBUFFER) {
+                        uint16_t d = uint16_t(z * 65535.0f + 0.5f);
+                        std::memcpy(row + 2 * x, &d, 2);
+                    }
+                    continue;
+                }
+                uint32_t v;
+                std::memcpy(&v, row + 4 * x, 4);
+                if (depth.format == D3DFMT_D32) {
+                    if (flags & D3DCLEAR_ZBUFFER)
+                        v = uint32_t(double(z) * 4294967295.0 + 0.5);
+                } else {
+                    if (flags & D3DCLEAR_ZBUFFER)
+                        v = (uint32_t(double(z) * 16777215.0 + 0.5) << 8) | (v & 255);
+                    if ((flags & D3DCLEAR_STENCIL) && depth.format == D3DFMT_D24S8)
+                        v = (v & ~255u) | (stencil & 255);
+                }
+                std::memcpy(row + 4 * x, &v, 4);
+            }
+        }
+    }
+}
+
+} // namespace raster

@@ -1,0 +1,136 @@
+// The software pipeline: vertex fetch -> vertex stage (shader or fixed function) -> clip -> setup ->
+// tile rasterisation in 2 x 2 quads -> pixel stage (shader or texture stages) -> depth, alpha and
+// stencil tests -> blend -> write.
+//
+// The device hands a draw over as a DrawState (pointers into its state, valid for the call) and a
+// DrawCall; the pipeline turns the state into a ready-to-run form once per draw.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <d3d9.h>
+
+namespace sm1 {
+class VertexProgram;
+class PixelProgram;
+} // namespace sm1
+
+namespace raster {
+
+constexpr int kStages = 8;
+constexpr int kStreams = 16;
+constexpr int kMaxElements = 64;
+constexpr int kMaxLights = 8;
+constexpr int kMaxLevels = 14;
+
+// A colour or depth surface the pipeline writes.
+struct Target {
+    uint8_t* bits = nullptr;
+    int pitch = 0;
+    int width = 0, height = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+};
+
+// One input element of the vertex layout (a declaration, or the one an FVF describes).
+struct VertexElement {
+    int stream;
+    int offset;
+    int type;          // D3DDECLTYPE
+    int usage;         // D3DDECLUSAGE
+    int usageIndex;
+};
+
+struct VertexLayout {
+    VertexElement elements[kMaxElements];
+    int count = 0;
+};
+
+struct StreamSource {
+    const uint8_t* data = nullptr;   // the buffer's first byte after the stream offset
+    size_t size = 0;                 // bytes from data to the end of the buffer
+    UINT stride = 0;
+};
+
+// A texture as the samplers read it: every level as 0xAARRGGBB texels.
+struct TextureLevel {
+    const uint32_t* texels;
+    int width, height;
+};
+struct TextureView {
+    bool bound = false;
+    bool cube = false;
+    bool signedTexels = false;
+    bool alphaOne = false;          // the format has no alpha (X8R8G8B8 stored as is)
+    int levels = 0;
+    TextureLevel level[6][kMaxLevels];
+};
+
+struct DrawState {
+    const DWORD* renderStates;            // [256]
+    const DWORD (*stageStates)[33];       // [8][33]
+    const DWORD (*samplerStates)[14];     // [16][14]
+    const D3DMATRIX* world;
+    const D3DMATRIX* view;
+    const D3DMATRIX* projection;
+    const D3DMATRIX* textureTransforms;   // [8]
+    D3DVIEWPORT9 viewport;
+    RECT scissor;
+    D3DMATERIAL9 material;
+    D3DLIGHT9 lights[kMaxLights];         // the enabled lights
+    int lightCount = 0;
+    TextureView textures[kStages];
+    const VertexLayout* layout = nullptr;
+    StreamSource streams[kStreams];
+    const sm1::VertexProgram* vertexProgram = nullptr;   // null: fixed-function vertex stage
+    const sm1::PixelProgram* pixelProgram = nullptr;     // null: texture stages
+    const float (*vsConstants)[4] = nullptr;
+    int vsConstantCount = 0;
+    const float (*psConstants)[4] = nullptr;
+    float pixelShaderMaxValue = 8.0f;
+    Target color;
+    Target depth;                          // bits null: no depth buffer
+};
+
+struct DrawCall {
+    D3DPRIMITIVETYPE type;
+    UINT primitiveCount;
+    UINT vertexCount;          // vertices the primitives use (from the primitive count)
+    // Non-indexed: vertices firstVertex .. firstVertex + vertexCount - 1.
+    UINT firstVertex = 0;
+    // Indexed: index data, 2 or 4 bytes each; vertex = baseVertex + index.
+    const void* indices = nullptr;
+    int indexSize = 0;
+    INT baseVertex = 0;
+    UINT minIndex = 0, numVertices = 0;
+};
+
+struct DrawStats {
+    uint64_t vertices = 0;
+    uint64_t pixelsShaded = 0;
+};
+
+class Pipeline {
+public:
+    // threads: worker threads for rasterisation (1: everything on the calling thread).
+    explicit Pipeline(int threads);
+    ~Pipeline();
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+
+    // Draws and returns when every pixel is written. Invalid vertex references (past a buffer's end)
+    // are refused with false before anything is drawn.
+    bool Draw(const DrawState& state, const DrawCall& call, DrawStats* stats);
+
+    // Fills rectangles (already clipped to the target) of colour, depth and stencil.
+    void Clear(const Target& color, const Target& depth, const RECT* rects, int rectCount, DWORD flags,
+               D3DCOLOR colorValue, float z, DWORD stencil);
+
+    int Threads() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace raster

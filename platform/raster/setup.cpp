@@ -1,0 +1,349 @@
+#include "raster/setup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace raster {
+namespace {
+
+constexpr int kMaxFloats = 4 + 40;   // position and every varying
+constexpr int kMaxClipVerts = 16;
+
+// A vertex in screen space: x, y, z, 1/w, then the varyings divided by w.
+struct ScreenVertex {
+    float f[kMaxFloats];
+};
+
+bool Project(const SetupContext& c, const float* v, ScreenVertex& s)
+{
+    if (c.pretransformed) {
+        float rhw = v[3];
+        if (!(std::fabs(rhw) > 0.0f) || !std::isfinite(rhw))
+            rhw = 1.0f;
+        s.f[0] = v[0];
+        s.f[1] = v[1];
+        s.f[2] = v[2];
+        s.f[3] = rhw;
+        for (int i = 0; i < c.attrCount; ++i)
+            s.f[4 + i] = v[4 + i] * rhw;
+    } else {
+        if (!(v[3] > 0.0f))
+            return false;
+        float iw = 1.0f / v[3];
+        s.f[0] = c.vpX + c.vpHalfW * (1.0f + v[0] * iw);
+        s.f[1] = c.vpY + c.vpHalfH * (1.0f - v[1] * iw);
+        s.f[2] = c.minZ + c.zScale * (v[2] * iw);
+        s.f[3] = iw;
+        for (int i = 0; i < c.attrCount; ++i)
+            s.f[4 + i] = v[4 + i] * iw;
+    }
+    // The fixed-point rasteriser covers the guard band; anything beyond it is not drawn.
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(s.f[i]))
+            return false;
+    return std::fabs(s.f[0]) < 30000.0f && std::fabs(s.f[1]) < 30000.0f;
+}
+
+Setup* Append(SetupArena& out, int attrCount, float** planes)
+{
+    size_t header = (sizeof(Setup) + 7) / 8;
+    size_t words = header + (size_t(attrCount) * 3 * sizeof(float) + 7) / 8;
+    size_t at = out.words.size();
+    out.words.resize(at + words);
+    out.offsets.push_back(uint32_t(at));
+    *planes = reinterpret_cast<float*>(out.words.data() + at + header);
+    return reinterpret_cast<Setup*>(out.words.data() + at);
+}
+
+inline float Dist(int plane, const float* v, float gx, float gy)
+{
+    switch (plane) {
+    case 0:
+        return v[2];                 // near: z >= 0
+    case 1:
+        return v[3] - v[2];          // far: z <= w
+    case 2:
+        return v[0] + gx * v[3];     // left
+    case 3:
+        return gx * v[3] - v[0];     // right
+    case 4:
+        return v[1] + gy * v[3];     // bottom
+    default:
+        return gy * v[3] - v[1];     // top
+    }
+}
+
+void TriangleFromScreen(const SetupContext& c, const ScreenVertex* sv[3], SetupArena& out);
+
+void ScreenLine(const SetupContext& c, const ScreenVertex& a, const ScreenVertex& b, SetupArena& out)
+{
+    float* planes;
+    Setup* s = Append(out, c.attrCount, &planes);
+    s->kind = 1;
+    float dx = b.f[0] - a.f[0], dy = b.f[1] - a.f[1];
+    s->x0 = a.f[0];
+    s->y0 = a.f[1];
+    // The line's direction and length travel in the edge fields.
+    std::memcpy(&s->edgeA[0], &dx, 4);
+    std::memcpy(&s->edgeA[1], &dy, 4);
+    s->z[0] = a.f[2];
+    s->z[1] = b.f[2] - a.f[2];
+    s->z[2] = 0.0f;
+    s->w[0] = a.f[3];
+    s->w[1] = b.f[3] - a.f[3];
+    s->w[2] = 0.0f;
+    s->front = true;
+    for (int i = 0; i < c.attrCount; ++i) {
+        planes[3 * i] = a.f[4 + i];
+        planes[3 * i + 1] = b.f[4 + i] - a.f[4 + i];
+        planes[3 * i + 2] = 0.0f;
+    }
+    int x0 = int(std::floor(std::min(a.f[0], b.f[0]) + 0.5f)), x1 = int(std::floor(std::max(a.f[0], b.f[0]) + 0.5f));
+    int y0 = int(std::floor(std::min(a.f[1], b.f[1]) + 0.5f)), y1 = int(std::floor(std::max(a.f[1], b.f[1]) + 0.5f));
+    s->minX = std::max(x0, c.bounds.minX);
+    s->maxX = std::min(x1, c.bounds.maxX);
+    s->minY = std::max(y0, c.bounds.minY);
+    s->maxY = std::min(y1, c.bounds.maxY);
+    if (s->minX > s->maxX || s->minY > s->maxY) {
+        out.offsets.pop_back();
+        out.words.resize(out.words.size() - ((sizeof(Setup) + 7) / 8 + (size_t(c.attrCount) * 12 + 7) / 8));
+    }
+}
+
+void ScreenPoint(const SetupContext& c, const ScreenVertex& a, SetupArena& out)
+{
+    int x = int(std::floor(a.f[0] + 0.5f)), y = int(std::floor(a.f[1] + 0.5f));
+    if (x < c.bounds.minX || x > c.bounds.maxX || y < c.bounds.minY || y > c.bounds.maxY)
+        return;
+    float* planes;
+    Setup* s = Append(out, c.attrCount, &planes);
+    s->kind = 2;
+    s->minX = s->maxX = x;
+    s->minY = s->maxY = y;
+    s->x0 = a.f[0];
+    s->y0 = a.f[1];
+    s->z[0] = a.f[2];
+    s->z[1] = s->z[2] = 0.0f;
+    s->w[0] = a.f[3];
+    s->w[1] = s->w[2] = 0.0f;
+    s->front = true;
+    for (int i = 0; i < c.attrCount; ++i) {
+        planes[3 * i] = a.f[4 + i];
+        planes[3 * i + 1] = planes[3 * i + 2] = 0.0f;
+    }
+}
+
+void TriangleFromScreen(const SetupContext& c, const ScreenVertex* sv[3], SetupArena& out)
+{
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = std::llround(double(sv[i]->f[0]) * 256.0);
+        Y[i] = std::llround(double(sv[i]->f[1]) * 256.0);
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0)
+        return;
+    // area > 0: clockwise on the screen (y grows downwards).
+    bool clockwise = area > 0;
+    if ((c.cull == D3DCULL_CCW && !clockwise) || (c.cull == D3DCULL_CW && clockwise))
+        return;
+    if (c.fill == D3DFILL_WIREFRAME) {
+        ScreenLine(c, *sv[0], *sv[1], out);
+        ScreenLine(c, *sv[1], *sv[2], out);
+        ScreenLine(c, *sv[2], *sv[0], out);
+        return;
+    }
+    if (c.fill == D3DFILL_POINT) {
+        for (int i = 0; i < 3; ++i)
+            ScreenPoint(c, *sv[i], out);
+        return;
+    }
+    int order[3] = {0, 1, 2};
+    if (!clockwise)
+        std::swap(order[1], order[2]);
+    int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    int bx0 = std::max(int((minX + 255) >> 8), c.bounds.minX), bx1 = std::min(int(maxX >> 8), c.bounds.maxX);
+    int by0 = std::max(int((minY + 255) >> 8), c.bounds.minY), by1 = std::min(int(maxY >> 8), c.bounds.maxY);
+    if (bx0 > bx1 || by0 > by1)
+        return;
+
+    float* planes;
+    Setup* s = Append(out, c.attrCount, &planes);
+    s->kind = 0;
+    s->minX = bx0;
+    s->maxX = bx1;
+    s->minY = by0;
+    s->maxY = by1;
+    s->front = clockwise;
+    for (int e = 0; e < 3; ++e) {
+        int a = order[e], b = order[(e + 1) % 3];
+        int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
+        bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        s->edgeA[e] = -dy * 256;
+        s->edgeB[e] = dx * 256;
+        s->edgeC[e] = -dx * Y[a] + dy * X[a] - (topLeft ? 0 : 1);
+    }
+    // Interpolation planes from the snapped positions, relative to vertex 0.
+    float fx[3], fy[3];
+    for (int i = 0; i < 3; ++i) {
+        fx[i] = float(X[i]) / 256.0f;
+        fy[i] = float(Y[i]) / 256.0f;
+    }
+    float ex1 = fx[1] - fx[0], ey1 = fy[1] - fy[0], ex2 = fx[2] - fx[0], ey2 = fy[2] - fy[0];
+    float det = ex1 * ey2 - ex2 * ey1;
+    float inv = 1.0f / det;
+    s->x0 = fx[0];
+    s->y0 = fy[0];
+    auto plane = [&](float q0, float q1, float q2, float* p) {
+        float d1 = q1 - q0, d2 = q2 - q0;
+        p[0] = q0;
+        p[1] = (d1 * ey2 - d2 * ey1) * inv;
+        p[2] = (d2 * ex1 - d1 * ex2) * inv;
+    };
+    plane(sv[0]->f[2], sv[1]->f[2], sv[2]->f[2], s->z);
+    plane(sv[0]->f[3], sv[1]->f[3], sv[2]->f[3], s->w);
+    for (int i = 0; i < c.attrCount; ++i)
+        plane(sv[0]->f[4 + i], sv[1]->f[4 + i], sv[2]->f[4 + i], planes + 3 * i);
+    if (c.flat) {
+        // Flat shading: the colour of the first vertex everywhere (kept perspective-divided).
+        for (int k = 0; k < 2; ++k) {
+            if (c.colorAttr[k] < 0)
+                continue;
+            float w0 = sv[0]->f[3];
+            for (int j = 0; j < 4; ++j) {
+                float* p = planes + 3 * (c.colorAttr[k] + j);
+                float value = sv[0]->f[4 + c.colorAttr[k] + j] / w0;
+                p[0] = value * s->w[0];
+                p[1] = value * s->w[1];
+                p[2] = value * s->w[2];
+            }
+        }
+    }
+}
+
+} // namespace
+
+void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, const float* v2, SetupArena& out)
+{
+    const float* in[3] = {v0, v1, v2};
+    ScreenVertex s[3];
+    if (c.pretransformed) {
+        for (int i = 0; i < 3; ++i)
+            if (!Project(c, in[i], s[i]))
+                return;
+        const ScreenVertex* p[3] = {&s[0], &s[1], &s[2]};
+        TriangleFromScreen(c, p, out);
+        return;
+    }
+    // Which planes the triangle crosses.
+    int outside = 0, all = 0x3F;
+    for (int i = 0; i < 3; ++i) {
+        int codes = 0;
+        for (int pl = 0; pl < 6; ++pl)
+            if (Dist(pl, in[i], c.guardX, c.guardY) < 0.0f)
+                codes |= 1 << pl;
+        outside |= codes;
+        all &= codes;
+    }
+    if (all)
+        return;   // wholly outside one plane
+    if (!c.clipping)
+        outside &= 3;   // without clipping only near and far still apply (w must stay positive)
+    if (!outside) {
+        for (int i = 0; i < 3; ++i)
+            if (!Project(c, in[i], s[i]))
+                return;
+        const ScreenVertex* p[3] = {&s[0], &s[1], &s[2]};
+        TriangleFromScreen(c, p, out);
+        return;
+    }
+    // Sutherland-Hodgman in clip space.
+    const int n = c.stride;
+    float store[kMaxClipVerts * 2][kMaxFloats];
+    int used = 0;
+    const float* poly[kMaxClipVerts];
+    const float* next[kMaxClipVerts];
+    int count = 3;
+    for (int i = 0; i < 3; ++i)
+        poly[i] = in[i];
+    for (int pl = 0; pl < 6 && count >= 3; ++pl) {
+        if (!(outside & (1 << pl)))
+            continue;
+        int m = 0;
+        for (int i = 0; i < count && m < kMaxClipVerts - 1; ++i) {
+            const float* a = poly[i];
+            const float* b = poly[(i + 1) % count];
+            float da = Dist(pl, a, c.guardX, c.guardY), db = Dist(pl, b, c.guardX, c.guardY);
+            if (da >= 0.0f)
+                next[m++] = a;
+            if ((da >= 0.0f) != (db >= 0.0f) && used < kMaxClipVerts * 2 && m < kMaxClipVerts - 1) {
+                float t = da / (da - db);
+                float* v = store[used++];
+                for (int k = 0; k < n; ++k)
+                    v[k] = a[k] + (b[k] - a[k]) * t;
+                next[m++] = v;
+            }
+        }
+        count = m;
+        std::copy(next, next + m, poly);
+    }
+    if (count < 3)
+        return;
+    ScreenVertex sv[kMaxClipVerts];
+    for (int i = 0; i < count; ++i)
+        if (!Project(c, poly[i], sv[i]))
+            return;
+    for (int i = 1; i + 1 < count; ++i) {
+        const ScreenVertex* p[3] = {&sv[0], &sv[i], &sv[i + 1]};
+        TriangleFromScreen(c, p, out);
+    }
+}
+
+void SetupLine(const SetupContext& c, const float* v0, const float* v1, SetupArena& out)
+{
+    ScreenVertex a, b;
+    if (!c.pretransformed) {
+        // Lines are clipped against near and far only; the guard band covers the sides.
+        float da = v0[2], db = v1[2], fa = v0[3] - v0[2], fb = v1[3] - v1[2];
+        if ((da < 0 && db < 0) || (fa < 0 && fb < 0))
+            return;
+        float pa[kMaxFloats], pb[kMaxFloats];
+        std::memcpy(pa, v0, sizeof(float) * c.stride);
+        std::memcpy(pb, v1, sizeof(float) * c.stride);
+        auto cut = [&](float d0, float d1, float* p, const float* q) {
+            float t = d0 / (d0 - d1);
+            for (int k = 0; k < c.stride; ++k)
+                p[k] = p[k] + (q[k] - p[k]) * t;
+        };
+        if (da < 0)
+            cut(da, db, pa, v1);
+        else if (db < 0)
+            cut(db, da, pb, v0);
+        fa = pa[3] - pa[2], fb = pb[3] - pb[2];
+        if (fa < 0)
+            cut(fa, fb, pa, pb);
+        else if (fb < 0)
+            cut(fb, fa, pb, pa);
+        if (!Project(c, pa, a) || !Project(c, pb, b))
+            return;
+    } else if (!Project(c, v0, a) || !Project(c, v1, b)) {
+        return;
+    }
+    ScreenLine(c, a, b, out);
+}
+
+void SetupPoint(const SetupContext& c, const float* v0, SetupArena& out)
+{
+    if (!c.pretransformed) {
+        for (int pl = 0; pl < 6; ++pl)
+            if (Dist(pl, v0, c.guardX, c.guardY) < 0.0f)
+                return;
+    }
+    ScreenVertex a;
+    if (Project(c, v0, a))
+        ScreenPoint(c, a, out);
+}
+
+} // namespace raster

@@ -1,0 +1,47 @@
+// Primitive assembly, homogeneous clipping and setup of triangles, lines and points.
+#pragma once
+
+#include <vector>
+
+#include "raster/internal.h"
+
+namespace raster {
+
+struct SetupContext {
+    int stride;              // floats per processed vertex
+    int attrCount;
+    bool pretransformed;
+    bool clipping;
+    float guardX, guardY;    // guard band in normalised device units
+    // Viewport transform.
+    float vpX, vpY, vpHalfW, vpHalfH, minZ, zScale;
+    Bounds bounds;           // pixels that may be written (viewport, scissor, target)
+    int cull;                // D3DCULL
+    int fill;                // D3DFILL
+    bool flat;               // D3DSHADE_FLAT: colours of the first vertex
+    int colorAttr[2];        // attribute offsets of the colours (flat shading)
+};
+
+// Storage of set-up primitives: header, then attrCount planes of 3 floats.
+struct SetupArena {
+    std::vector<uint64_t> words;
+    std::vector<uint32_t> offsets;   // start of each primitive in words
+    void Clear()
+    {
+        words.clear();
+        offsets.clear();
+    }
+    const Setup& At(uint32_t i) const { return *reinterpret_cast<const Setup*>(words.data() + offsets[i]); }
+    const float* Planes(uint32_t i) const
+    {
+        return reinterpret_cast<const float*>(words.data() + offsets[i] + (sizeof(Setup) + 7) / 8);
+    }
+};
+
+// Clips (unless pre-transformed) and sets up one triangle of processed vertices; appends zero or
+// more primitives to the arena (wireframe and point fill make lines and points).
+void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, const float* v2, SetupArena& out);
+void SetupLine(const SetupContext& c, const float* v0, const float* v1, SetupArena& out);
+void SetupPoint(const SetupContext& c, const float* v0, SetupArena& out);
+
+} // namespace raster
