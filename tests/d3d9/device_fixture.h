@@ -46,8 +46,9 @@ struct DeviceTest : ::testing::Test {
     }
     void TearDown() override
     {
-        if (dev)
+        if (dev) {
             EXPECT_EQ(dev->Release(), 0u);
+        }
         if (d3d)
             d3d->Release();
         d3d9testing::ResetAll();

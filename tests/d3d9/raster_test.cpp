@@ -328,12 +328,13 @@ TEST_F(Raster, MipLevelSelectedBySize)
     EXPECT_EQ(Pixel(0, 0), colors[2]);
     dev->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, 0);
     float bias = 1.0f;
-    dev->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, *reinterpret_cast<DWORD*>(&bias));
+    DWORD biasBits;
+    std::memcpy(&biasBits, &bias, 4);
+    dev->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, biasBits);
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     DrawTL(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFF), 2);
     EXPECT_EQ(Pixel(0, 0), colors[2]);
     // Without a mip filter level 0 is always used.
-    bias = 0.0f;
     dev->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, 0);
     dev->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
