@@ -46,7 +46,6 @@ void SetDebugOutputEcho(bool echo);
 // PeekMessageA / GetMessageA (or PumpEvents). Coordinates are client pixels of hwnd.
 enum MouseButton { ButtonLeft = 0, ButtonRight = 1, ButtonMiddle = 2 };
 void InjectKey(HWND hwnd, int vk, bool down, bool autoRepeat = false);
-void InjectText(HWND hwnd, const char* utf8);
 void InjectMouseMove(HWND hwnd, int x, int y);
 void InjectMouseButton(HWND hwnd, MouseButton button, bool down, int x, int y);
 void InjectMouseWheel(HWND hwnd, int notches);

@@ -38,7 +38,7 @@ const std::vector<ModuleEntry>& Modules()
           {"QueryPerformanceFrequency", Proc(&QueryPerformanceFrequency)},
           {"OutputDebugStringA", Proc(&OutputDebugStringA)},
           {"MulDiv", Proc(&MulDiv)}}},
-        {"user32.dll", {{"wsprintfA", Proc(&wsprintfA)}}},
+        {"user32.dll", {{"MessageBoxA", Proc(&MessageBoxA)}, {"wsprintfA", Proc(&wsprintfA)}}},
         {"winmm.dll", {{"timeGetTime", Proc(&timeGetTime)}}},
         {"shell32.dll", {{"ShellExecuteA", Proc(&ShellExecuteA)}}},
     };

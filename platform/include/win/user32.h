@@ -659,6 +659,7 @@ typedef struct tagACCEL {
 #define BST_INDETERMINATE 0x0002
 #define BN_CLICKED 0
 
+#define CB_OKAY 0
 #define CB_ERR (-1)
 #define CB_ERRSPACE (-2)
 #define CB_GETEDITSEL 0x0140
