@@ -708,7 +708,7 @@ private:
             for (int c = 0; c < 4; ++c)
                 swizzle |= uint32_t(swz[std::min<size_t>(size_t(c), swz.size() - 1)]) << (2 * c);
             if (!Vertex()) {
-                const bool replicate = swz.size() == 1;
+                const bool replicate = std::all_of(swz.begin(), swz.end(), [&](int c) { return c == swz[0]; });
                 const bool identity = swizzle == kSwizzleIdentity;
                 const bool selector = texSel && swz.size() == 3 && swz[0] == 0 && swz[1] == 1 && (swz[2] == 2 || swz[2] == 3);
                 const bool allowedReplicate = replicate && (Ps14() || swz[0] >= 2) && !texSel;
