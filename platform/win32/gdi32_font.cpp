@@ -300,7 +300,9 @@ std::shared_ptr<RealFont> RealizeFont(const LOGFONTA& lf)
     if (auto it = cache.find(k); it != cache.end())
         if (auto f = it->second.lock()) return f;
     auto f = Open(lf);
-    if (f) cache[k] = f;
+    if (!f) return f;
+    for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
+    cache[k] = f;
     return f;
 }
 
