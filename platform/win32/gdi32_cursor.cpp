@@ -6,11 +6,6 @@
 
 #include <cstring>
 
-// user32's cursor table may be absent from a build; no handle is then a system cursor.
-namespace win32 {
-int SystemCursorId(HCURSOR h) __attribute__((weak));
-}  // namespace win32
-
 namespace {
 
 // '.' transparent (AND 1, XOR 0), 'X' black (AND 0, XOR 0), 'o' white (AND 0, XOR 1),
@@ -210,7 +205,7 @@ void DrawMasks(const CursorArt& art, uint8_t (&bits)[kStride * kSize * 2])
 
 BOOL WINAPI GetIconInfo(HICON hIcon, PICONINFO piconinfo)
 {
-    const int id = &win32::SystemCursorId ? win32::SystemCursorId((HCURSOR)hIcon) : 0;
+    const int id = win32::SystemCursorId((HCURSOR)hIcon);
     if (!piconinfo || !id) {
         SetLastError(piconinfo ? ERROR_INVALID_CURSOR_HANDLE : ERROR_INVALID_PARAMETER);
         return FALSE;

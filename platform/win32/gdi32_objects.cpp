@@ -5,11 +5,6 @@
 
 #include <cstring>
 
-// user32's display backend may be absent from a build; the screen is then the headless desktop.
-namespace win32 {
-DisplayMode DesktopMode() __attribute__((weak));
-}  // namespace win32
-
 namespace win32::gdi {
 
 namespace {
@@ -275,7 +270,14 @@ using namespace win32::gdi;
 
 // ---- Device contexts ----
 
-HDC WINAPI GetDC(HWND hWnd) { return NewDC(hWnd, false); }
+HDC WINAPI GetDC(HWND hWnd)
+{
+    if (hWnd && !IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return NewDC(hWnd, false);
+}
 
 int WINAPI ReleaseDC(HWND hWnd, HDC hDC)
 {
@@ -309,7 +311,7 @@ BOOL WINAPI DeleteDC(HDC hdc)
 int WINAPI GetDeviceCaps(HDC hdc, int index)
 {
     if (!FindDC(hdc)) return 0;
-    const win32::DisplayMode mode = &win32::DesktopMode ? win32::DesktopMode() : win32::DisplayMode{1280, 1024, 60};
+    const win32::DisplayMode mode = win32::DesktopMode();
     switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return DT_RASDISPLAY;

@@ -253,3 +253,31 @@ TEST(GdiDeviceCaps, TheScreenAsTheFontCodeSeesIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiWindowDC, AWindowHandsOutADCThatItTakesBack)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "GdiDCTestWindow";
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND hwnd = CreateWindowExA(0, "GdiDCTestWindow", "dc", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    HDC dc = GetDC(hwnd);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+    SIZE size{};
+    EXPECT_TRUE(GetTextExtentPoint32A(dc, "x", 1, &size)) << "a window DC measures text";
+    EXPECT_TRUE(ExtTextOutA(dc, 0, 0, ETO_OPAQUE, nullptr, "x", 1, nullptr));
+    EXPECT_EQ(ReleaseDC(nullptr, dc), 0) << "released by the window it came from";
+    EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
+    EXPECT_TRUE(DestroyWindow(hwnd));
+    EXPECT_EQ(GetDC(hwnd), nullptr) << "no DC for a window that is gone";
+    UnregisterClassA("GdiDCTestWindow", wc.hInstance);
+}
+
+}  // namespace
