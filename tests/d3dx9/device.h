@@ -1,0 +1,42 @@
+// A small windowed device without a window for the D3DX tests that need textures and buffers.
+#pragma once
+
+#include <d3dx9.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testing/win32_testing.h"
+
+struct D3dxDeviceTest : ::testing::Test {
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* dev = nullptr;
+
+    void SetUp() override
+    {
+        win32::testing::Reset();
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        D3DPRESENT_PARAMETERS p{};
+        p.BackBufferWidth = 16;
+        p.BackBufferHeight = 16;
+        p.BackBufferFormat = D3DFMT_X8R8G8B8;
+        p.BackBufferCount = 1;
+        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        p.Windowed = TRUE;
+        p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &dev), S_OK);
+    }
+    void TearDown() override
+    {
+        if (dev) {
+            EXPECT_EQ(dev->Release(), 0u) << "a D3DX object kept a device reference";
+        }
+        if (d3d) d3d->Release();
+        win32::testing::Reset();
+    }
+
+    static std::string Path(const char* name) { return ::testing::TempDir() + name; }
+    static std::string Debug() { return win32::testing::DebugOutput(); }
+};
