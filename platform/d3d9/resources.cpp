@@ -19,6 +19,19 @@ DeviceChild::DeviceChild(Device* device, bool defaultPool) : device_(device), de
 
 DeviceChild::~DeviceChild() = default;
 
+ULONG DeviceChild::AddRefExternal()
+{
+    ULONG n = ++external_;
+    if (n == 1) {
+        // Back from internal references only (a getter handed out a bound object): it holds its
+        // device again.
+        device_->AddRef();
+        if (defaultPool_)
+            device_->CountDefaultPool(+1);
+    }
+    return n;
+}
+
 ULONG DeviceChild::ReleaseExternal()
 {
     ULONG left = --external_;

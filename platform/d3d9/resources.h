@@ -22,7 +22,7 @@ public:
     explicit DeviceChild(Device* device, bool defaultPool = false);
     virtual ~DeviceChild();
 
-    ULONG AddRefExternal() { return ++external_; }
+    ULONG AddRefExternal();
     ULONG ReleaseExternal();
     void BindInternal() { ++internal_; }
     void UnbindInternal();
