@@ -1,0 +1,356 @@
+// Transformed geometry: clipping, the viewport, lighting, lines and points, indexed draws, shaders.
+#include <cmath>
+#include <string>
+
+#include "device_fixture.h"
+#include "shader/assembler.h"
+
+namespace {
+
+struct Transform : DeviceTest {
+    struct Vertex {
+        float x, y, z;
+        float nx, ny, nz;
+        D3DCOLOR color;
+    };
+    static constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
+
+    static D3DMATRIX Identity()
+    {
+        D3DMATRIX m{};
+        m._11 = m._22 = m._33 = m._44 = 1;
+        return m;
+    }
+    // Left-handed perspective with a square aspect.
+    static D3DMATRIX Perspective(float fovY, float zn, float zf)
+    {
+        float ys = 1.0f / std::tan(fovY / 2);
+        D3DMATRIX m{};
+        m._11 = ys;
+        m._22 = ys;
+        m._33 = zf / (zf - zn);
+        m._34 = 1;
+        m._43 = -zn * zf / (zf - zn);
+        return m;
+    }
+    void Draw(D3DPRIMITIVETYPE type, const std::vector<Vertex>& v, UINT count)
+    {
+        ASSERT_EQ(dev->SetFVF(kFvf), S_OK);
+        ASSERT_EQ(dev->BeginScene(), S_OK);
+        EXPECT_EQ(dev->DrawPrimitiveUP(type, count, v.data(), sizeof(Vertex)), S_OK);
+        ASSERT_EQ(dev->EndScene(), S_OK);
+    }
+    std::vector<DWORD> Assemble(const char* src)
+    {
+        std::vector<uint32_t> tokens;
+        std::string errors;
+        EXPECT_TRUE(sm1::Assemble(src, std::strlen(src), "test", false, tokens, errors)) << errors;
+        return std::vector<DWORD>(tokens.begin(), tokens.end());
+    }
+};
+
+// A floor plane y = -1 from z = -10 (behind the eye) to z = 10 seen through a 90 degree frustum
+// with near plane 1: a pixel is drawn when its ray meets the floor between the near plane and z = 10.
+TEST_F(Transform, TriangleCrossingTheNearPlaneIsClipped)
+{
+    width = height = 32;
+    D3DMATRIX proj = Perspective(3.14159265f / 2, 1.0f, 100.0f), id = Identity();
+    dev->SetTransform(D3DTS_PROJECTION, &proj);
+    dev->SetTransform(D3DTS_VIEW, &id);
+    dev->SetTransform(D3DTS_WORLD, &id);
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    const D3DCOLOR c = 0xFFFFFFFF;
+    std::vector<Vertex> v{{-3, -1, -10, 0, 1, 0, c}, {3, -1, -10, 0, 1, 0, c}, {-3, -1, 10, 0, 1, 0, c},
+                          {3, -1, -10, 0, 1, 0, c},  {3, -1, 10, 0, 1, 0, c},  {-3, -1, 10, 0, 1, 0, c}};
+    Draw(D3DPT_TRIANGLELIST, v, 2);
+    std::vector<uint32_t> px = Pixels();
+    int checked = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            // Pixel centre (x, y) in normalised device coordinates, then the ray's direction at z = 1.
+            float nx = (float(x) - 16.0f) / 16.0f, ny = (16.0f - float(y)) / 16.0f;
+            bool drawn = false, certain = true;
+            if (ny < 0) {
+                float z = -1.0f / ny;       // where the ray (nx z, ny z, z) meets y = -1
+                float xw = nx * z;
+                drawn = z >= 1.0f && z <= 10.0f && std::fabs(xw) <= 3.0f;
+                // Pixels whose neighbours disagree lie on an edge: skip them.
+                float zNext = -1.0f / (ny - 1.0f / 16), zPrev = ny + 1.0f / 16 < 0 ? -1.0f / (ny + 1.0f / 16) : 1e9f;
+                if ((zNext < 1.0f) != (z < 1.0f) || (zPrev > 10.0f) != (z > 10.0f) || std::fabs(std::fabs(xw) - 3.0f) < 0.4f * z)
+                    certain = false;
+                if (z < 1.0f && zPrev >= 1.0f)
+                    certain = false;
+            }
+            if (!certain)
+                continue;
+            ++checked;
+            EXPECT_EQ((px[size_t(y) * 32 + x] & 0xFFFFFF) != 0, drawn) << x << "," << y;
+        }
+    EXPECT_GT(checked, 700);
+}
+
+TEST_F(Transform, ViewportMapsClipSpaceWithPixelCentresAtIntegers)
+{
+    D3DMATRIX id = Identity();
+    dev->SetTransform(D3DTS_PROJECTION, &id);
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    D3DVIEWPORT9 vp{8, 4, 16, 8, 0, 1};
+    ASSERT_EQ(dev->SetViewport(&vp), S_OK);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    D3DVIEWPORT9 bad{30, 0, 16, 8, 0, 1};
+    EXPECT_EQ(dev->SetViewport(&bad), D3DERR_INVALIDCALL);
+    // The whole clip square covers the viewport exactly and nothing outside it.
+    const D3DCOLOR c = 0xFF00FF00;
+    std::vector<Vertex> v{{-1, 1, 0.5f, 0, 0, -1, c}, {1, 1, 0.5f, 0, 0, -1, c}, {-1, -1, 0.5f, 0, 0, -1, c},
+                          {1, 1, 0.5f, 0, 0, -1, c},  {1, -1, 0.5f, 0, 0, -1, c}, {-1, -1, 0.5f, 0, 0, -1, c}};
+    Draw(D3DPT_TRIANGLELIST, v, 2);
+    std::vector<uint32_t> px = Pixels();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            bool in = x >= 8 && x < 24 && y >= 4 && y < 12;
+            EXPECT_EQ(px[size_t(y) * 32 + x], in ? c : 0xFF000000u) << x << "," << y;
+        }
+}
+
+// The lighting equation for a directional, a point and a spot light against a hand computation.
+TEST_F(Transform, FixedFunctionLighting)
+{
+    D3DMATRIX id = Identity();
+    dev->SetTransform(D3DTS_PROJECTION, &id);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    D3DMATERIAL9 mat{};
+    mat.Diffuse = {0.8f, 0.6f, 0.4f, 1.0f};
+    mat.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    mat.Emissive = {0.05f, 0.0f, 0.0f, 0.0f};
+    dev->SetMaterial(&mat);
+    dev->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_ARGB(0, 0x20, 0x20, 0x20));
+    dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+    auto to8 = [](float f) { return int(std::lround(std::min(1.0f, std::max(0.0f, f)) * 255)); };
+    // A small quad facing the viewer at z = 0.5 around (0, 0), normal towards -z.
+    const float nz = -1;
+    std::vector<Vertex> quad{{-0.2f, 0.2f, 0.5f, 0, 0, nz, 0}, {0.2f, 0.2f, 0.5f, 0, 0, nz, 0},
+                             {-0.2f, -0.2f, 0.5f, 0, 0, nz, 0}, {0.2f, 0.2f, 0.5f, 0, 0, nz, 0},
+                             {0.2f, -0.2f, 0.5f, 0, 0, nz, 0},  {-0.2f, -0.2f, 0.5f, 0, 0, nz, 0}};
+    struct Case {
+        const char* name;
+        D3DLIGHT9 light;
+        float factor;   // attenuation x spot x N.L at the quad's centre
+    };
+    D3DLIGHT9 dir{};
+    dir.Type = D3DLIGHT_DIRECTIONAL;
+    dir.Diffuse = {1, 1, 1, 1};
+    dir.Direction = {0, -0.6f, 0.8f};   // N.L = 0.8
+    D3DLIGHT9 point{};
+    point.Type = D3DLIGHT_POINT;
+    point.Diffuse = {1, 1, 1, 1};
+    point.Position = {0, 0, -1.5f};      // 2 in front of the quad's centre
+    point.Range = 10;
+    point.Attenuation0 = 0.5f;
+    point.Attenuation1 = 0.25f;
+    point.Attenuation2 = 0.125f;
+    D3DLIGHT9 spotIn = point, spotOut = point;
+    spotIn.Type = spotOut.Type = D3DLIGHT_SPOT;
+    spotIn.Direction = {0, 0, 1};
+    spotIn.Theta = 0.5f;
+    spotIn.Phi = 1.0f;
+    spotIn.Falloff = 1;
+    spotOut.Direction = {0, 1, 0};        // pointing away from the quad
+    spotOut.Theta = 0.5f;
+    spotOut.Phi = 1.0f;
+    spotOut.Falloff = 1;
+    D3DLIGHT9 outOfRange = point;
+    outOfRange.Range = 1.0f;
+    // Lighting is per vertex; at every corner of the quad the light is 2.02 away.
+    const float dist = std::sqrt(0.08f + 4.0f), pointFactor = (2.0f / dist) / (0.5f + 0.25f * dist + 0.125f * dist * dist);
+    Case cases[] = {{"directional", dir, 0.8f}, {"point", point, pointFactor}, {"spot inside", spotIn, pointFactor},
+                    {"spot outside", spotOut, 0.0f}, {"out of range", outOfRange, 0.0f}};
+    for (const Case& c : cases) {
+        dev->SetLight(0, &c.light);
+        dev->LightEnable(0, TRUE);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        Draw(D3DPT_TRIANGLELIST, quad, 2);
+        uint32_t got = Pixel(16, 16);
+        const float amb = float(0x20) / 255;
+        float expect[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            float md = ch == 0 ? 0.8f : ch == 1 ? 0.6f : 0.4f;
+            float me = ch == 0 ? 0.05f : 0.0f;
+            expect[ch] = me + amb + md * c.factor;
+        }
+        SCOPED_TRACE(c.name);
+        EXPECT_COLOR_NEAR(got, D3DCOLOR_ARGB(255, to8(expect[0]), to8(expect[1]), to8(expect[2])), 2);
+    }
+    // Lighting off: the vertex colour as it is.
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    for (Vertex& v : quad)
+        v.color = 0xFF4080C0;
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    Draw(D3DPT_TRIANGLELIST, quad, 2);
+    EXPECT_EQ(Pixel(16, 16), 0xFF4080C0u);
+}
+
+TEST_F(Transform, LinesPointsAndFillModes)
+{
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    std::vector<TLVertex> line{{2, 5, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {20, 5, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
+    DrawTL(D3DPT_LINELIST, line, 1);
+    std::vector<uint32_t> px = Pixels();
+    for (int x = 0; x < 32; ++x)
+        EXPECT_EQ(px[size_t(5) * 32 + x] == 0xFFFFFFFFu, x >= 2 && x <= 20) << x;
+    EXPECT_EQ(px[size_t(4) * 32 + 10], 0xFF000000u);
+
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    std::vector<TLVertex> points{{3, 3, 0.5f, 1, 0xFFFF0000, 0, 0}, {10, 7, 0.5f, 1, 0xFF00FF00, 0, 0}};
+    DrawTL(D3DPT_POINTLIST, points, 2);
+    px = Pixels();
+    int lit = 0;
+    for (uint32_t p : px)
+        lit += (p & 0xFFFFFF) != 0;
+    EXPECT_EQ(lit, 2);
+    EXPECT_EQ(px[size_t(3) * 32 + 3], 0xFFFF0000u);
+    EXPECT_EQ(px[size_t(7) * 32 + 10], 0xFF00FF00u);
+
+    // Wireframe: the outline of a rectangle, not its inside.
+    dev->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    DrawTL(D3DPT_TRIANGLELIST, Quad(4, 4, 20, 20, 0xFFFFFFFF), 2);
+    EXPECT_EQ(Pixel(4, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(10, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(8, 14), 0xFF000000u);
+    dev->SetRenderState(D3DRS_FILLMODE, D3DFILL_POINT);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    DrawTL(D3DPT_TRIANGLELIST, Quad(4, 4, 20, 20, 0xFFFFFFFF), 2);
+    EXPECT_EQ(Pixel(4, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(10, 4), 0xFF000000u);
+}
+
+TEST_F(Transform, IndexedDrawsWithBothIndexSizesAndBaseVertex)
+{
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    // Two junk vertices first; the quad's four follow (base vertex 2).
+    std::vector<TLVertex> v{{0, 0, 0, 1, 0, 0, 0},          {0, 0, 0, 1, 0, 0, 0},
+                            {4, 4, 0.5f, 1, 0xFF00FFFF, 0, 0}, {12, 4, 0.5f, 1, 0xFF00FFFF, 0, 0},
+                            {4, 12, 0.5f, 1, 0xFF00FFFF, 0, 0}, {12, 12, 0.5f, 1, 0xFF00FFFF, 0, 0}};
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(UINT(v.size() * sizeof(TLVertex)), 0, kTLFvf, D3DPOOL_MANAGED, &vb, nullptr), S_OK);
+    void* p;
+    vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, v.data(), v.size() * sizeof(TLVertex));
+    vb->Unlock();
+    for (D3DFORMAT f : {D3DFMT_INDEX16, D3DFMT_INDEX32}) {
+        IDirect3DIndexBuffer9* ib = nullptr;
+        const uint32_t idx[6] = {0, 1, 2, 1, 3, 2};
+        UINT size = f == D3DFMT_INDEX16 ? 2 : 4;
+        ASSERT_EQ(dev->CreateIndexBuffer(6 * size, 0, f, D3DPOOL_MANAGED, &ib, nullptr), S_OK);
+        ib->Lock(0, 0, &p, 0);
+        for (int i = 0; i < 6; ++i) {
+            if (size == 2) {
+                uint16_t s = uint16_t(idx[i]);
+                std::memcpy(static_cast<uint8_t*>(p) + 2 * i, &s, 2);
+            } else {
+                std::memcpy(static_cast<uint8_t*>(p) + 4 * i, &idx[i], 4);
+            }
+        }
+        ib->Unlock();
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        dev->SetFVF(kTLFvf);
+        dev->SetStreamSource(0, vb, 0, sizeof(TLVertex));
+        dev->SetIndices(ib);
+        dev->BeginScene();
+        EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 0, 2), S_OK);
+        EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 3, 2), D3DERR_INVALIDCALL);   // past the indices
+        EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 4, 0, 2), D3DERR_INVALIDCALL);   // past the vertices
+        dev->EndScene();
+        std::vector<uint32_t> px = Pixels();
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                EXPECT_EQ(px[size_t(y) * 32 + x], (x >= 4 && x < 12 && y >= 4 && y < 12) ? 0xFF00FFFFu : 0xFF000000u)
+                    << "format " << f << " " << x << "," << y;
+        dev->SetIndices(nullptr);
+        ib->Release();
+    }
+    // A strip and the user-pointer indexed draw give the same square.
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    const uint16_t strip[4] = {2, 3, 4, 5};
+    dev->BeginScene();
+    EXPECT_EQ(dev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, 4, 2, strip, D3DFMT_INDEX16, v.data(),
+                                          sizeof(TLVertex)), S_OK);
+    dev->EndScene();
+    EXPECT_EQ(Pixel(5, 5), 0xFF00FFFFu);
+    EXPECT_EQ(Pixel(11, 11), 0xFF00FFFFu);
+    EXPECT_EQ(Pixel(12, 12), 0xFF000000u);
+    dev->SetStreamSource(0, nullptr, 0, 0);
+    vb->Release();
+}
+
+// A vertex shader transforms by a constant matrix and passes colour and coordinates; a pixel
+// shader multiplies the texture by the colour.
+TEST_F(Transform, VertexAndPixelShaders)
+{
+    std::vector<DWORD> vs = Assemble("vs_1_1\n dcl_position v0\n dcl_color v1\n dcl_texcoord v2\n"
+                                     " m4x4 oPos, v0, c0\n mov oD0, v1\n mov oT0, v2\n");
+    std::vector<DWORD> ps = Assemble("ps_1_1\n tex t0\n mul r0, t0, v0\n");
+    IDirect3DVertexShader9* vsh = nullptr;
+    IDirect3DPixelShader9* psh = nullptr;
+    ASSERT_EQ(dev->CreateVertexShader(vs.data(), &vsh), S_OK);
+    ASSERT_EQ(dev->CreatePixelShader(ps.data(), &psh), S_OK);
+    UINT size = 0;
+    vsh->GetFunction(nullptr, &size);
+    EXPECT_EQ(size, vs.size() * 4);
+    const DWORD truncated[] = {0xFFFE0101, 0x0000001F};
+    IDirect3DVertexShader9* bad = nullptr;
+    EXPECT_EQ(dev->CreateVertexShader(truncated, &bad), D3DERR_INVALIDCALL);
+
+    struct V {
+        float x, y, z;
+        D3DCOLOR c;
+        float u, v;
+    };
+    D3DVERTEXELEMENT9 decl[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                {0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                {0, 16, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0}, D3DDECL_END()};
+    IDirect3DVertexDeclaration9* d = nullptr;
+    dev->CreateVertexDeclaration(decl, &d);
+    // c0-c3: the transpose of a matrix that halves x and y.
+    float m[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    dev->SetVertexShaderConstantF(0, m, 4);
+    IDirect3DTexture9* t = Texture(2, 2, 1, {{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}});
+    dev->SetTexture(0, t);
+    dev->SetVertexDeclaration(d);
+    dev->SetVertexShader(vsh);
+    dev->SetPixelShader(psh);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const D3DCOLOR c = 0xFF808080;
+    V v[6] = {{-1, 1, 0.5f, c, 0, 0}, {1, 1, 0.5f, c, 1, 0},  {-1, -1, 0.5f, c, 0, 1},
+              {1, 1, 0.5f, c, 1, 0},  {1, -1, 0.5f, c, 1, 1}, {-1, -1, 0.5f, c, 0, 1}};
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    dev->BeginScene();
+    EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(V)), S_OK);
+    dev->EndScene();
+    // The quad covers the middle half of the target: pixels 8..23. Its four quarters show the texels
+    // at half intensity.
+    EXPECT_EQ(Pixel(7, 7), 0xFF000000u);
+    EXPECT_COLOR_NEAR(Pixel(10, 10), 0xFF800000, 1);
+    EXPECT_COLOR_NEAR(Pixel(21, 10), 0xFF008000, 1);
+    EXPECT_COLOR_NEAR(Pixel(10, 21), 0xFF000080, 1);
+    EXPECT_COLOR_NEAR(Pixel(21, 21), 0xFF808080, 1);
+    EXPECT_EQ(Pixel(24, 24), 0xFF000000u);
+    dev->SetVertexShader(nullptr);
+    dev->SetPixelShader(nullptr);
+    dev->SetTexture(0, nullptr);
+    dev->SetVertexDeclaration(nullptr);
+    d->Release();
+    t->Release();
+    vsh->Release();
+    psh->Release();
+}
+
+} // namespace
