@@ -13,4 +13,8 @@ std::string DebugOutputText();
 void ClearDebugOutputText();
 void SetDebugOutputEcho(bool echo);
 
+// The executable path that GetModuleFileNameA reports from now on, given as a host path (empty:
+// the process's own). Lets a test place the executable in a folder tree of its own.
+void SetModuleFileNameOverride(const std::string& hostPath);
+
 } // namespace win32

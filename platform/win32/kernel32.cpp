@@ -131,6 +131,16 @@ DWORD GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize)
     return len;
 }
 
+namespace {
+std::string& ModuleFileOverride()
+{
+    static std::string path;
+    return path;
+}
+} // namespace
+
+void win32::SetModuleFileNameOverride(const std::string& hostPath) { ModuleFileOverride() = hostPath; }
+
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
 {
     if (hModule && hModule != GetModuleHandleA(NULL)) {
@@ -138,13 +148,16 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
-    char host[4096];
-    const ssize_t n = readlink("/proc/self/exe", host, sizeof(host) - 1);
-    if (n <= 0) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return 0;
+    std::string host = ModuleFileOverride();
+    if (host.empty()) {
+        char buf[4096];
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+        if (n <= 0) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return 0;
+        }
+        host.assign(buf, (size_t)n);
     }
-    host[n] = 0;
     const std::string path = win32::WindowsPath(host);
     if (!lpFilename || nSize == 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
