@@ -1,0 +1,54 @@
+#include "debugtrace.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "win32/internal.h"
+
+namespace {
+
+class Trace : public ::testing::Test {
+protected:
+    void SetUp() override { win32::ClearDebugOutputText(); }
+    void TearDown() override { win32::ClearDebugOutputText(); }
+};
+
+#if defined(_DEBUG)
+
+TEST_F(Trace, FormatsLikePrintfWithNoLineEndAdded)
+{
+    DebugTrace("%s=%d, %.2f; %c%%", "count", 42, 1.5, 'x');
+    DebugTrace("[%08X]", 0xBEEFu);
+    EXPECT_EQ(win32::DebugOutputText(), "count=42, 1.50; x%[0000BEEF]");
+}
+
+TEST_F(Trace, ALongTextIsCutTo511Characters)
+{
+    const std::string text(600, 'a');
+    DebugTrace("%s", text.c_str());
+    EXPECT_EQ(win32::DebugOutputText(), std::string(511, 'a'));
+
+    win32::ClearDebugOutputText();
+    DebugTrace(text.c_str());
+    EXPECT_EQ(win32::DebugOutputText(), std::string(511, 'a')) << "a long format text too";
+}
+
+TEST_F(Trace, ANullFormatWritesNothing)
+{
+    DebugTrace(nullptr);
+    EXPECT_EQ(win32::DebugOutputText(), "");
+}
+
+#else
+
+TEST_F(Trace, WritesNothingInTheReleaseConfiguration)
+{
+    DebugTrace("%s=%d", "count", 42);
+    DebugTrace("%s", std::string(600, 'a').c_str());
+    EXPECT_EQ(win32::DebugOutputText(), "");
+}
+
+#endif
+
+} // namespace

@@ -1,0 +1,73 @@
+// A temporary folder tree of the test's own, with the registry file, the executable's path and the
+// current folder of the layer pointed into it; everything is put back at the end.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "testing/gdi_testing.h"
+#include "win32/internal.h"
+#include "win32/paths.h"
+
+class UtilTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/util-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = std::filesystem::canonical(pattern).string();
+        savedFolder = std::filesystem::current_path();
+        gdi_testing::Reset();
+        gdi_testing::SetRegistryFile(root + "/registry.txt");
+    }
+
+    void TearDown() override
+    {
+        std::filesystem::current_path(savedFolder);
+        win32::SetModuleFileNameOverride("");
+        gdi_testing::Reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    // A host path below the tree ("a/b" -> "<root>/a/b") and its Windows form.
+    std::string Host(const std::string& relative) const { return relative.empty() ? root : root + "/" + relative; }
+    std::string Win(const std::string& relative) const { return win32::WindowsPath(Host(relative)); }
+
+    void MakeFolder(const std::string& relative) { std::filesystem::create_directories(Host(relative)); }
+    void MakeFile(const std::string& relative)
+    {
+        const std::filesystem::path p = Host(relative);
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << "x";
+    }
+    void EnterFolder(const std::string& relative)
+    {
+        MakeFolder(relative);
+        std::filesystem::current_path(Host(relative));
+    }
+    // The executable's path as GetModuleFileNameA will report it.
+    void PlaceExecutable(const std::string& relative) { win32::SetModuleFileNameOverride(Host(relative)); }
+
+    // The demos tree's registry value under HKEY_LOCAL_MACHINE.
+    static void SetDemosPath(const std::string& value)
+    {
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Lighting Demos", 0, NULL, 0, KEY_ALL_ACCESS, NULL,
+                                  &key, NULL),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, "Demos Path", 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+
+    std::string root;
+    std::filesystem::path savedFolder;
+};
