@@ -23,6 +23,10 @@ void RecordDocumentOpens(bool on)
     win32::shell::Opener().opened.clear();
 }
 std::vector<OpenedDocument> OpenedDocuments() { return win32::shell::Opener().opened; }
+void SetDocumentRefusal(std::function<bool(const OpenedDocument&)> refuse)
+{
+    win32::shell::Opener().refuse = std::move(refuse);
+}
 void SetDocumentOpener(const std::string& program) { win32::shell::Opener().program = program; }
 
 size_t LiveGdiObjects() { return win32::gdi::LiveObjects(); }

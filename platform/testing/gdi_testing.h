@@ -40,6 +40,10 @@ struct OpenedDocument {
 // succeeds (the argument checks still apply).
 void RecordDocumentOpens(bool on);
 std::vector<OpenedDocument> OpenedDocuments();
+// While recording, a document for which this returns true is refused as an opener without an
+// association refuses it (SE_ERR_NOASSOC) and is not recorded. It sees every document offered, in
+// order. An empty function accepts them all.
+void SetDocumentRefusal(std::function<bool(const OpenedDocument&)> refuse);
 // The program started with the document's path as its one argument (empty: xdg-open from PATH).
 void SetDocumentOpener(const std::string& program);
 

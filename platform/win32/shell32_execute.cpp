@@ -168,8 +168,10 @@ HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPC
 
     OpenerState& state = Opener();
     if (state.recording) {
-        state.opened.push_back({hwnd, lpOperation ? lpOperation : "", document, lpParameters ? lpParameters : "",
-                                folder, nShowCmd});
+        gdi_testing::OpenedDocument record{hwnd, lpOperation ? lpOperation : "", document,
+                                           lpParameters ? lpParameters : "", folder, nShowCmd};
+        if (state.refuse && state.refuse(record)) return Result(SE_ERR_NOASSOC);
+        state.opened.push_back(std::move(record));
         return Result(kStarted);
     }
     return Result(Start(state.program.empty() ? "xdg-open" : state.program, document, folder));

@@ -3,6 +3,7 @@
 
 #include "testing/gdi_testing.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ struct OpenerState {
     bool recording = false;
     std::vector<gdi_testing::OpenedDocument> opened;
     std::string program;   // empty: xdg-open
+    std::function<bool(const gdi_testing::OpenedDocument&)> refuse;   // while recording
 };
 
 OpenerState& Opener();

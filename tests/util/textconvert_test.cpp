@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -24,6 +25,8 @@ struct ToWideCase {
     HRESULT hr;
     std::u16string expected;  // the destination's text afterwards
 };
+
+void PrintTo(const ToWideCase& c, std::ostream* os) { *os << c.name; }
 
 const ToWideCase kToWide[] = {
     {"AnsiFits", AnsiToWide, "hello", 16, S_OK, u"hello"},
@@ -73,6 +76,8 @@ struct FromWideCase {
     HRESULT hr;
     const char* expected;
 };
+
+void PrintTo(const FromWideCase& c, std::ostream* os) { *os << c.name; }
 
 const FromWideCase kFromWide[] = {
     {"AnsiFits", WideToAnsi, u"hello", 16, S_OK, "hello"},
@@ -200,6 +205,8 @@ struct GuidTextCase {
     HRESULT hr;
     GUID expected;
 };
+
+void PrintTo(const GuidTextCase& c, std::ostream* os) { *os << c.text; }
 
 const GuidTextCase kGuidTexts[] = {
     {"UpperCase", "{6B29FC40-CA47-1067-B31D-00DD010662DA}", S_OK, kGuid},
