@@ -11,6 +11,17 @@ int WideCharsInBytes(int cbDestChar) { return cbDestChar / (int)sizeof(WCHAR); }
 
 constexpr int kGuidTextChars = 39;
 
+// Generic text is ANSI text: the two convert by a bounded copy, the rest of the destination
+// filled with zeros and its last character set to 0.
+HRESULT CopyText(char* strDestination, const char* strSource, int cchDestChar)
+{
+    if (strDestination == NULL || strSource == NULL || cchDestChar < 1) return E_INVALIDARG;
+
+    std::strncpy(strDestination, strSource, (size_t)cchDestChar);
+    strDestination[cchDestChar - 1] = 0;
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT AnsiToWide(WCHAR* wstrDestination, const char* strSource, int cchDestChar)
@@ -33,11 +44,7 @@ HRESULT WideToAnsi(char* strDestination, const WCHAR* wstrSource, int cchDestCha
 
 HRESULT GenericToAnsi(char* strDestination, const TCHAR* tstrSource, int cchDestChar)
 {
-    if (strDestination == NULL || tstrSource == NULL || cchDestChar < 1) return E_INVALIDARG;
-
-    std::strncpy(strDestination, tstrSource, (size_t)cchDestChar);
-    strDestination[cchDestChar - 1] = 0;
-    return S_OK;
+    return CopyText(strDestination, tstrSource, cchDestChar);
 }
 
 HRESULT GenericToWide(WCHAR* wstrDestination, const TCHAR* tstrSource, int cchDestChar)
@@ -48,11 +55,7 @@ HRESULT GenericToWide(WCHAR* wstrDestination, const TCHAR* tstrSource, int cchDe
 
 HRESULT AnsiToGeneric(TCHAR* tstrDestination, const char* strSource, int cchDestChar)
 {
-    if (tstrDestination == NULL || strSource == NULL || cchDestChar < 1) return E_INVALIDARG;
-
-    std::strncpy(tstrDestination, strSource, (size_t)cchDestChar);
-    tstrDestination[cchDestChar - 1] = 0;
-    return S_OK;
+    return CopyText(tstrDestination, strSource, cchDestChar);
 }
 
 HRESULT WideToGeneric(TCHAR* tstrDestination, const WCHAR* wstrSource, int cchDestChar)
