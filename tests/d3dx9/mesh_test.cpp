@@ -301,3 +301,47 @@ TEST_F(MeshTest, DrawSubsetDrawsTheFacesOfOneAttribute)
 }
 
 }  // namespace
+
+namespace {
+
+// The committed media go through the same path as in the programs.
+TEST_F(MeshTest, CommittedMediaLoad)
+{
+    ID3DXMesh* loaded = nullptr;
+    ASSERT_EQ(D3DXLoadMeshFromXA("media/sphere.x", D3DXMESH_SYSTEMMEM, dev, nullptr, nullptr, nullptr, nullptr, &loaded),
+              S_OK)
+        << Debug();
+    ID3DXMesh* mesh = nullptr;
+    ASSERT_EQ(loaded->CloneMesh(D3DXMESH_MANAGED, kTangentDecl, dev, &mesh), S_OK);
+    loaded->Release();
+    std::vector<DWORD> adj(3 * mesh->GetNumFaces());
+    ASSERT_EQ(mesh->GenerateAdjacency(1e-5f, adj.data()), S_OK);
+    ASSERT_EQ(D3DXComputeTangent(mesh, 0, 0, D3DX_DEFAULT, 1, adj.data()), S_OK);
+    ASSERT_EQ(D3DXComputeNormals(mesh, adj.data()), S_OK);
+    std::vector<bool> used(mesh->GetNumVertices(), false);
+    void* data = nullptr;
+    ASSERT_EQ(mesh->LockIndexBuffer(D3DLOCK_READONLY, &data), S_OK);
+    for (DWORD i = 0; i < 3 * mesh->GetNumFaces(); ++i) used[static_cast<const uint16_t*>(data)[i]] = true;
+    mesh->UnlockIndexBuffer();
+    ASSERT_EQ(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data), S_OK);
+    const TangentVertex* v = static_cast<const TangentVertex*>(data);
+    for (DWORD i = 0; i < mesh->GetNumVertices(); ++i) {
+        if (!used[i]) continue;  // no face, no normal
+        const float len = std::sqrt(v[i].p[0] * v[i].p[0] + v[i].p[1] * v[i].p[1] + v[i].p[2] * v[i].p[2]);
+        const float dot = (v[i].n[0] * v[i].p[0] + v[i].n[1] * v[i].p[1] + v[i].n[2] * v[i].p[2]) / len;
+        EXPECT_GT(dot, 0.99f) << "vertex " << i;
+    }
+    mesh->UnlockVertexBuffer();
+    mesh->Release();
+    for (const char* file : {"media/earth.bmp", "media/earthbump.bmp"}) {
+        IDirect3DTexture9* t = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileA(dev, file, &t), S_OK) << file << Debug();
+        D3DSURFACE_DESC d;
+        t->GetLevelDesc(0, &d);
+        EXPECT_EQ(d.Format, D3DFMT_X8R8G8B8) << file;
+        EXPECT_GT(t->GetLevelCount(), 1u);
+        t->Release();
+    }
+}
+
+}  // namespace
