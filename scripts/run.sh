@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs one program from the repository root: scripts/run.sh [program]
+# The programs open media/ and Shader/ relative to the current directory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,9 +14,13 @@ if [ $known -eq 0 ]; then
 fi
 scripts/setup.sh
 scripts/build.sh build
-exe="build/demos/$name"
-if [ ! -x "$exe" ]; then
-    echo "run: $name is not built yet ($exe is missing)" >&2
+exe=""
+[ -d build/demos ] && exe=$(find build/demos -type f -name "$name" -perm -u+x 2>/dev/null | head -n 1)
+if [ -z "$exe" ]; then
+    echo "run: $name is not built yet (no executable named $name under build/demos)" >&2
     exit 1
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "run: no display; $name runs headless (nothing is shown; Ctrl+C ends it)" >&2
 fi
 exec "$exe"

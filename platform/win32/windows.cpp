@@ -634,7 +634,10 @@ BOOL DestroyWindow(HWND hWnd)
     std::vector<uintptr_t> gone;
     for (uintptr_t id : t.order) {
         Window* r = FindRecordById(id);
-        if (r && r->destroying && (r->handle == hWnd || TopLevelOf(r->handle) == hWnd || r->parent == hWnd)) gone.push_back(id);
+        bool inTree = false;
+        for (Window* a = r; a && !inTree; a = (a->style & WS_CHILD) ? FindWindowRecord(a->parent) : nullptr)
+            inTree = a->handle == hWnd;
+        if (r && r->destroying && inTree) gone.push_back(id);
     }
     for (uintptr_t id : gone) {
         Window* r = FindRecordById(id);

@@ -161,6 +161,18 @@ TEST_F(Windows, DestroyingAParentDestroysChildrenInOrder)
     EXPECT_FALSE(IsWindow(child));
 }
 
+TEST_F(Windows, DestroyingAChildTakesItsChildrenAlong)
+{
+    const HWND top = MakeWindow();
+    const HWND child = CreateWindowExA(0, "TestWindow", "", WS_CHILD, 0, 0, 50, 50, top, (HMENU)1, NULL, NULL);
+    const HWND grandchild = CreateWindowExA(0, "TestWindow", "", WS_CHILD, 0, 0, 5, 5, child, (HMENU)2, NULL, NULL);
+    ASSERT_NE(grandchild, nullptr);
+    ASSERT_TRUE(DestroyWindow(child));
+    EXPECT_FALSE(IsWindow(grandchild));
+    EXPECT_TRUE(IsWindow(top));
+    EXPECT_EQ(GetWindow(top, GW_CHILD), nullptr);
+}
+
 TEST_F(Windows, DefWindowProcConversions)
 {
     const HWND h = MakeWindow(320, 200);
