@@ -74,3 +74,85 @@ TEST(AssembleShader, ShaderSizeAndVersion)
 }
 
 }  // namespace
+
+#include "shader/assembler.h"
+
+namespace {
+
+const char kVertexSource[] = "vs.1.1\n"
+                             "dcl_position v0\n"
+                             "// transform\n"
+                             "m4x4 oPos, v0, c0\n"
+                             "mov oD0, c4\n";
+
+TEST(AssembleShader, FromFileWithAndWithoutDebugInformation)
+{
+    const std::string path = testing::TempDir() + "plain.vsh";
+    ASSERT_TRUE(testfiles::WriteFile(path, std::string(kVertexSource)));
+    for (DWORD flags : {DWORD(0), DWORD(D3DXSHADER_DEBUG)}) {
+        ID3DXBuffer* code = nullptr;
+        ID3DXBuffer* errors = nullptr;
+        ASSERT_EQ(D3DXAssembleShaderFromFileA(path.c_str(), nullptr, nullptr, flags, &code, &errors), S_OK)
+            << Text(errors);
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(errors, nullptr);  // nothing to report
+        const DWORD* tokens = static_cast<const DWORD*>(code->GetBufferPointer());
+        const size_t count = code->GetBufferSize() / sizeof(DWORD);
+        EXPECT_EQ(code->GetBufferSize() % 4, 0u);
+        EXPECT_EQ(tokens[0], 0xFFFE0101u);
+        EXPECT_EQ(tokens[count - 1], 0x0000FFFFu);
+        EXPECT_EQ(D3DXGetShaderSize(tokens), code->GetBufferSize());
+        bool hasComment = false;
+        for (size_t i = 1; i < count; ++i) hasComment |= (tokens[i] & 0xFFFF) == 0xFFFE && !(tokens[i] & 0x80000000u);
+        sm1::DebugInfo info;
+        const bool debug = sm1::ReadDebugInfo(reinterpret_cast<const uint32_t*>(tokens), count, info);
+        if (flags & D3DXSHADER_DEBUG) {
+            EXPECT_TRUE(hasComment);
+            ASSERT_TRUE(debug);
+            EXPECT_NE(info.fileName.find("plain.vsh"), std::string::npos) << info.fileName;
+            bool line4 = false;  // m4x4 is on line 4
+            for (const auto& entry : info.lines) line4 |= entry.second == 4;
+            EXPECT_TRUE(line4);
+        } else {
+            EXPECT_FALSE(hasComment);
+            EXPECT_FALSE(debug);
+        }
+        ID3DXBuffer* text = nullptr;
+        ASSERT_EQ(D3DXDisassembleShader(tokens, FALSE, nullptr, &text), S_OK);
+        EXPECT_NE(Text(text).find("m4x4"), std::string::npos) << Text(text);
+        text->Release();
+        code->Release();
+    }
+    // From memory, the same stream as from the file without debug information.
+    ID3DXBuffer* code = nullptr;
+    ASSERT_EQ(D3DXAssembleShader(kVertexSource, sizeof kVertexSource - 1, nullptr, nullptr, 0, &code, nullptr), S_OK);
+    EXPECT_EQ(D3DXGetShaderVersion(static_cast<const DWORD*>(code->GetBufferPointer())), 0xFFFE0101u);
+    code->Release();
+}
+
+}  // namespace
+
+#include "device.h"
+
+namespace {
+
+using ShaderDeviceTest = D3dxDeviceTest;
+
+// The code buffer is what the device takes, with or without the debug comments.
+TEST_F(ShaderDeviceTest, AssembledCodeCreatesADeviceShader)
+{
+    for (DWORD flags : {DWORD(0), DWORD(D3DXSHADER_DEBUG)}) {
+        ID3DXBuffer* code = nullptr;
+        ASSERT_EQ(D3DXAssembleShader(kVertexSource, sizeof kVertexSource - 1, nullptr, nullptr, flags, &code, nullptr),
+                  S_OK);
+        IDirect3DVertexShader9* vs = nullptr;
+        ASSERT_EQ(dev->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &vs), S_OK);
+        UINT size = 0;
+        ASSERT_EQ(vs->GetFunction(nullptr, &size), S_OK);
+        EXPECT_EQ(size, code->GetBufferSize());
+        vs->Release();
+        code->Release();
+    }
+}
+
+}  // namespace
