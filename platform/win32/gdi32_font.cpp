@@ -44,14 +44,13 @@ bool FontconfigReady()
     return ready;
 }
 
-// Windows-1252 code points of the bytes 0x80 to 0x9F (the unassigned ones map to themselves).
-const uint16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-FT_ULong CodePoint(unsigned char c) { return (c >= 0x80 && c < 0xA0) ? kHighControls[c - 0x80] : c; }
+// Characters are bytes of the ANSI code page.
+FT_ULong CodePoint(unsigned char c)
+{
+    const char byte = char(c);
+    WCHAR unit = 0;
+    return MultiByteToWideChar(CP_ACP, 0, &byte, 1, &unit, 1) == 1 ? FT_ULong(unit) : FT_ULong(c);
+}
 
 bool IsGeneric(const char* name)
 {

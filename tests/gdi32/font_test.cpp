@@ -153,6 +153,22 @@ TEST_F(Fonts, ExtentsOfEveryPrintableCharacter)
     }
 }
 
+// Characters are bytes of the ANSI code page (Windows-1252): 0x80 is the euro sign, 0x93 a left
+// double quotation mark, 0xE9 e with acute.
+TEST_F(Fonts, BytesAreAnsiCharacters)
+{
+    Use(MakeFont(-16, FW_NORMAL, "Arial"));
+    const struct {
+        char byte;
+        int width;
+    } cases[] = {{'\x80', 556}, {'\x93', 333}, {'\xe9', 556}, {'\xd7', 584}};
+    for (const auto& c : cases) {
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32A(dc, &c.byte, 1, &size));
+        EXPECT_NEAR(size.cx, c.width * 16 / 1000.0, 0.6) << std::hex << int((unsigned char)c.byte);
+    }
+}
+
 TEST_F(Fonts, APositiveHeightIsTheCellHeight)
 {
     for (int height : {13, 20, 37}) {
