@@ -109,7 +109,7 @@ TEST_F(TextureTest, FormatFollowsTheFile)
 {
     struct Case {
         const char* name;
-        testfiles::BmpSpec spec;
+        testfiles::BmpSpec layout;
         D3DFORMAT format;
         uint32_t expected;  // texel (0, 0) as ARGB
     };
@@ -124,9 +124,9 @@ TEST_F(TextureTest, FormatFollowsTheFile)
         cases.push_back({"alpha32", s, D3DFMT_A8R8G8B8, 0x80112233});
     }
     for (auto& c : cases) {
-        const uint32_t value = c.spec.bits == 8 ? 1u : 0x80112233u;
+        const uint32_t value = c.layout.bits == 8 ? 1u : 0x80112233u;
         const std::string path = Path(c.name) + ".bmp";
-        ASSERT_TRUE(testfiles::WriteFile(path, testfiles::WriteBmp(c.spec, [&](int, int) { return value; })));
+        ASSERT_TRUE(testfiles::WriteFile(path, testfiles::WriteBmp(c.layout, [&](int, int) { return value; })));
         IDirect3DTexture9* t = nullptr;
         D3DXIMAGE_INFO info{};
         ASSERT_EQ(D3DXCreateTextureFromFileExA(dev, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
@@ -134,7 +134,7 @@ TEST_F(TextureTest, FormatFollowsTheFile)
                   S_OK)
             << c.name << Debug();
         EXPECT_EQ(info.ImageFileFormat, D3DXIFF_BMP);
-        EXPECT_EQ(info.Width, UINT(c.spec.width));
+        EXPECT_EQ(info.Width, UINT(c.layout.width));
         D3DSURFACE_DESC d;
         t->GetLevelDesc(0, &d);
         EXPECT_EQ(d.Format, c.format) << c.name;
