@@ -211,3 +211,41 @@ TEST(MeshCore, SphereTangentsAreSmoothAcrossTheSeam)
 }
 
 }  // namespace
+
+namespace {
+
+// The committed sphere has u to the right and v downwards seen from outside: the binormal (growing v)
+// is N x T, which the shaders rely on.
+TEST(MeshCore, CommittedSphereHasBinormalNCrossT)
+{
+    FILE* f = std::fopen("media/sphere.x", "rb");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    d3dx::XMeshData m;
+    d3dx::XFault fault;
+    ASSERT_TRUE(d3dx::ParseXFile(text.data(), text.size(), m, fault)) << fault.text;
+    const size_t nv = m.VertexCount(), nf = m.FaceCount();
+    std::vector<uint32_t> adj(nf * 3), reps;
+    std::string why;
+    ASSERT_TRUE(d3dx::GenerateAdjacency(m.positions.data(), nv, m.indices.data(), nf, 1e-5f, adj.data()));
+    ASSERT_TRUE(d3dx::PointRepsFromAdjacency(m.positions.data(), nv, m.indices.data(), nf, adj.data(), reps, why));
+    std::vector<float> n(nv * 3), t(nv * 3), b(nv * 3);
+    ASSERT_TRUE(d3dx::ComputeNormals(m.positions.data(), nv, m.indices.data(), nf, reps, n.data()));
+    ASSERT_TRUE(d3dx::ComputeTangentFrames(m.positions.data(), m.texcoords.data(), n.data(), nv, m.indices.data(), nf,
+                                           reps, true, t.data(), b.data()));
+    int checked = 0;
+    for (size_t v = 0; v < nv; ++v) {
+        if (std::fabs(m.positions[3 * v + 1]) > 0.95f) continue;  // away from the poles
+        const float* N = &n[3 * v];
+        const float* T = &t[3 * v];
+        const float c[3] = {N[1] * T[2] - N[2] * T[1], N[2] * T[0] - N[0] * T[2], N[0] * T[1] - N[1] * T[0]};
+        EXPECT_GT(Dot3(c, &b[3 * v]), 0.99f) << "vertex " << v;
+        ++checked;
+    }
+    EXPECT_GT(checked, 1000);
+}
+
+}  // namespace
