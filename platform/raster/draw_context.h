@@ -28,11 +28,12 @@ struct DrawContext {
     std::atomic<uint64_t> pixelsShaded{0};
 };
 
-// Per-thread working memory.
+// Per-thread working memory: quads of any primitives of the tile wait here, interpolated, until
+// the batch is full or the tile ends.
 struct RasterScratch {
     PixelBatch batch;
     int xs[kPixelLanes], ys[kPixelLanes];
-    float param[kPixelLanes];   // position along a line
+    uint64_t pixelsShaded = 0;   // summed by the pipeline after the draw (no shared counter per quad)
 };
 
 void RasterizeTile(DrawContext& ctx, int tile, RasterScratch& scratch);

@@ -107,7 +107,7 @@ struct MergeSetup {
 };
 void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pixelWritesDepth);
 // Depth (and stencil) test of the alive lanes before shading; clears lanes that fail.
-void EarlyDepth(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys);
+void EarlyDepthRange(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys, int first);
 // Tests, blends and writes the alive lanes.
 void Merge(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys);
 

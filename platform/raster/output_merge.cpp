@@ -296,9 +296,9 @@ void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pix
     m.earlyDepth = (m.depthTest || m.stencil) && !m.alphaTest && !pixelCanKill && !pixelWritesDepth;
 }
 
-void EarlyDepth(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys)
+void EarlyDepthRange(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys, int first)
 {
-    for (int i = 0; i < b.count; ++i) {
+    for (int i = first; i < b.count; ++i) {
         if (!b.alive[i])
             continue;
         DepthAccess da{m.depth.bits + size_t(ys[i]) * m.depth.pitch, m.depth.format};

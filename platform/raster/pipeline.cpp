@@ -282,6 +282,8 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
 
     ctx.chunks = im.chunks.data();
     ctx.chunkCount = chunkCount;
+    for (auto& sc2 : im.scratch)
+        sc2->pixelsShaded = 0;
     auto tileJob = [&](int t, int worker) { RasterizeTile(ctx, t, *im.scratch[size_t(worker)]); };
     if (parallel)
         im.workers.Run(tiles, tileJob);
@@ -291,7 +293,9 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
 
     if (stats) {
         stats->vertices = count;
-        stats->pixelsShaded = ctx.pixelsShaded;
+        stats->pixelsShaded = 0;
+        for (auto& sc2 : im.scratch)
+            stats->pixelsShaded += sc2->pixelsShaded;
     }
     return true;
 }

@@ -42,7 +42,23 @@ inline int FloorInt(float f)
 {
     // Keeps huge coordinates inside int range; addressing folds them anyway.
     f = std::min(std::max(f, -1073741824.0f), 1073741824.0f);
-    return int(std::floor(f));
+    int i = int(f);
+    return f < float(i) ? i - 1 : i;
+}
+
+inline float FloorF(float f) { return float(FloorInt(f)); }
+
+// log2 for level-of-detail choices: exact on powers of two, within 0.01 elsewhere.
+inline float FastLog2(float x)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    float e = float(int((bits >> 23) & 255) - 127);
+    bits = (bits & 0x007FFFFFu) | 0x3F800000u;
+    float m;
+    std::memcpy(&m, &bits, 4);   // in [1, 2)
+    float t = m - 1.0f;
+    return e + t * (1.4425449f + t * (-0.7181452f + t * 0.2755850f));
 }
 
 struct Texel {
@@ -130,6 +146,106 @@ inline int CubeFace(float x, float y, float z, float& s, float& t)
     return face;
 }
 
+
+// Fast paths for the usual case: a 2D texture of unsigned texels with wrap or clamp addressing.
+// Bilinear weights are 8-bit and the channels are blended two at a time in 32-bit words.
+template <int A>
+inline void Pair(float f, int n, int& i0, int& i1)
+{
+    if (A == D3DTADDRESS_WRAP) {
+        float fn = float(n);
+        f -= FloorF(f * (1.0f / fn)) * fn;
+        i0 = int(f);
+        if (i0 >= n)
+            i0 = n - 1;
+        i1 = i0 + 1 == n ? 0 : i0 + 1;
+    } else {
+        int i = FloorInt(f);
+        i0 = i < 0 ? 0 : i >= n ? n - 1 : i;
+        i1 = i + 1 < 0 ? 0 : i + 1 >= n ? n - 1 : i + 1;
+    }
+}
+
+inline uint32_t Lerp8(uint32_t a, uint32_t b, uint32_t w)
+{
+    uint32_t rb = ((a & 0x00FF00FFu) * (256 - w) + (b & 0x00FF00FFu) * w) >> 8;
+    uint32_t ag = (((a >> 8) & 0x00FF00FFu) * (256 - w) + ((b >> 8) & 0x00FF00FFu) * w) >> 8;
+    return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+}
+
+template <int AU, int AV, bool Linear>
+void FastLevel(const TextureLevel& l, float u, float v, uint32_t& out)
+{
+    if (!Linear) {
+        int x0, x1, y0, y1;
+        Pair<AU>(u * float(l.width), l.width, x0, x1);
+        Pair<AV>(v * float(l.height), l.height, y0, y1);
+        out = l.texels[size_t(y0) * l.width + x0];
+        return;
+    }
+    float fx = u * float(l.width) - 0.5f, fy = v * float(l.height) - 0.5f;
+    int x0, x1, y0, y1;
+    float flx = FloorF(fx), fly = FloorF(fy);
+    uint32_t wx = uint32_t((fx - flx) * 256.0f), wy = uint32_t((fy - fly) * 256.0f);
+    if (AU == D3DTADDRESS_WRAP)
+        Pair<AU>(flx, l.width, x0, x1);
+    else
+        Pair<AU>(fx, l.width, x0, x1);
+    if (AV == D3DTADDRESS_WRAP)
+        Pair<AV>(fly, l.height, y0, y1);
+    else
+        Pair<AV>(fy, l.height, y0, y1);
+    const uint32_t* r0 = l.texels + size_t(y0) * l.width;
+    const uint32_t* r1 = l.texels + size_t(y1) * l.width;
+    out = Lerp8(Lerp8(r0[x0], r0[x1], wx), Lerp8(r1[x0], r1[x1], wx), wy);
+}
+
+using FastFn = void (*)(const TextureLevel&, float, float, uint32_t&);
+
+template <int AU, int AV>
+void FastQuads(const SamplerSetup& s, int n, const float* u, const float* v, float* r, float* g, float* b, float* a)
+{
+    const TextureView& view = *s.view;
+    const int base = s.maxMipLevel, last = view.levels - 1;
+    const float k = 1.0f / 255.0f;
+    for (int q = 0; q < n; q += 4) {
+        const TextureLevel& l0 = view.level[0][base];
+        float dudx = (u[q + 1] - u[q]) * float(l0.width), dvdx = (v[q + 1] - v[q]) * float(l0.height);
+        float dudy = (u[q + 2] - u[q]) * float(l0.width), dvdy = (v[q + 2] - v[q]) * float(l0.height);
+        float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+        float lod = (rho2 > 0.0f ? 0.5f * FastLog2(rho2) : -100.0f) + s.lodBias;
+        if (!std::isfinite(lod))
+            lod = 0.0f;
+        int filter = lod > 0.0f ? s.minFilter : s.magFilter;
+        FastFn fn = filter == D3DTEXF_LINEAR ? FastLevel<AU, AV, true> : FastLevel<AU, AV, false>;
+        int levelA = base, levelB = base;
+        uint32_t blend = 0;
+        if (s.mipFilter == D3DTEXF_POINT && lod > 0.0f) {
+            levelA = std::min(last, base + FloorInt(lod + 0.5f));
+        } else if (s.mipFilter == D3DTEXF_LINEAR && lod > 0.0f) {
+            int li = FloorInt(lod);
+            levelA = std::min(last, base + li);
+            levelB = std::min(last, levelA + 1);
+            blend = levelB == levelA ? 0 : uint32_t((lod - float(li)) * 256.0f);
+        }
+        const TextureLevel& la = view.level[0][levelA];
+        const TextureLevel& lb = view.level[0][levelB];
+        for (int i = q; i < q + 4; ++i) {
+            uint32_t c;
+            fn(la, u[i], v[i], c);
+            if (blend) {
+                uint32_t d;
+                fn(lb, u[i], v[i], d);
+                c = Lerp8(c, d, blend);
+            }
+            r[i] = float((c >> 16) & 255) * k;
+            g[i] = float((c >> 8) & 255) * k;
+            b[i] = float(c & 255) * k;
+            a[i] = float(c >> 24) * k;
+        }
+    }
+}
+
 } // namespace
 
 void PrepareSampler(SamplerSetup& s, const TextureView* view, const DWORD* ss)
@@ -157,6 +273,18 @@ void SampleQuads(const void* ctx, int n, const float* u, const float* v, const f
 {
     const SamplerSetup& s = *static_cast<const SamplerSetup*>(ctx);
     const TextureView& view = *s.view;
+    if (!view.cube && !view.signedTexels) {
+        bool wu = s.addressU == D3DTADDRESS_WRAP, cu = s.addressU == D3DTADDRESS_CLAMP;
+        bool wv = s.addressV == D3DTADDRESS_WRAP, cv = s.addressV == D3DTADDRESS_CLAMP;
+        if (wu && wv)
+            return FastQuads<D3DTADDRESS_WRAP, D3DTADDRESS_WRAP>(s, n, u, v, r, g, b, a);
+        if (cu && cv)
+            return FastQuads<D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP>(s, n, u, v, r, g, b, a);
+        if (wu && cv)
+            return FastQuads<D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP>(s, n, u, v, r, g, b, a);
+        if (cu && wv)
+            return FastQuads<D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP>(s, n, u, v, r, g, b, a);
+    }
     float su[kPixelLanes], sv[kPixelLanes];
     int face[kPixelLanes];
     if (view.cube) {
@@ -171,7 +299,7 @@ void SampleQuads(const void* ctx, int n, const float* u, const float* v, const f
         float dudx = (u[q + 1] - u[q]) * float(l0.width), dvdx = (v[q + 1] - v[q]) * float(l0.height);
         float dudy = (u[q + 2] - u[q]) * float(l0.width), dvdy = (v[q + 2] - v[q]) * float(l0.height);
         float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-        float lod = (rho2 > 0.0f ? 0.5f * std::log2(rho2) : -100.0f) + s.lodBias;
+        float lod = (rho2 > 0.0f ? 0.5f * FastLog2(rho2) : -100.0f) + s.lodBias;
         if (!std::isfinite(lod))
             lod = 0.0f;
         int filter = lod > 0.0f ? s.minFilter : s.magFilter;
@@ -179,9 +307,9 @@ void SampleQuads(const void* ctx, int n, const float* u, const float* v, const f
         float blend = 0.0f;
         int last = view.levels - 1;
         if (s.mipFilter == D3DTEXF_POINT && lod > 0.0f) {
-            levelA = std::min(last, base + int(std::floor(lod + 0.5f)));
+            levelA = std::min(last, base + FloorInt(lod + 0.5f));
         } else if (s.mipFilter == D3DTEXF_LINEAR && lod > 0.0f) {
-            int l = int(std::floor(lod));
+            int l = FloorInt(lod);
             blend = lod - float(l);
             levelA = std::min(last, base + l);
             levelB = std::min(last, levelA + 1);
