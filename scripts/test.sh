@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/setup.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 scripts/build.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
