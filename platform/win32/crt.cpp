@@ -40,7 +40,11 @@ int _open(const char* filename, int oflag, ...)
 
 int _close(int fd) { return close(fd); }
 
-int _read(int fd, void* buffer, unsigned int count)
+namespace {
+
+// Reads or writes the whole count unless the file ends or a call fails; interrupted calls resume.
+template <typename Buffer, typename Call>
+int Transfer(int fd, Buffer buffer, unsigned int count, Call call)
 {
     if (!buffer && count) {
         errno = EINVAL;
@@ -49,7 +53,7 @@ int _read(int fd, void* buffer, unsigned int count)
     if (count > 0x7FFFFFFFu) count = 0x7FFFFFFFu;
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = read(fd, (char*)buffer + done, count - done);
+        const ssize_t n = call(fd, buffer + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return done ? (int)done : -1;
@@ -60,23 +64,13 @@ int _read(int fd, void* buffer, unsigned int count)
     return (int)done;
 }
 
+} // namespace
+
+int _read(int fd, void* buffer, unsigned int count) { return Transfer(fd, (char*)buffer, count, read); }
+
 int _write(int fd, const void* buffer, unsigned int count)
 {
-    if (!buffer && count) {
-        errno = EINVAL;
-        return -1;
-    }
-    if (count > 0x7FFFFFFFu) count = 0x7FFFFFFFu;
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = write(fd, (const char*)buffer + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return done ? (int)done : -1;
-        }
-        done += (size_t)n;
-    }
-    return (int)done;
+    return Transfer(fd, (const char*)buffer, count, write);
 }
 
 long _lseek(int fd, long offset, int origin) { return (long)lseek(fd, offset, origin); }
