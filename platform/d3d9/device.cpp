@@ -1190,10 +1190,13 @@ HRESULT Device::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader
     limits.pixelShader1xMaxValue = caps_.PixelShader1xMaxValue;
     // The stream carries no length: the scan for the end token is bounded by the largest stream a
     // shader of this model can have.
+    std::string why;
     std::unique_ptr<sm1::VertexProgram> program =
-        sm1::CreateVertexProgram(reinterpret_cast<const uint32_t*>(pFunction), 1u << 20, limits, nullptr);
-    if (!program)
+        sm1::CreateVertexProgram(reinterpret_cast<const uint32_t*>(pFunction), 1u << 20, limits, &why);
+    if (!program) {
+        OutputDebugStringA(("Direct3D9: CreateVertexShader refused the shader:\n" + why).c_str());
         return D3DERR_INVALIDCALL;
+    }
     VertexShaderImpl* shader = new VertexShaderImpl(this);
     shader->tokens.assign(program->tokens.begin(), program->tokens.end());
     shader->program = std::move(program);
@@ -1301,10 +1304,13 @@ HRESULT Device::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9*
     limits.pixelShaderVersion = caps_.PixelShaderVersion;
     limits.maxVertexShaderConst = int(caps_.MaxVertexShaderConst);
     limits.pixelShader1xMaxValue = caps_.PixelShader1xMaxValue;
+    std::string why;
     std::unique_ptr<sm1::PixelProgram> program =
-        sm1::CreatePixelProgram(reinterpret_cast<const uint32_t*>(pFunction), 1u << 20, limits, nullptr);
-    if (!program)
+        sm1::CreatePixelProgram(reinterpret_cast<const uint32_t*>(pFunction), 1u << 20, limits, &why);
+    if (!program) {
+        OutputDebugStringA(("Direct3D9: CreatePixelShader refused the shader:\n" + why).c_str());
         return D3DERR_INVALIDCALL;
+    }
     PixelShaderImpl* shader = new PixelShaderImpl(this);
     shader->tokens.assign(program->tokens.begin(), program->tokens.end());
     shader->program = std::move(program);

@@ -70,7 +70,7 @@ struct DecodedProgram {
 
 struct Machine {
     int n = 0;                                // lanes in use
-    float* reg[kMaxSlots][4] = {};
+    float* reg[kMaxSlots][4];                 // set by the Run functions for the slots they use
     float lo = -std::numeric_limits<float>::infinity();   // arithmetic range (pixel: +-PixelShader1xMaxValue)
     float hi = std::numeric_limits<float>::infinity();
 
@@ -102,6 +102,23 @@ struct Machine {
     }
 };
 
+// Runs f over lanes 0..n-1 into d. Whole groups of 8 lanes pass through a local block, so the
+// compiler vectorises them without having to prove d apart from the sources (d may be one).
+template <class F>
+inline void ForLanes(int n, float* d, F&& f)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        float t[8];
+        for (int k = 0; k < 8; ++k)
+            t[k] = f(i + k);
+        for (int k = 0; k < 8; ++k)
+            d[i + k] = t[k];
+    }
+    for (; i < n; ++i)
+        d[i] = f(i);
+}
+
 // Values of the needed logical components of a source, as lane pointers.
 inline void Fetch(const Src& s, Machine& m, int which, const float* out[4], uint8_t need)
 {
@@ -121,8 +138,7 @@ inline void Fetch(const Src& s, Machine& m, int which, const float* out[4], uint
             }
             float* f = m.fetched[which][c];
             const float x = v[s.swz[c]];
-            for (int i = 0; i < n; ++i)
-                f[i] = x;
+            ForLanes(n, f, [x](int) { return x; });
             out[c] = f;
         }
         return;
@@ -187,10 +203,8 @@ void KUnary(const Op& op, Machine& m)
     for (int c = 0; c < 4; ++c) {
         if (!(op.mask & (1 << c)))
             continue;
-        float* d = m.reg[op.dst][c];
         const float* x = s0[c];
-        for (int i = 0; i < n; ++i)
-            d[i] = r(f(a0 * x[i] + b0));
+        ForLanes(n, m.reg[op.dst][c], [&](int i) { return r(f(a0 * x[i] + b0)); });
     }
 }
 
@@ -208,11 +222,9 @@ void KBinary(const Op& op, Machine& m)
     for (int c = 0; c < 4; ++c) {
         if (!(op.mask & (1 << c)))
             continue;
-        float* d = m.reg[op.dst][c];
         const float* x = s0[c];
         const float* y = s1[c];
-        for (int i = 0; i < n; ++i)
-            d[i] = r(f(a0 * x[i] + b0, a1 * y[i] + b1));
+        ForLanes(n, m.reg[op.dst][c], [&](int i) { return r(f(a0 * x[i] + b0, a1 * y[i] + b1)); });
     }
 }
 
@@ -233,12 +245,10 @@ void KTernary(const Op& op, Machine& m)
     for (int c = 0; c < 4; ++c) {
         if (!(op.mask & (1 << c)))
             continue;
-        float* d = m.reg[op.dst][c];
         const float* x = s0[c];
         const float* y = s1[c];
         const float* z = s2[c];
-        for (int i = 0; i < n; ++i)
-            d[i] = r(f(a0 * x[i] + b0, a1 * y[i] + b1, a2 * z[i] + b2));
+        ForLanes(n, m.reg[op.dst][c], [&](int i) { return r(f(a0 * x[i] + b0, a1 * y[i] + b1, a2 * z[i] + b2)); });
     }
 }
 
@@ -254,22 +264,18 @@ void KDot(const Op& op, Machine& m)
     const float a0 = op.src[0].a, b0 = op.src[0].b, a1 = op.src[1].a, b1 = op.src[1].b;
     const int n = m.n;
     float* t = m.tmp[0];
-    for (int i = 0; i < n; ++i) {
+    ForLanes(n, t, [&](int i) {
         float sum = (a0 * s0[0][i] + b0) * (a1 * s1[0][i] + b1);
         sum += (a0 * s0[1][i] + b0) * (a1 * s1[1][i] + b1);
         sum += (a0 * s0[2][i] + b0) * (a1 * s1[2][i] + b1);
         if constexpr (Comps == 4)
             sum += (a0 * s0[3][i] + b0) * (a1 * s1[3][i] + b1);
-        t[i] = sum;
-    }
+        return sum;
+    });
     const Range<Clamp> r(op, m);
-    for (int c = 0; c < 4; ++c) {
-        if (!(op.mask & (1 << c)))
-            continue;
-        float* d = m.reg[op.dst][c];
-        for (int i = 0; i < n; ++i)
-            d[i] = r(t[i]);
-    }
+    for (int c = 0; c < 4; ++c)
+        if (op.mask & (1 << c))
+            ForLanes(n, m.reg[op.dst][c], [&](int i) { return r(t[i]); });
 }
 
 // Copies a scratch slot to the real destination (hazards and co-issued pairs).

@@ -28,8 +28,10 @@ inline float SafeCoord(float x)
     return x < kCoordLimit ? x : kCoordLimit;
 }
 
-// Samples the texture of a stage at the coordinates in m.tmp[0..2] (sanitised in place).
-void Sample(Machine& m, int stage, float* r, float* g, float* b, float* a)
+// Samples the texture of a stage at the coordinates u, v, w (they may be m.tmp[0..2]); the
+// sampler gets them in m.tmp[0..2], made finite and bounded.
+void Sample(Machine& m, int stage, const float* u, const float* v, const float* w, float* r, float* g, float* b,
+            float* a)
 {
     const int n = m.n;
     const TextureSampler& s = m.pctx->stage[stage & 7];
@@ -40,9 +42,11 @@ void Sample(Machine& m, int stage, float* r, float* g, float* b, float* a)
         }
         return;
     }
-    for (int k = 0; k < 3; ++k)
-        for (int i = 0; i < n; ++i)
-            m.tmp[k][i] = SafeCoord(m.tmp[k][i]);
+    const float* in[3] = {u, v, w};
+    for (int k = 0; k < 3; ++k) {
+        const float* c = in[k];
+        ForLanes(n, m.tmp[k], [c](int i) { return SafeCoord(c[i]); });
+    }
     s.sample(s.ctx, n, m.tmp[0], m.tmp[1], m.tmp[2], r, g, b, a);
 }
 
@@ -52,11 +56,11 @@ inline float Clamp(float x, float lo, float hi)
     return x < hi ? x : hi;
 }
 
-// Sampling into the four components of the destination slot.
+// Sampling at the coordinates in m.tmp[0..2] into the four components of the destination slot.
 void SampleInto(const Op& op, Machine& m, int stage)
 {
     float** d = m.reg[op.dst];
-    Sample(m, stage, d[0], d[1], d[2], d[3]);
+    Sample(m, stage, m.tmp[0], m.tmp[1], m.tmp[2], d[0], d[1], d[2], d[3]);
 }
 
 // dot(coordinate set op.stage .xyz, src .rgb) into out.
@@ -66,8 +70,9 @@ void CoordDot(const Op& op, Machine& m, float* out)
     Fetch(op.src[0], m, 0, s, 0x7);
     const float a = op.src[0].a, b = op.src[0].b;
     float* const* t = m.reg[kSlotCoord + op.stage];
-    for (int i = 0; i < m.n; ++i)
-        out[i] = t[0][i] * (a * s[0][i] + b) + t[1][i] * (a * s[1][i] + b) + t[2][i] * (a * s[2][i] + b);
+    ForLanes(m.n, out, [&](int i) {
+        return t[0][i] * (a * s[0][i] + b) + t[1][i] * (a * s[1][i] + b) + t[2][i] * (a * s[2][i] + b);
+    });
 }
 
 // ---- ps_1_1 .. 1_3 texture-address instructions ---------------------------------------------
@@ -75,9 +80,8 @@ void CoordDot(const Op& op, Machine& m, float* out)
 void KTex(const Op& op, Machine& m)
 {
     float* const* t = m.reg[kSlotCoord + op.stage];
-    for (int k = 0; k < 3; ++k)
-        std::memcpy(m.tmp[k], t[k], sizeof(float) * size_t(m.n));
-    SampleInto(op, m, op.stage);
+    float** d = m.reg[op.dst];
+    Sample(m, op.stage, t[0], t[1], t[2], d[0], d[1], d[2], d[3]);
 }
 
 void KTexCoord(const Op& op, Machine& m)
@@ -248,42 +252,49 @@ void KTexDp3(const Op& op, Machine& m)
 
 // ---- ps_1_4 ----------------------------------------------------------------------------------
 
-// The coordinates selected by a texld/texcrd source into tmp[0..2]; aux 1 divides x and y by
-// the third selected component (_dz / _dw).
-void SelectCoords(const Op& op, Machine& m)
+// The coordinates a texld/texcrd source selects; aux 1 divides x and y by the third selected
+// component (_dz / _dw), into m.tmp[0..2].
+void SelectCoords(const Op& op, Machine& m, const float* out[3])
 {
     const float* s[4];
     Fetch(op.src[0], m, 0, s, 0x7);
-    for (int i = 0; i < m.n; ++i) {
-        float x = s[0][i], y = s[1][i];
-        const float z = s[2][i];
-        if (op.aux) {
-            x /= z;
-            y /= z;
-        }
-        m.tmp[0][i] = x;
-        m.tmp[1][i] = y;
-        m.tmp[2][i] = op.aux ? 1.0f : z;
+    if (!op.aux) {
+        for (int k = 0; k < 3; ++k)
+            out[k] = s[k];
+        return;
     }
+    const float* x = s[0];
+    const float* y = s[1];
+    const float* z = s[2];
+    ForLanes(m.n, m.tmp[0], [&](int i) { return x[i] / z[i]; });
+    ForLanes(m.n, m.tmp[1], [&](int i) { return y[i] / z[i]; });
+    ForLanes(m.n, m.tmp[2], [](int) { return 1.0f; });
+    for (int k = 0; k < 3; ++k)
+        out[k] = m.tmp[k];
 }
 
 void KTexLd(const Op& op, Machine& m)
 {
-    SelectCoords(op, m);
-    SampleInto(op, m, op.stage);
+    const float* c[3];
+    SelectCoords(op, m, c);
+    float** d = m.reg[op.dst];
+    Sample(m, op.stage, c[0], c[1], c[2], d[0], d[1], d[2], d[3]);
 }
 
 void KTexCrd(const Op& op, Machine& m)
 {
-    SelectCoords(op, m);
+    const float* c[3];
+    SelectCoords(op, m, c);
     float** d = m.reg[op.dst];
-    for (int c = 0; c < 3; ++c)
-        if (op.mask & (1 << c))
-            for (int i = 0; i < m.n; ++i)
-                d[c][i] = Clamp(m.tmp[c][i], m.lo, m.hi);
+    const float lo = m.lo, hi = m.hi;
+    for (int k = 0; k < 3; ++k) {
+        if (!(op.mask & (1 << k)))
+            continue;
+        const float* x = c[k];
+        ForLanes(m.n, d[k], [&](int i) { return Clamp(x[i], lo, hi); });
+    }
     if (op.mask & 8)   // not defined by the model; keep it a plain value
-        for (int i = 0; i < m.n; ++i)
-            d[3][i] = 1.0f;
+        ForLanes(m.n, d[3], [](int) { return 1.0f; });
 }
 
 // texdepth r5: depth = r5.r / r5.g, 1 where g is 0, kept in [0, 1].
@@ -586,7 +597,7 @@ void RunPixelProgram(const PixelProgram& program, const PixelContext& context, P
         for (int c = 0; c < 4; ++c)
             m.pconst[k][c] = Clamp(v[c], -1.0f, 1.0f);
     }
-    for (int s = 0; s < 16; ++s)
+    for (int s = 0; s < kSlotColor; ++s)
         for (int c = 0; c < 4; ++c)
             m.reg[s][c] = m.store[s][c];
     for (int c = 0; c < 4; ++c) {
@@ -606,10 +617,10 @@ void RunPixelProgram(const PixelProgram& program, const PixelContext& context, P
             continue;
         }
         const float* r0 = m.store[kSlotTemp][c];
-        for (int i = 0; i < n; ++i) {
+        ForLanes(n, out, [r0](int i) {
             const float x = r0[i];
-            out[i] = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;   // NaN becomes 0
-        }
+            return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;   // NaN becomes 0
+        });
     }
 }
 
