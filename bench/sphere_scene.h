@@ -31,7 +31,7 @@ inline const char* kVertexShader =
     "m4x4 oPos, v0, c0\n"        // c0-c3: transposed world x view x projection
     "mov oT0, v2\n"
     "mov oT1, v2\n"
-    "mad oD0, v1, c5, c5\n";     // the normal packed into [0, 1]
+    "mad oD0, -v1, c5, c5\n";    // the normal, turned towards the viewer, packed into [0, 1]
 
 inline const char* kPixelShader =
     "ps_1_1\n"
