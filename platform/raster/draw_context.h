@@ -9,7 +9,7 @@
 
 namespace raster {
 
-constexpr int kTileSize = 64;
+constexpr int kTileSize = 32;
 
 // Set-up primitives of one contiguous range of the draw's primitives, binned by tile.
 struct PrimitiveChunk {

@@ -300,11 +300,12 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
     return true;
 }
 
-void Pipeline::Clear(const Target& color, const Target& depth, const RECT* rects, int rectCount, DWORD flags,
-                     D3DCOLOR colorValue, float z, DWORD stencil)
+namespace {
+
+void ClearRect(const Target& color, const Target& depth, const RECT& rc, DWORD flags, D3DCOLOR colorValue, float z,
+               DWORD stencil)
 {
-    for (int r = 0; r < rectCount; ++r) {
-        const RECT& rc = rects[r];
+    {
         if (flags & D3DCLEAR_TARGET) {
             int bpp = color.format == D3DFMT_A8R8G8B8 || color.format == D3DFMT_X8R8G8B8 ? 4 : 2;
             uint32_t v32 = colorValue;
@@ -328,7 +329,7 @@ void Pipeline::Clear(const Target& color, const Target& depth, const RECT* rects
             }
         }
         if (!depth.bits || !(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
-            continue;
+            return;
         for (LONG y = rc.top; y < rc.bottom; ++y) {
             uint8_t* row = depth.bits + size_t(y) * depth.pitch;
             for (LONG x = rc.left; x < rc.right; ++x) {
@@ -352,6 +353,27 @@ void Pipeline::Clear(const Target& color, const Target& depth, const RECT* rects
                 }
                 std::memcpy(row + 4 * x, &v, 4);
             }
+        }
+    }
+}
+
+} // namespace
+
+void Pipeline::Clear(const Target& color, const Target& depth, const RECT* rects, int rectCount, DWORD flags,
+                     D3DCOLOR colorValue, float z, DWORD stencil)
+{
+    for (int r = 0; r < rectCount; ++r) {
+        const RECT& rc = rects[r];
+        // Large clears go to the workers in bands of rows.
+        const int band = 32;
+        int bands = (rc.bottom - rc.top + band - 1) / band;
+        if (impl_->workers.Count() > 1 && int64_t(rc.right - rc.left) * (rc.bottom - rc.top) >= 65536) {
+            impl_->workers.Run(bands, [&](int i, int) {
+                RECT part{rc.left, rc.top + i * band, rc.right, std::min<LONG>(rc.bottom, rc.top + (i + 1) * band)};
+                ClearRect(color, depth, part, flags, colorValue, z, stencil);
+            });
+        } else {
+            ClearRect(color, depth, rc, flags, colorValue, z, stencil);
         }
     }
 }

@@ -174,7 +174,7 @@ inline uint32_t Lerp8(uint32_t a, uint32_t b, uint32_t w)
 }
 
 template <int AU, int AV, bool Linear>
-void FastLevel(const TextureLevel& l, float u, float v, uint32_t& out)
+inline __attribute__((always_inline)) void FastLevel(const TextureLevel& l, float u, float v, uint32_t& out)
 {
     if (!Linear) {
         int x0, x1, y0, y1;
@@ -200,24 +200,41 @@ void FastLevel(const TextureLevel& l, float u, float v, uint32_t& out)
     out = Lerp8(Lerp8(r0[x0], r0[x1], wx), Lerp8(r1[x0], r1[x1], wx), wy);
 }
 
-using FastFn = void (*)(const TextureLevel&, float, float, uint32_t&);
+template <int AU, int AV, bool Linear>
+inline void FastLanes(const TextureLevel& la, const TextureLevel& lb, uint32_t blend, int q, const float* u,
+                      const float* v, float* r, float* g, float* b, float* a)
+{
+    const float k = 1.0f / 255.0f;
+    for (int i = q; i < q + 4; ++i) {
+        uint32_t c;
+        FastLevel<AU, AV, Linear>(la, u[i], v[i], c);
+        if (blend) {
+            uint32_t d;
+            FastLevel<AU, AV, Linear>(lb, u[i], v[i], d);
+            c = Lerp8(c, d, blend);
+        }
+        r[i] = float((c >> 16) & 255) * k;
+        g[i] = float((c >> 8) & 255) * k;
+        b[i] = float(c & 255) * k;
+        a[i] = float(c >> 24) * k;
+    }
+}
 
 template <int AU, int AV>
 void FastQuads(const SamplerSetup& s, int n, const float* u, const float* v, float* r, float* g, float* b, float* a)
 {
     const TextureView& view = *s.view;
     const int base = s.maxMipLevel, last = view.levels - 1;
-    const float k = 1.0f / 255.0f;
+    const TextureLevel& l0 = view.level[0][base];
+    const float w0 = float(l0.width), h0 = float(l0.height);
     for (int q = 0; q < n; q += 4) {
-        const TextureLevel& l0 = view.level[0][base];
-        float dudx = (u[q + 1] - u[q]) * float(l0.width), dvdx = (v[q + 1] - v[q]) * float(l0.height);
-        float dudy = (u[q + 2] - u[q]) * float(l0.width), dvdy = (v[q + 2] - v[q]) * float(l0.height);
+        float dudx = (u[q + 1] - u[q]) * w0, dvdx = (v[q + 1] - v[q]) * h0;
+        float dudy = (u[q + 2] - u[q]) * w0, dvdy = (v[q + 2] - v[q]) * h0;
         float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
         float lod = (rho2 > 0.0f ? 0.5f * FastLog2(rho2) : -100.0f) + s.lodBias;
-        if (!std::isfinite(lod))
+        if (!(lod > -1e30f && lod < 1e30f))
             lod = 0.0f;
         int filter = lod > 0.0f ? s.minFilter : s.magFilter;
-        FastFn fn = filter == D3DTEXF_LINEAR ? FastLevel<AU, AV, true> : FastLevel<AU, AV, false>;
         int levelA = base, levelB = base;
         uint32_t blend = 0;
         if (s.mipFilter == D3DTEXF_POINT && lod > 0.0f) {
@@ -230,19 +247,10 @@ void FastQuads(const SamplerSetup& s, int n, const float* u, const float* v, flo
         }
         const TextureLevel& la = view.level[0][levelA];
         const TextureLevel& lb = view.level[0][levelB];
-        for (int i = q; i < q + 4; ++i) {
-            uint32_t c;
-            fn(la, u[i], v[i], c);
-            if (blend) {
-                uint32_t d;
-                fn(lb, u[i], v[i], d);
-                c = Lerp8(c, d, blend);
-            }
-            r[i] = float((c >> 16) & 255) * k;
-            g[i] = float((c >> 8) & 255) * k;
-            b[i] = float(c & 255) * k;
-            a[i] = float(c >> 24) * k;
-        }
+        if (filter == D3DTEXF_LINEAR)
+            FastLanes<AU, AV, true>(la, lb, blend, q, u, v, r, g, b, a);
+        else
+            FastLanes<AU, AV, false>(la, lb, blend, q, u, v, r, g, b, a);
     }
 }
 

@@ -35,6 +35,7 @@ void Workers::Run(int count, const std::function<void(int, int)>& job)
         next_ = 0;
         busy_ = int(threads_.size());
         ++generation_;
+        generation_seen_.store(generation_, std::memory_order_release);
     }
     wake_.notify_all();
     for (int i; (i = next_.fetch_add(1)) < count;)
@@ -50,6 +51,9 @@ void Workers::Loop(int worker)
     for (;;) {
         const std::function<void(int, int)>* job;
         int count;
+        // Draws come in quick succession: look for the next job for a moment before sleeping.
+        for (int spin = 0; spin < 2000 && generation_seen_.load(std::memory_order_acquire) == seen; ++spin)
+            std::this_thread::yield();
         {
             std::unique_lock<std::mutex> g(lock_);
             wake_.wait(g, [&] { return quit_ || generation_ != seen; });

@@ -28,6 +28,7 @@ private:
     std::atomic<int> next_{0};
     int busy_ = 0;
     uint64_t generation_ = 0;
+    std::atomic<uint64_t> generation_seen_{0};   // generation_, readable without the lock
     bool quit_ = false;
 };
 
