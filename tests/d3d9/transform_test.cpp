@@ -304,7 +304,9 @@ TEST_F(Transform, VertexAndPixelShaders)
     UINT size = 0;
     vsh->GetFunction(nullptr, &size);
     EXPECT_EQ(size, vs.size() * 4);
-    const DWORD truncated[] = {0xFFFE0101, 0x0000001F};
+    // The stream carries no length: a dcl cut off by the end token is refused without reading
+    // past the end token.
+    const DWORD truncated[] = {0xFFFE0101, 0x0000001F, 0x0000FFFF};
     IDirect3DVertexShader9* bad = nullptr;
     EXPECT_EQ(dev->CreateVertexShader(truncated, &bad), D3DERR_INVALIDCALL);
 
