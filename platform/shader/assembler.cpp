@@ -720,6 +720,13 @@ private:
                 }
             }
         }
+        // The scalar instructions of vs_1_1 name the component they read.
+        const bool scalar = op.opcode == kOpRcp || op.opcode == kOpRsq || op.opcode == kOpExp || op.opcode == kOpLog ||
+                            op.opcode == kOpExpP || op.opcode == kOpLogP;
+        if (Vertex() && scalar && !(haveSwz && std::all_of(swz.begin(), swz.end(), [&](int c) { return c == swz[0]; }))) {
+            Error(line, kErrSwizzle, "the source of %s needs a replicate swizzle (.x, .y, .z or .w)", op.name);
+            return false;
+        }
         (void)index;
         token = RegBits(reg.type, reg.num) | (reg.relative ? kAddrModeRelative : 0) | (swizzle << kSwizzleShift) |
                 (mod << kSrcModShift);

@@ -83,7 +83,7 @@ std::string ComponentText(uint8_t mask)
 }
 
 // Logical components that an instruction uses of source i.
-uint8_t UsedComponents(const Instruction& in, int i)
+uint8_t UsedComponents(const Instruction& in, int i, bool vertex)
 {
     switch (in.info->opcode) {
     case kOpDp3: return 0x7;
@@ -93,7 +93,7 @@ uint8_t UsedComponents(const Instruction& in, int i)
     case kOpDst: return i == 0 ? 0x6 : 0xA;         // src0 y z, src1 y w
     case kOpM4x4: case kOpM4x3: return 0xF;
     case kOpM3x4: case kOpM3x3: case kOpM3x2: return 0x7;
-    case kOpMov: return in.dst.type == kRegAddr && in.info->versions & kVerVs11 ? 0x1 : in.dst.mask;
+    case kOpMov: return vertex && in.dst.type == kRegAddr ? 0x1 : in.dst.mask;   // mov a0.x reads one value
     case kOpBem: return 0x3;
     case kOpTexBem: return 0x3;
     case kOpTexBemL: return 0x7;
@@ -395,7 +395,7 @@ private:
                     Error(&in, "source modifier %u is not available in vs_1_1 (only negation is)", s.mod);
                 if (s.relative && s.type != kRegConst)
                     Error(&in, "relative addressing is only available on constant registers");
-                const uint8_t comps = RegisterComponents(s, UsedComponents(in, i));
+                const uint8_t comps = RegisterComponents(s, UsedComponents(in, i, Vertex()));
                 switch (s.type) {
                 case kRegTemp:
                     if (s.num + n > kVertexTemps) {
@@ -638,7 +638,7 @@ private:
                 const bool modOk = s.mod <= kSrcComp || (v14 && (s.mod == kSrcX2 || s.mod == kSrcX2Neg));
                 if (!modOk)
                     Error(&in, "source modifier %u is not available on arithmetic sources in %s", s.mod, ver);
-                const uint8_t comps = RegisterComponents(s, UsedComponents(in, i));
+                const uint8_t comps = RegisterComponents(s, UsedComponents(in, i, Vertex()));
                 switch (s.type) {
                 case kRegTemp:
                     if (s.num >= numTemps)
@@ -754,7 +754,7 @@ private:
             if (s.type != kRegTexture || s.num >= m) {
                 Error(&in, "the source must be an earlier texture register t(n) with n < %u", m);
             } else {
-                const uint8_t comps = RegisterComponents(s, UsedComponents(in, 0));
+                const uint8_t comps = RegisterComponents(s, UsedComponents(in, 0, false));
                 if ((texW[s.num] & comps) != comps)
                     Error(&in, "t%u is read before a texture instruction writes it", s.num);
             }
