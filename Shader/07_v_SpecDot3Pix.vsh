@@ -14,8 +14,8 @@ dcl_texcoord v3
 m4x4 oPos, v0, c8             ; clip-space position
 m3x3 r0.xyz, v1, c0           ; world-space normal N
 m3x3 r1.xyz, v2, c0           ; world-space tangent T
-mul r2, r0.yzxw, r1.zxyw      ; binormal B = N x T
-mad r2, -r0.zxyw, r1.yzxw, r2
+mul r2.xyz, r0.yzxw, r1.zxyw  ; binormal B = N x T
+mad r2.xyz, -r0.zxyw, r1.yzxw, r2
 mov r3, -c12                  ; direction towards the light L
 
 m4x4 r4, v0, c0               ; world-space position
