@@ -106,7 +106,7 @@ public:
         SplitStatements();
         AssembleStatements();
         if (errorCount_ == 0)
-            Validate();
+            BuildAndValidate();
         errors = errors_;
         if (errorCount_ != 0)
             return false;
@@ -343,7 +343,7 @@ private:
 
         if (op->cls == OpClass::Def) {
             uint32_t dst;
-            if (!ParseDst(st.line, st.operands[0], *op, dst))
+            if (!ParseDst(st.line, st.operands[0], dst))
                 return;
             enc.params.push_back(dst);
             for (int k = 1; k <= 4; ++k) {
@@ -363,7 +363,7 @@ private:
         size_t k = 0;
         if (op->hasDst) {
             uint32_t dst;
-            if (!ParseDst(st.line, st.operands[0], *op, dst))
+            if (!ParseDst(st.line, st.operands[0], dst))
                 return;
             dst |= (uint32_t(sat ? kResultSaturate : 0) << kResultModShift) | ((uint32_t(shift) & 0xF) << kDstShiftShift);
             enc.params.push_back(dst);
@@ -371,7 +371,7 @@ private:
         }
         for (; k < st.operands.size(); ++k) {
             uint32_t src;
-            if (!ParseSrc(st.line, st.operands[k], *op, int(k - op->hasDst), src))
+            if (!ParseSrc(st.line, st.operands[k], *op, src))
                 return;
             enc.params.push_back(src);
         }
@@ -577,7 +577,7 @@ private:
         return !comps.empty() && comps.size() <= 4;
     }
 
-    bool ParseDst(int line, std::string_view text, const OpInfo& op, uint32_t& token)
+    bool ParseDst(int line, std::string_view text, uint32_t& token)
     {
         Reg reg;
         bool failed;
@@ -611,12 +611,11 @@ private:
                 mask |= uint8_t(1 << c);
             }
         }
-        (void)op;
         token = RegBits(reg.type, reg.num) | (uint32_t(mask) << kWriteMaskShift);
         return true;
     }
 
-    bool ParseSrc(int line, std::string_view text, const OpInfo& op, int index, uint32_t& token)
+    bool ParseSrc(int line, std::string_view text, const OpInfo& op, uint32_t& token)
     {
         std::string_view s = text;
         bool neg = false, comp = false;
@@ -727,7 +726,6 @@ private:
             Error(line, kErrSwizzle, "the source of %s needs a replicate swizzle (.x, .y, .z or .w)", op.name);
             return false;
         }
-        (void)index;
         token = RegBits(reg.type, reg.num) | (reg.relative ? kAddrModeRelative : 0) | (swizzle << kSwizzleShift) |
                 (mod << kSrcModShift);
         return true;
@@ -758,7 +756,7 @@ private:
         lines_.push_back({uint32_t(body_.size() - 1 - enc.params.size()), uint32_t(enc.line)});
     }
 
-    void Validate()
+    void BuildAndValidate()
     {
         // Version, the debug block, the instructions, the end token.
         out_.clear();
@@ -859,9 +857,8 @@ void Assembler::AssembleDcl(const Statement& st, const std::vector<std::string>&
         Error(st.line, kErrOperandCount, "dcl takes one input register");
         return;
     }
-    static const OpInfo* const kDcl = FindOp(kOpDcl, kVerVs11);
     uint32_t dst;
-    if (!ParseDst(st.line, st.operands[0], *kDcl, dst))
+    if (!ParseDst(st.line, st.operands[0], dst))
         return;
     if (RegTypeOf(dst) != kRegInput) {
         Error(st.line, kErrRegister, "dcl declares an input register v0..v15");

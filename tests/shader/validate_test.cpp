@@ -9,7 +9,7 @@ using namespace sm1;
 using shadertest::AssembleOrFail;
 
 constexpr uint32_t kEnd = kEndToken;
-constexpr uint32_t R0 = 0x800F0000, V0 = 0x90E40000, V0Dcl = 0x900F0000, OPos = 0xC00F0000;
+constexpr uint32_t R0 = 0x800F0000, V0 = 0x90E40000, C0 = 0xA0E40000, V0Dcl = 0x900F0000, OPos = 0xC00F0000;
 
 struct BadStream {
     const char* name;
@@ -62,7 +62,16 @@ const BadStream kBadStreams[] = {
     {"c96 on a 96-constant device", {kVs11, 0x1F, 0x80000000, V0Dcl, 0x1, OPos, 0xA0E40060, kEnd}, "c96 is out of range"},
     {"rasteriser output 3", {kVs11, 0x1F, 0x80000000, V0Dcl, 0x1, 0xC00F0003, V0, kEnd}, "rasteriser output 3"},
     {"relative addressing in a pixel shader", {kPs11, 0x1, R0, 0xA0E42000, kEnd}, "relative addressing is not available"},
-    {"two phase markers", {kPs14, 0x1, R0, V0, kPhaseToken, kPhaseToken, 0x1, R0, V0, kEnd}, "v0 is not available in phase 1"},
+    {"two phase markers", {kPs14, 0x1, R0, C0, kPhaseToken, kPhaseToken, 0x1, R0, V0, kEnd}, "more than one phase marker"},
+    {"v before the phase marker", {kPs14, 0x1, R0, V0, kPhaseToken, 0x1, R0, C0, kEnd}, "v0 is not available in phase 1"},
+    {"bem after the phase marker", {kPs14, 0x1, R0, C0, kPhaseToken, kOpBem, 0x80030001, 0x80E40000, 0x80E40000, 0x1, R0, C0, kEnd},
+     "bem is only available in phase 1"},
+    {"texld after arithmetic in its phase", {kPs14, 0x1, R0, C0, kOpTex, 0x800F0001, 0xB0E40000, kPhaseToken, 0x1, R0, C0, kEnd},
+     "texture instructions must come before the arithmetic instructions of their phase"},
+    {"texld from r in phase 1", {kPs14, kOpTex, 0x800F0001, 0x80E40000, kPhaseToken, 0x1, R0, C0, kEnd},
+     "texld reads r registers only in phase 2"},
+    {"texld from an r register not written in phase 1", {kPs14, kOpTex, 0x800F0001, 0xB0E40000, kPhaseToken, kOpTex, 0x800F0002,
+     0x80E40003, 0x1, R0, 0x80E40002, kEnd}, "r3.xyz must be written in phase 1"},
     {"texture instruction after arithmetic", {kPs11, 0x1, R0, V0, kOpTex, 0xB00F0000, kEnd}, "must come before the arithmetic"},
     {"unpaired texm3x3pad", {kPs11, kOpTex, 0xB00F0000, kOpTexM3x3Pad, 0xB00F0001, 0xB0E40000, 0x1, R0, 0xB0E40000, kEnd},
      "texm3x3pad must be followed"},
