@@ -1,5 +1,7 @@
 #include "raster/workers.h"
 
+#include <chrono>
+
 namespace raster {
 
 Workers::Workers(int threads)
@@ -51,9 +53,13 @@ void Workers::Loop(int worker)
     for (;;) {
         const std::function<void(int, int)>* job;
         int count;
-        // Draws come in quick succession: look for the next job for a moment before sleeping.
-        for (int spin = 0; spin < 2000 && generation_seen_.load(std::memory_order_acquire) == seen; ++spin)
-            std::this_thread::yield();
+        // Draws come in quick succession: after a job, look for the next one for a few tens of
+        // microseconds before sleeping.
+        if (seen != 0) {
+            auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+            while (generation_seen_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+                __builtin_ia32_pause();
+        }
         {
             std::unique_lock<std::mutex> g(lock_);
             wake_.wait(g, [&] { return quit_ || generation_ != seen; });
