@@ -554,13 +554,8 @@ std::unique_ptr<PixelProgram> CreatePixelProgram(const uint32_t* tokens, size_t 
     ParsedShader sh;
     std::vector<Diagnostic> diags;
     if (!CheckShader(tokens, maxTokens, caps, sh, diags) || sh.versionBit == kVerVs11) {
-        if (why) {
-            why->clear();
-            if (diags.empty())
-                *why = "not a pixel shader\n";
-            for (const Diagnostic& d : diags)
-                *why += (d.offset ? "token " + std::to_string(d.offset) + ": " : std::string()) + d.text + "\n";
-        }
+        if (why)
+            *why = diags.empty() ? "not a pixel shader\n" : Explain(diags);
         return nullptr;
     }
     auto prog = std::make_unique<PixelProgram>();

@@ -906,15 +906,17 @@ bool ValidateShader(const uint32_t* tokens, size_t maxTokens, const Sm1Limits& c
     const bool ok = CheckShader(tokens, maxTokens, caps, sh, diags);
     if (lengthTokens)
         *lengthTokens = ok ? sh.length : 0;
-    if (why) {
-        why->clear();
-        for (const Diagnostic& d : diags) {
-            if (d.offset)
-                *why += "token " + std::to_string(d.offset) + ": ";
-            *why += d.text + "\n";
-        }
-    }
+    if (why)
+        *why = Explain(diags);
     return ok;
+}
+
+std::string Explain(const std::vector<Diagnostic>& diagnostics)
+{
+    std::string text;
+    for (const Diagnostic& d : diagnostics)
+        text += (d.offset ? "token " + std::to_string(d.offset) + ": " : std::string()) + d.text + "\n";
+    return text;
 }
 
 } // namespace sm1

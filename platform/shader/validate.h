@@ -60,6 +60,9 @@ struct Diagnostic {
 bool CheckShader(const uint32_t* tokens, size_t maxTokens, const Sm1Limits& caps, ParsedShader& out,
                  std::vector<Diagnostic>& diagnostics);
 
+// The diagnostics as text, one line each ("token N: ..." where they concern one instruction).
+std::string Explain(const std::vector<Diagnostic>& diagnostics);
+
 // Helpers shared with the assembler and disassembler.
 const char* RegisterPrefix(uint32_t type, bool vertex);   // "r", "v", "c", "a", "t", "oPos" ...
 std::string MaskText(uint8_t mask);                       // ".xyz"; "" for the full mask

@@ -370,13 +370,8 @@ std::unique_ptr<VertexProgram> CreateVertexProgram(const uint32_t* tokens, size_
     ParsedShader sh;
     std::vector<Diagnostic> diags;
     if (!CheckShader(tokens, maxTokens, caps, sh, diags) || sh.versionBit != kVerVs11) {
-        if (why) {
-            why->clear();
-            if (diags.empty())
-                *why = "not a vertex shader\n";
-            for (const Diagnostic& d : diags)
-                *why += (d.offset ? "token " + std::to_string(d.offset) + ": " : std::string()) + d.text + "\n";
-        }
+        if (why)
+            *why = diags.empty() ? "not a vertex shader\n" : Explain(diags);
         return nullptr;
     }
     auto prog = std::make_unique<VertexProgram>();
