@@ -1,6 +1,8 @@
 // A small windowed device without a window for the D3DX tests that need textures and buffers.
 #pragma once
 
+#include <unistd.h>
+
 #include <d3dx9.h>
 
 #include <gtest/gtest.h>
@@ -37,6 +39,10 @@ struct D3dxDeviceTest : ::testing::Test {
         win32::testing::Reset();
     }
 
-    static std::string Path(const char* name) { return ::testing::TempDir() + name; }
+    // One name per process: ctest runs the tests of this program side by side.
+    static std::string Path(const char* name)
+    {
+        return ::testing::TempDir() + "d3dx" + std::to_string(getpid()) + "_" + name;
+    }
     static std::string Debug() { return win32::testing::DebugOutput(); }
 };

@@ -106,7 +106,7 @@ TEST_F(Services, PresentedFramesAreCountedKeptAndWrittenAsBmp)
     EXPECT_EQ(hgt, 3);
     EXPECT_EQ(back, px);
 
-    const std::string path = ::testing::TempDir() + "frame.bmp";
+    const std::string path = ::testing::TempDir() + "frame" + std::to_string(GetCurrentProcessId()) + ".bmp";
     ASSERT_TRUE(WriteScreenshot(path.c_str()));
     std::ifstream f(path, std::ios::binary);
     const std::vector<unsigned char> bmp((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
