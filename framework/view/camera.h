@@ -22,8 +22,8 @@ enum CameraAction {
     NoAction = 255,
 };
 
-// Bits of a key-state byte: held while the key is down; pressed is set with it when the key goes
-// down while not held, and only key-up's clearing of the held bit follows.
+// Bits of a key-state byte: KeyHeldBit is set while the key is down; KeyPressedBit is set with it
+// when a key that was not held goes down, and key-up clears only KeyHeldBit.
 enum CameraKeyBits {
     KeyHeldBit = 0x01,
     KeyPressedBit = 0x80,
