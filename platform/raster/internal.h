@@ -106,8 +106,8 @@ struct MergeSetup {
     bool earlyDepth = false;   // the test can run before the pixel stage
 };
 void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pixelWritesDepth);
-// Depth (and stencil) test of the alive lanes before shading; clears lanes that fail.
-void EarlyDepthRange(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys, int first);
+// Depth (and stencil) test of the alive lanes of the quad at lane `first`, before shading.
+void EarlyDepthQuad(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys, int first);
 // Tests, blends and writes the alive lanes.
 void Merge(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys);
 

@@ -296,9 +296,29 @@ void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pix
     m.earlyDepth = (m.depthTest || m.stencil) && !m.alphaTest && !pixelCanKill && !pixelWritesDepth;
 }
 
-void EarlyDepthRange(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys, int first)
+void EarlyDepthQuad(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys, int first)
 {
-    for (int i = first; i < b.count; ++i) {
+    // The usual case: a 24-bit depth buffer, less-or-equal, no stencil; the quad's lanes share rows.
+    if (!m.stencil && m.depthTest && (m.depth.format == D3DFMT_D24S8 || m.depth.format == D3DFMT_D24X8) &&
+        (m.depthFunc == D3DCMP_LESSEQUAL || m.depthFunc == D3DCMP_LESS)) {
+        const bool equalPasses = m.depthFunc == D3DCMP_LESSEQUAL;
+        for (int i = first; i < first + 4; ++i) {
+            if (!b.alive[i])
+                continue;
+            uint32_t* p = reinterpret_cast<uint32_t*>(m.depth.bits + size_t(ys[i]) * m.depth.pitch) + xs[i];
+            float z = Clamp01(b.depth[i]);
+            uint32_t dq = uint32_t(z * 16777215.0f + 0.5f);
+            uint32_t old = *p >> 8;
+            if (dq < old || (equalPasses && dq == old)) {
+                if (m.depthWrite)
+                    *p = (dq << 8) | (*p & 255);
+            } else {
+                b.alive[i] = 0;
+            }
+        }
+        return;
+    }
+    for (int i = first; i < first + 4; ++i) {
         if (!b.alive[i])
             continue;
         DepthAccess da{m.depth.bits + size_t(ys[i]) * m.depth.pitch, m.depth.format};

@@ -7,6 +7,10 @@
 
 #include "raster/draw_context.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace raster {
 namespace {
 
@@ -42,23 +46,45 @@ void Emit(DrawContext& ctx, const Setup& s, const float* __restrict planes, int 
     }
     if (ctx.merge.earlyDepth) {
         // The test runs in primitive order, lane by lane, with the depth writes it makes.
-        PixelBatch& q = b;
-        int saved = q.count;
-        q.count = base + 4;
-        EarlyDepthRange(ctx.merge, q, r.xs, r.ys, base);
-        q.count = saved;
+        EarlyDepthQuad(ctx.merge, b, r.xs, r.ys, base);
     }
     for (int k = 0; k < 4; ++k)
         alive += b.alive[base + k];
     if (alive == 0)
         return;
     r.pixelsShaded += uint64_t(alive);
+    const VaryingLayout& v = ctx.varyings;
+#if defined(__SSE2__)
+    // The four lanes of the quad at once.
+    const __m128 vx = _mm_loadu_ps(fx), vy = _mm_loadu_ps(fy);
+    __m128 iw = _mm_add_ps(_mm_set1_ps(s.w[0]), _mm_add_ps(_mm_mul_ps(_mm_set1_ps(s.w[1]), vx),
+                                                            _mm_mul_ps(_mm_set1_ps(s.w[2]), vy)));
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    __m128 w = _mm_and_ps(_mm_div_ps(one, iw), _mm_cmpneq_ps(iw, zero));
+    auto plane = [&](const float* p) {
+        return _mm_mul_ps(_mm_add_ps(_mm_set1_ps(p[0]), _mm_add_ps(_mm_mul_ps(_mm_set1_ps(p[1]), vx),
+                                                                  _mm_mul_ps(_mm_set1_ps(p[2]), vy))),
+                          w);
+    };
+    for (int d = 0; d < 2; ++d) {
+        for (int c = 0; c < 4; ++c) {
+            __m128 val = v.color[d] >= 0 ? _mm_min_ps(one, _mm_max_ps(zero, plane(planes + 3 * (v.color[d] + c))))
+                                         : (d == 0 ? one : zero);
+            _mm_storeu_ps(&b.v[d][c][base], val);
+        }
+    }
+    for (int t = 0; t < 8; ++t) {
+        if (v.tex[t] < 0)
+            continue;
+        for (int c = 0; c < 4; ++c)
+            _mm_storeu_ps(&b.t[t][c][base], plane(planes + 3 * (v.tex[t] + c)));
+    }
+#else
     float w[4];
     for (int k = 0; k < 4; ++k) {
         float iw = s.w[0] + s.w[1] * fx[k] + s.w[2] * fy[k];
         w[k] = iw != 0.0f ? 1.0f / iw : 0.0f;
     }
-    const VaryingLayout& v = ctx.varyings;
     for (int d = 0; d < 2; ++d) {
         if (v.color[d] >= 0) {
             for (int c = 0; c < 4; ++c) {
@@ -81,6 +107,7 @@ void Emit(DrawContext& ctx, const Setup& s, const float* __restrict planes, int 
                 b.t[t][c][base + k] = (p[0] + p[1] * fx[k] + p[2] * fy[k]) * w[k];
         }
     }
+#endif
     b.count += 4;
     if (b.count == kPixelLanes)
         Flush(ctx, r);
@@ -93,18 +120,19 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
     int y0 = std::max(s.minY, ty0), y1 = std::min(s.maxY, ty1);
     if (x0 > x1 || y0 > y1)
         return;
+    const int qx0 = x0 & ~1;
     for (int qy = y0 & ~1; qy <= y1; qy += 2) {
-        int64_t rowE[3];
-        for (int e = 0; e < 3; ++e)
-            rowE[e] = s.edgeC[e] + s.edgeB[e] * qy;
-        for (int qx = x0 & ~1; qx <= x1; qx += 2) {
-            int mask = 0;
-            for (int k = 0; k < 4; ++k) {
-                int px = qx + (k & 1), py = qy + (k >> 1);
-                bool in = px >= x0 && px <= x1 && py >= y0 && py <= y1;
-                for (int e = 0; e < 3; ++e)
-                    in &= rowE[e] + s.edgeA[e] * px + ((k >> 1) ? s.edgeB[e] : 0) >= 0;
-                mask |= int(in) << k;
+        int64_t e[3];
+        for (int k = 0; k < 3; ++k)
+            e[k] = s.edgeC[k] + s.edgeA[k] * qx0 + s.edgeB[k] * qy;
+        // Lanes outside the clipped bounds in y.
+        int rowMask = (qy < y0 ? 0xC : 0xF) & (qy + 1 > y1 ? 0x3 : 0xF);
+        for (int qx = qx0; qx <= x1; qx += 2) {
+            int mask = rowMask & (qx < x0 ? 0xA : 0xF) & (qx + 1 > x1 ? 0x5 : 0xF);
+            for (int k = 0; k < 3; ++k) {
+                int64_t a = s.edgeA[k], b = s.edgeB[k];
+                mask &= int(e[k] >= 0) | int(e[k] + a >= 0) << 1 | int(e[k] + b >= 0) << 2 | int(e[k] + a + b >= 0) << 3;
+                e[k] += 2 * a;
             }
             if (!mask)
                 continue;

@@ -6,6 +6,10 @@
 
 #include "raster/internal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace raster {
 namespace {
 
@@ -200,24 +204,68 @@ inline __attribute__((always_inline)) void FastLevel(const TextureLevel& l, floa
     out = Lerp8(Lerp8(r0[x0], r0[x1], wx), Lerp8(r1[x0], r1[x1], wx), wy);
 }
 
+// Wrapped power-of-two levels: coordinates in 24.8 fixed point, wrapped by masks. Coordinates are
+// moved on by 64 periods first so that they stay positive; beyond that the general path runs.
+template <bool Linear>
+inline __attribute__((always_inline)) bool FastLevelPow2(const TextureLevel& l, float u, float v, uint32_t& out)
+{
+    if (!(std::fabs(u) < 60.0f && std::fabs(v) < 60.0f))
+        return false;
+    const int w = l.width, mx = w - 1, my = l.height - 1;
+    const float fw = float(w), fh = float(l.height);
+    if (!Linear) {
+        int x = int((u + 64.0f) * fw) & mx, y = int((v + 64.0f) * fh) & my;
+        out = l.texels[size_t(y) * w + x];
+        return true;
+    }
+    int ix = int(((u + 64.0f) * fw - 0.5f) * 256.0f), iy = int(((v + 64.0f) * fh - 0.5f) * 256.0f);
+    int x0 = (ix >> 8) & mx, y0 = (iy >> 8) & my;
+    int x1 = (x0 + 1) & mx, y1 = (y0 + 1) & my;
+    uint32_t wx = uint32_t(ix & 255), wy = uint32_t(iy & 255);
+    const uint32_t* r0 = l.texels + size_t(y0) * w;
+    const uint32_t* r1 = l.texels + size_t(y1) * w;
+    out = Lerp8(Lerp8(r0[x0], r0[x1], wx), Lerp8(r1[x0], r1[x1], wx), wy);
+    return true;
+}
+
+inline bool Pow2(int n) { return (n & (n - 1)) == 0; }
+
 template <int AU, int AV, bool Linear>
 inline void FastLanes(const TextureLevel& la, const TextureLevel& lb, uint32_t blend, int q, const float* u,
                       const float* v, float* r, float* g, float* b, float* a)
 {
     const float k = 1.0f / 255.0f;
-    for (int i = q; i < q + 4; ++i) {
-        uint32_t c;
-        FastLevel<AU, AV, Linear>(la, u[i], v[i], c);
+    constexpr bool wrap = AU == D3DTADDRESS_WRAP && AV == D3DTADDRESS_WRAP;
+    const bool pow2 = wrap && Pow2(la.width) && Pow2(la.height) && Pow2(lb.width) && Pow2(lb.height);
+    uint32_t texel[4];
+    for (int i = 0; i < 4; ++i) {
+        uint32_t& c = texel[i];
+        if (!pow2 || !FastLevelPow2<Linear>(la, u[q + i], v[q + i], c))
+            FastLevel<AU, AV, Linear>(la, u[q + i], v[q + i], c);
         if (blend) {
             uint32_t d;
-            FastLevel<AU, AV, Linear>(lb, u[i], v[i], d);
+            if (!pow2 || !FastLevelPow2<Linear>(lb, u[q + i], v[q + i], d))
+                FastLevel<AU, AV, Linear>(lb, u[q + i], v[q + i], d);
             c = Lerp8(c, d, blend);
         }
-        r[i] = float((c >> 16) & 255) * k;
-        g[i] = float((c >> 8) & 255) * k;
-        b[i] = float(c & 255) * k;
-        a[i] = float(c >> 24) * k;
     }
+#if defined(__SSE2__)
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texel));
+    const __m128i mask = _mm_set1_epi32(255);
+    const __m128 scale = _mm_set1_ps(k);
+    _mm_storeu_ps(r + q, _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(t, 16), mask)), scale));
+    _mm_storeu_ps(g + q, _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(t, 8), mask)), scale));
+    _mm_storeu_ps(b + q, _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(t, mask)), scale));
+    _mm_storeu_ps(a + q, _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(t, 24)), scale));
+#else
+    for (int i = 0; i < 4; ++i) {
+        uint32_t c = texel[i];
+        r[q + i] = float((c >> 16) & 255) * k;
+        g[q + i] = float((c >> 8) & 255) * k;
+        b[q + i] = float(c & 255) * k;
+        a[q + i] = float(c >> 24) * k;
+    }
+#endif
 }
 
 template <int AU, int AV>
