@@ -6,6 +6,10 @@
 
 #include "raster/internal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace raster {
 namespace {
 
@@ -331,6 +335,27 @@ void Merge(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys)
 {
     const bool fastWrite = !m.blend && m.writeMask == 0xF &&
                            (m.color.format == D3DFMT_X8R8G8B8 || m.color.format == D3DFMT_A8R8G8B8);
+#if defined(__SSE2__)
+    if (fastWrite && !m.alphaTest && (m.earlyDepth || (!m.depthTest && !m.stencil))) {
+        // Nothing left to test: pack four lanes at a time and store the alive ones.
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), k = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+        auto to8 = [&](const float* p) {
+            return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(one, _mm_max_ps(zero, _mm_loadu_ps(p))), k), half));
+        };
+        for (int q = 0; q < b.count; q += 4) {
+            if (!(b.alive[q] | b.alive[q + 1] | b.alive[q + 2] | b.alive[q + 3]))
+                continue;
+            __m128i c = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(to8(b.out[3] + q), 24), _mm_slli_epi32(to8(b.out[0] + q), 16)),
+                                     _mm_or_si128(_mm_slli_epi32(to8(b.out[1] + q), 8), to8(b.out[2] + q)));
+            alignas(16) uint32_t packed[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(packed), c);
+            for (int i = 0; i < 4; ++i)
+                if (b.alive[q + i])
+                    std::memcpy(m.color.bits + size_t(ys[q + i]) * m.color.pitch + 4 * size_t(xs[q + i]), &packed[i], 4);
+        }
+        return;
+    }
+#endif
     for (int i = 0; i < b.count; ++i) {
         if (!b.alive[i])
             continue;

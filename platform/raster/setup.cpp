@@ -138,8 +138,10 @@ void TriangleFromScreen(const SetupContext& c, const ScreenVertex* sv[3], SetupA
 {
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
-        X[i] = std::llround(double(sv[i]->f[0]) * 256.0);
-        Y[i] = std::llround(double(sv[i]->f[1]) * 256.0);
+        // Round to the nearest 1/256 (halves away from zero).
+        double x = double(sv[i]->f[0]) * 256.0, y = double(sv[i]->f[1]) * 256.0;
+        X[i] = int64_t(x < 0 ? x - 0.5 : x + 0.5);
+        Y[i] = int64_t(y < 0 ? y - 0.5 : y + 0.5);
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0)
