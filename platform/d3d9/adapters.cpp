@@ -15,6 +15,7 @@ std::vector<AdapterDescription> g_adapters;
 HRESULT g_resetFailure = S_OK;
 int g_resetFailures = 0;
 int g_halThreads = 0;
+bool g_failCreate = false;
 
 constexpr D3DFORMAT kDisplayFormats[] = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5};
 constexpr D3DFORMAT kRenderTargetFormats[] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
@@ -61,6 +62,12 @@ bool TakeInjectedResetFailure(HRESULT* hr)
     --g_resetFailures;
     *hr = g_resetFailure;
     return true;
+}
+
+bool Direct3DCreateFails()
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_failCreate;
 }
 
 } // namespace d3d9
@@ -172,6 +179,12 @@ void FailNextResets(HRESULT hr, int count)
     d3d9::g_resetFailures = count;
 }
 
+void FailDirect3DCreate(bool fail)
+{
+    std::lock_guard<std::mutex> lock(d3d9::g_lock);
+    d3d9::g_failCreate = fail;
+}
+
 void SetHalThreads(int threads)
 {
     std::lock_guard<std::mutex> lock(d3d9::g_lock);
@@ -186,6 +199,7 @@ void ResetAll()
     d3d9::g_resetFailure = S_OK;
     d3d9::g_resetFailures = 0;
     d3d9::g_halThreads = 0;
+    d3d9::g_failCreate = false;
 }
 
 } // namespace d3d9testing

@@ -25,4 +25,7 @@ int HalThreads();
 // Reset failures injected by the testing interface: true (with hr) when this Reset must fail.
 bool TakeInjectedResetFailure(HRESULT* hr);
 
+// Direct3DCreate9 must give no object (testing interface).
+bool Direct3DCreateFails();
+
 } // namespace d3d9

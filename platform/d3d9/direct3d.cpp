@@ -168,8 +168,11 @@ HRESULT Direct3D9::CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceTyp
         return D3DERR_NOTAVAILABLE;
     if (!IsRenderTargetFormat(SurfaceFormat) && !IsDepthFormat(SurfaceFormat))
         return D3DERR_NOTAVAILABLE;
-    // The pipeline renders one sample per pixel.
-    if (MultiSampleType != D3DMULTISAMPLE_NONE)
+    // The pipeline renders one sample per pixel; a replaced description may report more.
+    if (MultiSampleType != D3DMULTISAMPLE_NONE &&
+        std::none_of(d->multiSampleTypes.begin(), d->multiSampleTypes.end(), [&](const auto& m) {
+            return m.format == SurfaceFormat && m.type == MultiSampleType;
+        }))
         return D3DERR_NOTAVAILABLE;
     if (pQualityLevels)
         *pQualityLevels = 1;
@@ -248,7 +251,7 @@ HRESULT Direct3D9::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocus
 
 extern "C" IDirect3D9* WINAPI Direct3DCreate9(UINT SDKVersion)
 {
-    if (SDKVersion != D3D_SDK_VERSION)
+    if (SDKVersion != D3D_SDK_VERSION || d3d9::Direct3DCreateFails())
         return nullptr;
     return new d3d9::Direct3D9();
 }

@@ -12,8 +12,11 @@ d3d9::Device* Impl(IDirect3DDevice9* device) { return static_cast<d3d9::Device*>
 
 void ForceDeviceLoss(IDirect3DDevice9* device)
 {
-    if (device)
+    if (device) {
         Impl(device)->forcedLoss = true;
+        // Lost from now on, even if the loss ends before anyone asks.
+        Impl(device)->TestCooperativeLevel();
+    }
 }
 
 void EndDeviceLoss(IDirect3DDevice9* device)

@@ -17,6 +17,13 @@ struct DeviceTypeDescription {
     std::vector<D3DFORMAT> adapterFormats;   // display formats CheckDeviceType accepts
     std::vector<D3DFORMAT> depthFormats;     // depth-stencil formats CheckDeviceFormat accepts
     bool postPixelShaderBlending = true;     // D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING
+    // Multisample types CheckDeviceMultiSampleType reports besides D3DMULTISAMPLE_NONE, each for
+    // one surface format (the device itself still renders one sample per pixel).
+    struct MultiSample {
+        D3DFORMAT format;
+        D3DMULTISAMPLE_TYPE type;
+    };
+    std::vector<MultiSample> multiSampleTypes;
     HRESULT createDeviceResult = S_OK;       // a failure makes CreateDevice return it
 };
 
@@ -35,6 +42,9 @@ D3DCAPS9 DefaultCaps(D3DDEVTYPE type, UINT adapter);
 
 // Replaces the description for Direct3D objects created from now on (and for their devices).
 void SetAdapters(const std::vector<AdapterDescription>& adapters);
+
+// While set, Direct3DCreate9 gives no object, as where Direct3D 9 is not available.
+void FailDirect3DCreate(bool fail);
 
 // The next `count` calls of IDirect3DDevice9::Reset fail with hr (count 0 clears).
 void FailNextResets(HRESULT hr, int count = 1);

@@ -17,7 +17,8 @@
 namespace win32 {
 
 struct WindowClass {
-    std::string name;
+    std::string name;           // lower case: class names compare without regard to case
+    std::string registeredName; // as registered, for GetClassNameA
     UINT style = 0;
     WNDPROC proc = nullptr;
     HINSTANCE instance = nullptr;

@@ -365,6 +365,8 @@ void SetMinimized(HWND h, bool minimized)
     if (minimized) {
         if (Table().active == h) DeactivateApp();
     } else {
+        // A restored window has to be painted again.
+        if (Window* restored = FindLiveWindow(h)) restored->invalid = true;
         ActivateWindow(h);
     }
 }
@@ -409,6 +411,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc)
     }
     auto c = std::make_shared<WindowClass>();
     c->name = Lower(wc->lpszClassName);
+    c->registeredName = wc->lpszClassName;
     c->style = wc->style;
     c->proc = wc->lpfnWndProc;
     c->instance = wc->hInstance;
@@ -472,6 +475,7 @@ void win32::RegisterSystemClass(const char* name, WNDPROC proc, HCURSOR cursor)
     if (FindClass(name)) return;
     auto c = std::make_shared<WindowClass>();
     c->name = Lower(name);
+    c->registeredName = name;
     c->proc = proc;
     c->cursor = cursor;
     c->system = true;
@@ -893,7 +897,7 @@ int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount)
 {
     Window* w = FindLiveWindow(hWnd);
     if (!w || !w->cls || !lpClassName || nMaxCount <= 0) return 0;
-    lstrcpynA(lpClassName, w->cls->name.c_str(), nMaxCount);
+    lstrcpynA(lpClassName, w->cls->registeredName.c_str(), nMaxCount);
     return lstrlenA(lpClassName);
 }
 

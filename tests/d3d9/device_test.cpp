@@ -232,6 +232,16 @@ TEST_F(Device, LossAndReset)
     EXPECT_EQ(d3d9testing::GetDrawCounters(dev).presents, 1u);
 }
 
+TEST_F(Device, LossEndedBeforeAnyoneAskedStillNeedsAReset)
+{
+    d3d9testing::ForceDeviceLoss(dev);
+    d3d9testing::EndDeviceLoss(dev);
+    EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    D3DPRESENT_PARAMETERS p = Params(width, height);
+    EXPECT_EQ(dev->Reset(&p), S_OK);
+    EXPECT_EQ(dev->TestCooperativeLevel(), S_OK);
+}
+
 TEST_F(Device, CreationParametersAndInjectedFailure)
 {
     D3DPRESENT_PARAMETERS p = Params(16, 16);

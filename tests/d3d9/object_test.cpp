@@ -22,6 +22,34 @@ TEST_F(Direct3DObject, CreatedOnlyForTheSdkVersion)
     EXPECT_EQ(d3d->Release(), 0u);
 }
 
+TEST_F(Direct3DObject, CreationCanBeRefusedForTests)
+{
+    d3d9testing::FailDirect3DCreate(true);
+    EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);
+    d3d9testing::ResetAll();
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    d3d->Release();
+}
+
+TEST_F(Direct3DObject, ReplacedDescriptionReportsItsMultisampleTypesPerFormat)
+{
+    auto adapters = d3d9testing::DefaultAdapters();
+    adapters[0].hal.multiSampleTypes = {{D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES}};
+    d3d9testing::SetAdapters(adapters);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES,
+                                              nullptr),
+              S_OK);
+    EXPECT_TRUE(FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, TRUE,
+                                                       D3DMULTISAMPLE_4_SAMPLES, nullptr)));
+    EXPECT_TRUE(FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
+                                                       D3DMULTISAMPLE_2_SAMPLES, nullptr)));
+    EXPECT_TRUE(FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, TRUE,
+                                                       D3DMULTISAMPLE_4_SAMPLES, nullptr)));
+    d3d->Release();
+}
+
 TEST_F(Direct3DObject, DefaultAdapterDescribesTheSoftwareDevice)
 {
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);

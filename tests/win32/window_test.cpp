@@ -366,6 +366,7 @@ TEST_F(Windows, MinimiseAndRestore)
     EXPECT_EQ(sizes[0].wParam, (WPARAM)SIZE_RESTORED);
     EXPECT_EQ(LOWORD(sizes[0].lParam), 320);
     EXPECT_EQ(GetForegroundWindow(), h);
+    EXPECT_EQ(Recorded(WM_PAINT, h).size(), 1u) << "a restored window is painted again";
 }
 
 TEST_F(Windows, CloseButtonArrivesAsSystemCommand)
@@ -437,6 +438,19 @@ TEST_F(Windows, WindowLongsRoundTrip)
     EXPECT_EQ(GetWindowLongA(h, 64), 0);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_INDEX);
     EXPECT_EQ(GetWindowLongA((HWND)0x7654, GWL_STYLE), 0);
+}
+
+TEST_F(Windows, ClassNamesKeepTheirCaseAndCompareWithoutIt)
+{
+    RegisterScriptedClass("Mixed Case Class");
+    const HWND h = CreateWindowExA(0, "MIXED case class", "x", WS_POPUP, 0, 0, 10, 10, NULL, NULL,
+                                   GetModuleHandleA(NULL), NULL);
+    ASSERT_TRUE(h);
+    char name[32] = {0};
+    EXPECT_EQ(GetClassNameA(h, name, sizeof(name)), 16);
+    EXPECT_STREQ(name, "Mixed Case Class");
+    WNDCLASSA wc;
+    EXPECT_TRUE(GetClassInfoA(GetModuleHandleA(NULL), "mixed case class", &wc));
 }
 
 TEST_F(Windows, SetWindowPosMovesSizesAndShows)
