@@ -286,6 +286,27 @@ TEST_F(ApplicationTest, WithoutAReferenceDeviceTheFirstFailureIsReturned)
     EXPECT_EQ(app->Count("CreateDeviceResources"), 1);
 }
 
+// An adapter dropped ahead of a kept one: the table index is not the adapter's ordinal, and the
+// device is still created on the adapter the entry describes.
+TEST_F(ApplicationTest, DeviceIsCreatedOnTheAdapterOfTheEntry)
+{
+    AdapterDescription dropped = DefaultAdapter();
+    dropped.description = "No devices";
+    dropped.hal.present = false;
+    dropped.ref.present = false;
+    AdapterDescription kept = DefaultAdapter();
+    kept.description = "Kept";
+    d3d9testing::SetAdapters({dropped, kept});
+    ASSERT_EQ(CreateApp(), S_OK);
+    ASSERT_EQ(app->dwAdapterCount, 1u);
+    EXPECT_EQ(app->dwChosenAdapter, 0u);
+    EXPECT_EQ(app->deviceCaps.AdapterOrdinal, 1u);
+    EXPECT_EQ(app->deviceCaps.DeviceType, D3DDEVTYPE_HAL);
+    EXPECT_STREQ(app->strDeviceDescription, "HAL (pure hw vp): Kept");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(app->RenderFrame(), S_OK);
+}
+
 // ---- Shut-down --------------------------------------------------------------------------------
 
 TEST_F(ApplicationTest, DestroyRendererWithoutADeviceStillReleasesDirect3DAndShutsDown)

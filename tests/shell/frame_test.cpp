@@ -98,6 +98,25 @@ TEST_F(FrameTest, DepthSuffixOfTheChosenMode)
     EXPECT_EQ(std::string(app->strFrameRate).find("D16"), std::string::npos);
 }
 
+TEST_F(FrameTest, StatisticsLineStaysWithinItsBuffer)
+{
+    app->bAutoDepthStencil = TRUE;
+    ASSERT_EQ(CreateApp(), S_OK);
+    DeviceEntry& d = app->adapterTable[0].deviceTable[0];
+    d.modeTable[d.dwChosenMode].fmtDepthStencil = D3DFMT_D24X4S4;
+    // The widest fields: ten-digit sizes and the most frames counted over just over a second.
+    app->backBufferDesc.Width = 0x7FFFFFFF;
+    app->backBufferDesc.Height = 0x7FFFFFFF;
+    g_dwFrameCount = 0xFFFFFFF0u;
+    g_fLastStatsTime = FrameTimer(TimerClockTime) - 1.01f;
+    ASSERT_EQ(app->RenderFrame(), S_OK);
+    EXPECT_LT(std::strlen(app->strFrameRate), sizeof(app->strFrameRate));
+    std::string line = app->strFrameRate;
+    const std::string tail = " fps (2147483647x2147483647x32) (D24X4S4)";
+    ASSERT_GT(line.size(), tail.size());
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << "the whole line fits";
+}
+
 TEST_F(FrameTest, SixteenBitDesktopShowsADepthOfSixteen)
 {
     AdapterDescription a = DefaultAdapter();
