@@ -337,10 +337,11 @@ void Merge(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys)
                            (m.color.format == D3DFMT_X8R8G8B8 || m.color.format == D3DFMT_A8R8G8B8);
 #if defined(__SSE2__)
     if (fastWrite && !m.alphaTest && (m.earlyDepth || (!m.depthTest && !m.stencil))) {
-        // Nothing left to test: pack four lanes at a time and store the alive ones.
+        // Nothing left to test: pack four lanes at a time and store the alive ones (the clamps put
+        // lanes that are not numbers at 0).
         const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), k = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
         auto to8 = [&](const float* p) {
-            return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(one, _mm_max_ps(zero, _mm_loadu_ps(p))), k), half));
+            return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(p), zero), one), k), half));
         };
         for (int q = 0; q < b.count; q += 4) {
             if (!(b.alive[q] | b.alive[q + 1] | b.alive[q + 2] | b.alive[q + 3]))

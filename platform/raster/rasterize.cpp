@@ -68,7 +68,7 @@ void Emit(DrawContext& ctx, const Setup& s, const float* __restrict planes, int 
     };
     for (int d = 0; d < 2; ++d) {
         for (int c = 0; c < 4; ++c) {
-            __m128 val = v.color[d] >= 0 ? _mm_min_ps(one, _mm_max_ps(zero, plane(planes + 3 * (v.color[d] + c))))
+            __m128 val = v.color[d] >= 0 ? _mm_min_ps(_mm_max_ps(plane(planes + 3 * (v.color[d] + c)), zero), one)
                                          : (d == 0 ? one : zero);
             _mm_storeu_ps(&b.v[d][c][base], val);
         }

@@ -44,8 +44,12 @@ inline int Address(int i, int n, int mode, bool& outside)
 
 inline int FloorInt(float f)
 {
-    // Keeps huge coordinates inside int range; addressing folds them anyway.
-    f = std::min(std::max(f, -1073741824.0f), 1073741824.0f);
+    // Keeps huge coordinates (and values that are not numbers) inside int range; addressing folds
+    // them anyway.
+    if (!(f >= -1073741824.0f))
+        f = -1073741824.0f;
+    if (!(f <= 1073741824.0f))
+        f = 1073741824.0f;
     int i = int(f);
     return f < float(i) ? i - 1 : i;
 }
@@ -159,9 +163,10 @@ inline void Pair(float f, int n, int& i0, int& i1)
     if (A == D3DTADDRESS_WRAP) {
         float fn = float(n);
         f -= FloorF(f * (1.0f / fn)) * fn;
-        i0 = int(f);
-        if (i0 >= n)
-            i0 = n - 1;
+        i0 = FloorInt(f);
+        // Coordinates too large to fold (or not numbers) land on texel 0.
+        if (unsigned(i0) >= unsigned(n))
+            i0 = 0;
         i1 = i0 + 1 == n ? 0 : i0 + 1;
     } else {
         int i = FloorInt(f);
@@ -230,6 +235,85 @@ inline __attribute__((always_inline)) bool FastLevelPow2(const TextureLevel& l, 
 
 inline bool Pow2(int n) { return (n & (n - 1)) == 0; }
 
+inline int Log2i(int n)
+{
+    int l = 0;
+    while ((1 << l) < n)
+        ++l;
+    return l;
+}
+
+#if defined(__SSE2__)
+// Bilinear blend of four texels per lane in 16-bit channels: (a * (256 - w) + b * w) >> 8.
+inline __m128i Lerp16(__m128i a, __m128i b, __m128i w)
+{
+    const __m128i k256 = _mm_set1_epi16(256);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(k256, w)), _mm_mullo_epi16(b, w)), 8);
+}
+
+// Weights of lanes 0,1 (lo) or 2,3 (hi), each repeated over its four channels.
+inline __m128i SpreadLo(__m128i w32)
+{
+    __m128i w16 = _mm_packs_epi32(w32, w32);        // w0 w1 w2 w3 w0 w1 w2 w3
+    __m128i lo = _mm_unpacklo_epi16(w16, w16);      // w0 w0 w1 w1 w2 w2 w3 w3
+    return _mm_unpacklo_epi32(lo, lo);              // w0 x4, w1 x4
+}
+inline __m128i SpreadHi(__m128i w32)
+{
+    __m128i w16 = _mm_packs_epi32(w32, w32);
+    __m128i lo = _mm_unpacklo_epi16(w16, w16);
+    return _mm_unpackhi_epi32(lo, lo);              // w2 x4, w3 x4
+}
+
+// One quad of a wrapped power-of-two level; false when a coordinate is out of the fast range.
+template <bool Linear>
+inline bool QuadPow2(const TextureLevel& l, const float* u, const float* v, __m128i& out)
+{
+    const __m128 u4 = _mm_loadu_ps(u), v4 = _mm_loadu_ps(v);
+    const __m128 lim = _mm_set1_ps(60.0f), absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 ok = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(u4, absMask), lim), _mm_cmplt_ps(_mm_and_ps(v4, absMask), lim));
+    if (_mm_movemask_ps(ok) != 15)
+        return false;
+    const int lw = Log2i(l.width);
+    const __m128 fw = _mm_set1_ps(float(l.width)), fh = _mm_set1_ps(float(l.height)), k64 = _mm_set1_ps(64.0f);
+    const __m128i mx = _mm_set1_epi32(l.width - 1), my = _mm_set1_epi32(l.height - 1);
+    alignas(16) int i00[4], i10[4], i01[4], i11[4];
+    if (!Linear) {
+        __m128i x = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(u4, k64), fw)), mx);
+        __m128i y = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(v4, k64), fh)), my);
+        _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_or_si128(_mm_slli_epi32(y, lw), x));
+        alignas(16) uint32_t t[4] = {l.texels[i00[0]], l.texels[i00[1]], l.texels[i00[2]], l.texels[i00[3]]};
+        out = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+        return true;
+    }
+    const __m128 half = _mm_set1_ps(0.5f), k256 = _mm_set1_ps(256.0f);
+    __m128i ix = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_add_ps(u4, k64), fw), half), k256));
+    __m128i iy = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_add_ps(v4, k64), fh), half), k256));
+    const __m128i one = _mm_set1_epi32(1), m255 = _mm_set1_epi32(255);
+    __m128i x0 = _mm_and_si128(_mm_srai_epi32(ix, 8), mx), y0 = _mm_and_si128(_mm_srai_epi32(iy, 8), my);
+    __m128i x1 = _mm_and_si128(_mm_add_epi32(x0, one), mx), y1 = _mm_and_si128(_mm_add_epi32(y0, one), my);
+    __m128i r0 = _mm_slli_epi32(y0, lw), r1 = _mm_slli_epi32(y1, lw);
+    _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_or_si128(r0, x0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_or_si128(r0, x1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_or_si128(r1, x0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_or_si128(r1, x1));
+    const uint32_t* tx = l.texels;
+    const __m128i t00 = _mm_setr_epi32(int(tx[i00[0]]), int(tx[i00[1]]), int(tx[i00[2]]), int(tx[i00[3]]));
+    const __m128i t10 = _mm_setr_epi32(int(tx[i10[0]]), int(tx[i10[1]]), int(tx[i10[2]]), int(tx[i10[3]]));
+    const __m128i t01 = _mm_setr_epi32(int(tx[i01[0]]), int(tx[i01[1]]), int(tx[i01[2]]), int(tx[i01[3]]));
+    const __m128i t11 = _mm_setr_epi32(int(tx[i11[0]]), int(tx[i11[1]]), int(tx[i11[2]]), int(tx[i11[3]]));
+    const __m128i wx = _mm_and_si128(ix, m255), wy = _mm_and_si128(iy, m255);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wxl = SpreadLo(wx), wxh = SpreadHi(wx), wyl = SpreadLo(wy), wyh = SpreadHi(wy);
+    __m128i topL = Lerp16(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t10, zero), wxl);
+    __m128i topH = Lerp16(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t10, zero), wxh);
+    __m128i botL = Lerp16(_mm_unpacklo_epi8(t01, zero), _mm_unpacklo_epi8(t11, zero), wxl);
+    __m128i botH = Lerp16(_mm_unpackhi_epi8(t01, zero), _mm_unpackhi_epi8(t11, zero), wxh);
+    out = _mm_packus_epi16(Lerp16(topL, botL, wyl), Lerp16(topH, botH, wyh));
+    return true;
+}
+#endif
+
 template <int AU, int AV, bool Linear>
 inline void FastLanes(const TextureLevel& la, const TextureLevel& lb, uint32_t blend, int q, const float* u,
                       const float* v, float* r, float* g, float* b, float* a)
@@ -237,7 +321,16 @@ inline void FastLanes(const TextureLevel& la, const TextureLevel& lb, uint32_t b
     const float k = 1.0f / 255.0f;
     constexpr bool wrap = AU == D3DTADDRESS_WRAP && AV == D3DTADDRESS_WRAP;
     const bool pow2 = wrap && Pow2(la.width) && Pow2(la.height) && Pow2(lb.width) && Pow2(lb.height);
-    uint32_t texel[4];
+    alignas(16) uint32_t texel[4];
+#if defined(__SSE2__)
+    if (pow2 && !blend) {
+        __m128i t4;
+        if (QuadPow2<Linear>(la, u + q, v + q, t4)) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(texel), t4);
+            goto convert;
+        }
+    }
+#endif
     for (int i = 0; i < 4; ++i) {
         uint32_t& c = texel[i];
         if (!pow2 || !FastLevelPow2<Linear>(la, u[q + i], v[q + i], c))
@@ -250,6 +343,7 @@ inline void FastLanes(const TextureLevel& la, const TextureLevel& lb, uint32_t b
         }
     }
 #if defined(__SSE2__)
+convert:
     const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texel));
     const __m128i mask = _mm_set1_epi32(255);
     const __m128 scale = _mm_set1_ps(k);

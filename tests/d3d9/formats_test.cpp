@@ -155,4 +155,35 @@ TEST_F(Formats, SixteenBitBackBuffer)
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
 }
 
+// Coordinates that are huge or not numbers draw nothing wrong and never read outside a texture.
+TEST_F(Formats, HostileCoordinatesAreSafe)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    IDirect3DTexture9* t = Texture(3, 5, 1, {std::vector<uint32_t>(15, 0xFF336699)});
+    dev->SetTexture(0, t);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    for (DWORD addr : {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER, D3DTADDRESS_MIRRORONCE})
+        for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR})
+            for (float c : {nan, inf, -inf, 1e30f, -3e9f, 70.0f}) {
+                dev->SetSamplerState(0, D3DSAMP_ADDRESSU, addr);
+                dev->SetSamplerState(0, D3DSAMP_ADDRESSV, addr);
+                dev->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+                dev->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+                dev->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+                DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 8, 8, 0xFFFFFFFF, 0.5f, c, c, -c, c + 1), 2);
+            }
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    std::vector<TLVertex> bad{{nan, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {8, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                              {0, inf, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {1e9f, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                              {8, 8, nan, nan, 0xFFFFFFFF, 0, 0},  {0, 8, 0.5f, 0, 0xFFFFFFFF, 0, 0}};
+    DrawTL(D3DPT_TRIANGLELIST, bad, 2);
+    DrawTL(D3DPT_LINELIST, bad, 3);
+    DrawTL(D3DPT_POINTLIST, bad, 6);
+    for (uint32_t p : Pixels())
+        EXPECT_TRUE(p == 0xFF000000u || p == 0xFFFFFFFFu || (p & 0xFFFFFF) == 0x336699) << std::hex << p;
+    dev->SetTexture(0, nullptr);
+    t->Release();
+}
+
 } // namespace
