@@ -21,6 +21,27 @@ Workers::~Workers()
         t.join();
 }
 
+bool Workers::Claim(uint32_t gen, int count, int* index)
+{
+    uint64_t s = claims_.load(std::memory_order_acquire);
+    for (;;) {
+        if (uint32_t(s >> 32) != gen || int(uint32_t(s)) >= count)
+            return false;
+        if (claims_.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel)) {
+            *index = int(uint32_t(s));
+            return true;
+        }
+    }
+}
+
+void Workers::Finish(int count)
+{
+    if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+        std::lock_guard<std::mutex> g(lock_);
+        done_.notify_all();
+    }
+}
+
 void Workers::Run(int count, const std::function<void(int, int)>& job)
 {
     if (count <= 0)
@@ -30,51 +51,58 @@ void Workers::Run(int count, const std::function<void(int, int)>& job)
             job(i, 0);
         return;
     }
+    uint32_t gen;
     {
         std::lock_guard<std::mutex> g(lock_);
+        gen = ++generation_;
         job_ = &job;
         count_ = count;
-        next_ = 0;
-        busy_ = int(threads_.size());
-        ++generation_;
-        generation_seen_.store(generation_, std::memory_order_release);
+        finished_.store(0, std::memory_order_relaxed);
+        claims_.store(uint64_t(gen) << 32, std::memory_order_release);
+        published_.store(gen, std::memory_order_release);
     }
     wake_.notify_all();
-    for (int i; (i = next_.fetch_add(1)) < count;)
-        job(i, 0);
+    int index;
+    while (Claim(gen, count, &index)) {
+        job(index, 0);
+        Finish(count);
+    }
+    // Jobs other threads claimed may still run.
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    while (finished_.load(std::memory_order_acquire) < count && std::chrono::steady_clock::now() < until)
+        __builtin_ia32_pause();
     std::unique_lock<std::mutex> g(lock_);
-    done_.wait(g, [this] { return busy_ == 0; });
-    job_ = nullptr;
+    done_.wait(g, [&] { return finished_.load(std::memory_order_acquire) >= count; });
 }
 
 void Workers::Loop(int worker)
 {
-    uint64_t seen = 0;
+    uint32_t seen = 0;
     for (;;) {
-        const std::function<void(int, int)>* job;
-        int count;
         // Draws come in quick succession: after a job, look for the next one for a few tens of
         // microseconds before sleeping.
         if (seen != 0) {
             auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-            while (generation_seen_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+            while (published_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
                 __builtin_ia32_pause();
         }
+        const std::function<void(int, int)>* job;
+        int count;
+        uint32_t gen;
         {
             std::unique_lock<std::mutex> g(lock_);
             wake_.wait(g, [&] { return quit_ || generation_ != seen; });
             if (quit_)
                 return;
-            seen = generation_;
+            gen = seen = generation_;
             job = job_;
             count = count_;
         }
-        for (int i; (i = next_.fetch_add(1)) < count;)
-            (*job)(i, worker);
-        {
-            std::lock_guard<std::mutex> g(lock_);
-            if (--busy_ == 0)
-                done_.notify_one();
+        // A claim succeeds only while this generation has jobs left, so the job is still alive.
+        int index;
+        while (Claim(gen, count, &index)) {
+            (*job)(index, worker);
+            Finish(count);
         }
     }
 }

@@ -1,8 +1,11 @@
 // Worker threads of the pipeline: runs jobs 0 .. count-1 over the calling thread and the workers.
+// A run ends when its jobs are done, whether or not every worker woke up for it, so a worker that
+// the system schedules late costs nothing.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -20,15 +23,19 @@ public:
 
 private:
     void Loop(int worker);
+    // Claims the next index of generation `gen` (count jobs); false when there is none left.
+    bool Claim(uint32_t gen, int count, int* index);
+    void Finish(int count);
+
     std::vector<std::thread> threads_;
     std::mutex lock_;
     std::condition_variable wake_, done_;
     const std::function<void(int, int)>* job_ = nullptr;
     int count_ = 0;
-    std::atomic<int> next_{0};
-    int busy_ = 0;
-    uint64_t generation_ = 0;
-    std::atomic<uint64_t> generation_seen_{0};   // generation_, readable without the lock
+    uint32_t generation_ = 0;
+    std::atomic<uint64_t> claims_{0};   // generation << 32 | next index
+    std::atomic<uint32_t> published_{0};
+    std::atomic<int> finished_{0};
     bool quit_ = false;
 };
 
