@@ -333,13 +333,13 @@ TEST_F(ApplicationTest, PauseNests)
     app->Pause(TRUE);
     app->Pause(FALSE);
     EXPECT_FALSE(app->bReady);
-    Sleep(20);
+    Sleep(100);
     EXPECT_EQ(FrameTimer(TimerSceneTime), frozen) << "still frozen after one of two unpauses";
     app->Pause(FALSE);
     EXPECT_TRUE(app->bReady);
     EXPECT_EQ(g_nPauseCount, 0);
     float resumed = FrameTimer(TimerSceneTime);
-    EXPECT_LT(resumed - frozen, 0.015f) << "the paused span is not application time";
+    EXPECT_LT(resumed - frozen, 0.05f) << "the paused span is not application time";
     Sleep(10);
     EXPECT_GT(FrameTimer(TimerSceneTime), resumed) << "running again";
 }

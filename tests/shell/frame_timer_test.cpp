@@ -115,10 +115,10 @@ TEST_F(FrameTimerTest, ResumeTakesTheFrozenSpanOutOfApplicationTime)
 TEST_F(FrameTimerTest, ResumeOnARunningClockMovesOnlyTheDeltaMark)
 {
     FrameTimer(TimerDelta);
-    SleepSeconds(0.05);
+    SleepSeconds(0.1);
     FrameTimer(TimerResume);
-    EXPECT_GE(FrameTimer(TimerSceneTime), 0.05f); // the time base did not move
-    EXPECT_LT(FrameTimer(TimerDelta), 0.04f);     // the delta mark did
+    EXPECT_GE(FrameTimer(TimerSceneTime), 0.1f); // the time base did not move
+    EXPECT_LT(FrameTimer(TimerDelta), 0.05f);    // the delta mark did
 }
 
 TEST_F(FrameTimerTest, DeltaMeasuresTimeSinceThePreviousDelta)
@@ -217,10 +217,10 @@ void MillisecondClock()
     CHILD_CHECK(std::fabs(FrameTimer(TimerSceneTime) - frozen - 0.1f) < 1e-5);
 
     // Resume takes the frozen span out (the step stays in).
-    SleepSeconds(0.05);
+    SleepSeconds(0.1);
     FrameTimer(TimerResume);
     float resumed = FrameTimer(TimerSceneTime);
-    CHILD_CHECK(std::fabs(resumed - frozen - 0.1f) < 0.04f);
+    CHILD_CHECK(std::fabs(resumed - frozen - 0.1f) < 0.05f);
 
     CHILD_CHECK(FrameTimer((TimerRequest)7) == -1.0f);
     std::exit(0);

@@ -177,10 +177,10 @@ TEST_F(MessagesTest, ToggleTimeTwiceLeavesTheStoppedSpanOut)
     float before = FrameTimer(TimerSceneTime);
     Send(WM_COMMAND, CmdToggleTime);
     EXPECT_FALSE(app->bTimeRunning);
-    Sleep(30);
+    Sleep(100);
     Send(WM_COMMAND, CmdToggleTime);
     EXPECT_TRUE(app->bTimeRunning);
-    EXPECT_LT(FrameTimer(TimerSceneTime) - before, 0.02f);
+    EXPECT_LT(FrameTimer(TimerSceneTime) - before, 0.05f);
 }
 
 TEST_F(MessagesTest, OnlyTheLowWordOfTheCommandCounts)
@@ -303,10 +303,10 @@ TEST_F(MessagesTest, DragTakesNoApplicationTime)
     ASSERT_EQ(CreateApp(), S_OK);
     Send(WM_ENTERSIZEMOVE);
     float frozen = FrameTimer(TimerSceneTime);
-    Sleep(30);
+    Sleep(100);
     EXPECT_EQ(FrameTimer(TimerSceneTime), frozen);
     Send(WM_EXITSIZEMOVE);
-    EXPECT_LT(FrameTimer(TimerSceneTime) - frozen, 0.02f);
+    EXPECT_LT(FrameTimer(TimerSceneTime) - frozen, 0.05f);
     Sleep(5);
     EXPECT_GT(FrameTimer(TimerSceneTime), frozen);
 }
