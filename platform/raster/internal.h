@@ -126,6 +126,7 @@ struct Setup {
     float z[3];                 // z at origin, dz/dx, dz/dy
     float w[3];                 // 1/w plane
     bool front;
+    bool small;                 // the whole triangle (not only its visible part) fits in 60 pixels
     // Followed by attrCount planes of 3 floats (a/w at origin, d/dx, d/dy).
 };
 

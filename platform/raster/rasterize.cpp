@@ -120,8 +120,48 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
     int y0 = std::max(s.minY, ty0), y1 = std::min(s.maxY, ty1);
     if (x0 > x1 || y0 > y1)
         return;
-    const int qx0 = x0 & ~1;
-    for (int qy = y0 & ~1; qy <= y1; qy += 2) {
+    const int qx0 = x0 & ~1, qy0 = y0 & ~1;
+#if defined(__SSE2__)
+    // Small triangles (the usual case): edge values inside a 64-pixel box fit in 32 bits, so the four
+    // lanes of a quad are tested at once.
+    if (s.small) {
+        __m128i step[3], laneOff[3];
+        int32_t rowBase[3];
+        for (int k = 0; k < 3; ++k) {
+            int32_t a = int32_t(s.edgeA[k]), b = int32_t(s.edgeB[k]);
+            laneOff[k] = _mm_setr_epi32(0, a, b, a + b);
+            step[k] = _mm_set1_epi32(2 * a);
+            rowBase[k] = int32_t(s.edgeC[k] + s.edgeA[k] * qx0 + s.edgeB[k] * qy0);
+        }
+        const __m128i minusOne = _mm_set1_epi32(-1);
+        for (int qy = qy0; qy <= y1; qy += 2) {
+            __m128i e[3];
+            for (int k = 0; k < 3; ++k)
+                e[k] = _mm_add_epi32(_mm_set1_epi32(rowBase[k]), laneOff[k]);
+            int rowMask = (qy < y0 ? 0xC : 0xF) & (qy + 1 > y1 ? 0x3 : 0xF);
+            for (int qx = qx0; qx <= x1; qx += 2) {
+                __m128i in = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(e[0], minusOne), _mm_cmpgt_epi32(e[1], minusOne)),
+                                           _mm_cmpgt_epi32(e[2], minusOne));
+                int mask = rowMask & (qx < x0 ? 0xA : 0xF) & (qx + 1 > x1 ? 0x5 : 0xF) &
+                           _mm_movemask_ps(_mm_castsi128_ps(in));
+                for (int k = 0; k < 3; ++k)
+                    e[k] = _mm_add_epi32(e[k], step[k]);
+                if (!mask)
+                    continue;
+                float fx[4], fy[4];
+                for (int k = 0; k < 4; ++k) {
+                    fx[k] = float(qx + (k & 1)) - s.x0;
+                    fy[k] = float(qy + (k >> 1)) - s.y0;
+                }
+                Emit(ctx, s, planes, qx, qy, mask, fx, fy, r);
+            }
+            for (int k = 0; k < 3; ++k)
+                rowBase[k] += int32_t(2 * s.edgeB[k]);
+        }
+        return;
+    }
+#endif
+    for (int qy = qy0; qy <= y1; qy += 2) {
         int64_t e[3];
         for (int k = 0; k < 3; ++k)
             e[k] = s.edgeC[k] + s.edgeA[k] * qx0 + s.edgeB[k] * qy;

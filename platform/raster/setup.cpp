@@ -94,6 +94,7 @@ void ScreenLine(const SetupContext& c, const ScreenVertex& a, const ScreenVertex
     s->w[1] = b.f[3] - a.f[3];
     s->w[2] = 0.0f;
     s->front = true;
+    s->small = false;
     for (int i = 0; i < c.attrCount; ++i) {
         planes[3 * i] = a.f[4 + i];
         planes[3 * i + 1] = b.f[4 + i] - a.f[4 + i];
@@ -128,6 +129,7 @@ void ScreenPoint(const SetupContext& c, const ScreenVertex& a, SetupArena& out)
     s->w[0] = a.f[3];
     s->w[1] = s->w[2] = 0.0f;
     s->front = true;
+    s->small = false;
     for (int i = 0; i < c.attrCount; ++i) {
         planes[3 * i] = a.f[4 + i];
         planes[3 * i + 1] = planes[3 * i + 2] = 0.0f;
@@ -179,6 +181,7 @@ void TriangleFromScreen(const SetupContext& c, const ScreenVertex* sv[3], SetupA
     s->minY = by0;
     s->maxY = by1;
     s->front = clockwise;
+    s->small = maxX - minX < 60 * 256 && maxY - minY < 60 * 256;
     for (int e = 0; e < 3; ++e) {
         int a = order[e], b = order[(e + 1) % 3];
         int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];

@@ -41,6 +41,22 @@ TEST_F(Raster, TopLeftRuleAtExactPixelEdges)
         }
 }
 
+// The same rule for triangles far larger than the target (the wide edge-function path).
+TEST_F(Raster, TopLeftRuleForLargeTriangles)
+{
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    DrawTL(D3DPT_TRIANGLELIST, Quad(2, 3, 3000, 5, 0xFFFFFFFF), 2);
+    DrawTL(D3DPT_TRIANGLELIST, Quad(-2000, 10, 7, 2500, 0xFFFF0000), 2);
+    std::vector<uint32_t> px = Pixels();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            uint32_t expect = (x >= 2 && y >= 3 && y < 5) ? 0xFFFFFFFFu : (x < 7 && y >= 10) ? 0xFFFF0000u : 0xFF000000u;
+            EXPECT_EQ(px[size_t(y) * width + x], expect) << x << "," << y;
+        }
+}
+
 TEST_F(Raster, FanSharedEdgesAreDrawnOnce)
 {
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
