@@ -197,10 +197,11 @@ void PrepareVertexStage(VertexSetup& v, const DrawState& s, const VaryingLayout&
         else if (e.usage == D3DDECLUSAGE_TEXCOORD && e.usageIndex < 8)
             v.texcoord[e.usageIndex] = i;
     }
-    v.program = s.vertexProgram;
+    // Transformed positions bypass vertex processing, a bound vertex shader included.
+    v.pretransformed = v.positionT >= 0;
+    v.program = v.pretransformed ? nullptr : s.vertexProgram;
     v.constants = s.vsConstants;
     v.constantCount = s.vsConstantCount;
-    v.pretransformed = v.positionT >= 0 && !v.program;
 
     const DWORD* rs = s.renderStates;
     D3DMATRIX wv = Product(*s.world, *s.view);

@@ -355,4 +355,31 @@ TEST_F(Transform, VertexAndPixelShaders)
     psh->Release();
 }
 
+// Transformed positions are not processed: a vertex shader left bound (one that would move every
+// vertex off the target) does not apply to them.
+TEST_F(Transform, PretransformedVerticesBypassTheVertexShader)
+{
+    std::vector<DWORD> vs = Assemble("vs_1_1\n dcl_position v0\n def c0, 5, 5, 0, 1\n mov oPos, c0\n");
+    IDirect3DVertexShader9* vsh = nullptr;
+    ASSERT_EQ(dev->CreateVertexShader(vs.data(), &vsh), S_OK);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    dev->SetVertexShader(vsh);
+    DrawTL(D3DPT_TRIANGLELIST, Quad(7.5f, 7.5f, 23.5f, 23.5f, 0xFF30A050), 2);
+    EXPECT_EQ(Pixel(8, 8), 0xFF30A050u);
+    EXPECT_EQ(Pixel(23, 23), 0xFF30A050u);
+    EXPECT_EQ(Pixel(24, 24), 0xFF000000u);
+    EXPECT_EQ(Pixel(7, 7), 0xFF000000u);
+    // Untransformed vertices still go through it: nothing is drawn.
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    const Vertex tri[3] = {{-1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFF}, {-1, 1, 0.5f, 0, 0, -1, 0xFFFFFFFF},
+                           {1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFF}};
+    Draw(D3DPT_TRIANGLELIST, std::vector<Vertex>(tri, tri + 3), 1);
+    EXPECT_EQ(Pixel(8, 20), 0xFF000000u);
+    dev->SetVertexShader(nullptr);
+    vsh->Release();
+}
+
 } // namespace

@@ -1,0 +1,570 @@
+// The glyph-atlas font: construction, the GDI font, the atlas layout and texels, the size search
+// and the scale-down to the device's limit, the state blocks and the device-resource life cycle.
+#include "text_fixture.h"
+
+#include <set>
+
+using namespace texttest;
+
+namespace {
+
+// A memory DC with a GDI font of the given height selected, made by the test itself.
+struct TestGdiFont {
+    HDC dc = nullptr;
+    HFONT font = nullptr;
+    HGDIOBJ own = nullptr;
+    TestGdiFont(int height, bool bold)
+    {
+        dc = CreateCompatibleDC(nullptr);
+        font = CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH, "Arial");
+        own = SelectObject(dc, font);
+    }
+    ~TestGdiFont()
+    {
+        SelectObject(dc, own);
+        DeleteObject(font);
+        DeleteDC(dc);
+    }
+    SIZE Extent(char c) const
+    {
+        SIZE s{};
+        EXPECT_TRUE(GetTextExtentPoint32A(dc, &c, 1, &s));
+        return s;
+    }
+    DWORD Margin() const { return DWORD(std::ceil(0.3 * Extent('x').cy)); }
+    // Whether characters 32..126 fit a side x side atlas: rows filled left to right, each cell
+    // cx + 2m wide, rows cy + 1 apart, the first cell's ink m texels in.
+    bool Fits(DWORD side) const
+    {
+        const DWORD m = Margin();
+        DWORD x = m, y = 0;
+        for (int c = 32; c < 127; ++c) {
+            const SIZE s = Extent(char(c));
+            if (x + s.cx + m > side) {
+                x = m;
+                y += s.cy + 1;
+            }
+            if (y + s.cy > side) return false;
+            x += s.cx + 2 * m;
+        }
+        return true;
+    }
+};
+
+int HeightAt(DWORD points, float scale) { return -MulDiv(int(points), int(96.0f * scale), 72); }
+
+LOGFONTA LogFontOf(HFONT font)
+{
+    LOGFONTA lf{};
+    EXPECT_EQ(GetObjectA(font, sizeof lf, &lf), int(sizeof lf));
+    return lf;
+}
+
+struct ProgramFont {
+    const char* name;
+    DWORD points;
+    int gdiHeight;
+};
+const ProgramFont kProgramFonts[] = {{"Arial12", 12, -16}, {"Arial9", 9, -12}};
+
+} // namespace
+
+TEST(TextureFontConstruction, KeepsItsArgumentsAndCreatesNothing)
+{
+    const std::string longName(100, 'F');
+    CTextureFont font(longName.c_str(), 12, FontBold | FontItalic);
+    EXPECT_EQ(std::string(font.strFaceName), longName.substr(0, 79));
+    EXPECT_EQ(font.dwPointSize, 12u);
+    EXPECT_EQ(font.dwCreateFlags, DWORD(FontBold | FontItalic));
+    EXPECT_EQ(font.dwGlyphMargin, 0u);
+    EXPECT_EQ(font.pDevice, nullptr);
+    EXPECT_EQ(font.pGlyphAtlas, nullptr);
+    EXPECT_EQ(font.pVertexBuffer, nullptr);
+    EXPECT_EQ(font.pSavedState, nullptr);
+    EXPECT_EQ(font.pDrawState, nullptr);
+
+    // Release steps before any creation, and twice, do nothing and succeed.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(font.ReleaseVolatileResources(), S_OK);
+        EXPECT_EQ(font.ReleaseDeviceResources(), S_OK);
+    }
+    // Without a device nothing draws.
+    EXPECT_EQ(font.DrawScreenText(0, 0, 0xFFFFFFFF, "x"), E_FAIL);
+    EXPECT_EQ(font.DrawViewportText(0, 0, 0.5f, 0.1f, 0.1f, 0xFFFFFFFF, "x"), E_FAIL);
+    EXPECT_EQ(font.DrawWorldText("x"), E_FAIL);
+
+    CTextureFont shortName("Arial", 9);
+    EXPECT_STREQ(shortName.strFaceName, "Arial");
+}
+
+TEST(TextureFontGdi, HeightFollowsResolutionAndScale)
+{
+    struct Case {
+        DWORD points;
+        float scale;
+        int height;
+    };
+    // 96 dots per inch; a scale of 1.25 stands for 120.
+    const Case cases[] = {{12, 1.0f, -16}, {9, 1.0f, -12}, {12, 1.25f, -20}, {9, 1.25f, -15}, {12, 0.5f, -8}};
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+    for (const Case& c : cases) {
+        CTextureFont font("Arial", c.points, FontBold);
+        font.fGlyphScale = c.scale;
+        HFONT h = nullptr;
+        ASSERT_EQ(font.MakeGdiFont(dc, &h), S_OK);
+        const LOGFONTA lf = LogFontOf(h);
+        EXPECT_EQ(lf.lfHeight, c.height) << c.points << " points at scale " << c.scale;
+        EXPECT_EQ(lf.lfWidth, 0);
+        EXPECT_EQ(lf.lfWeight, FW_BOLD);
+        EXPECT_EQ(lf.lfItalic, 0);
+        EXPECT_EQ(lf.lfCharSet, DEFAULT_CHARSET);
+        EXPECT_EQ(lf.lfQuality, ANTIALIASED_QUALITY);
+        EXPECT_EQ(lf.lfPitchAndFamily, VARIABLE_PITCH | FF_DONTCARE);
+        EXPECT_STREQ(lf.lfFaceName, "Arial");
+        DeleteObject(h);
+    }
+
+    // Weight and slant from the flags.
+    const DWORD flags[] = {0, FontItalic, FontBold | FontItalic};
+    for (DWORD f : flags) {
+        CTextureFont font("Arial", 12, f);
+        HFONT h = nullptr;
+        ASSERT_EQ(font.MakeGdiFont(dc, &h), S_OK);
+        const LOGFONTA lf = LogFontOf(h);
+        EXPECT_EQ(lf.lfWeight, (f & FontBold) ? FW_BOLD : FW_NORMAL);
+        EXPECT_EQ(lf.lfItalic, (f & FontItalic) ? 1 : 0);
+        DeleteObject(h);
+    }
+
+    // A face that resolves to nothing gives no font.
+    CTextureFont missing("No Such Face Anywhere", 12, 0);
+    HFONT h = reinterpret_cast<HFONT>(1);
+    EXPECT_EQ(missing.MakeGdiFont(dc, &h), E_FAIL);
+    EXPECT_EQ(h, nullptr);
+    DeleteDC(dc);
+}
+
+TEST(TextureFontAtlas, CoverageToTexel)
+{
+    struct Case {
+        DWORD pixel;
+        WORD texel;
+    };
+    // Only the upper four bits of blue count.
+    const Case cases[] = {
+        {0x00000000, 0x0000}, {0x0000000F, 0x0000}, {0x00000010, 0x1FFF}, {0x0000001F, 0x1FFF},
+        {0x00000080, 0x8FFF}, {0x000000F0, 0xFFFF}, {0x000000FF, 0xFFFF}, {0x00FFFF0F, 0x0000},
+        {0x00FFFFFF, 0xFFFF}, {0x00000050, 0x5FFF},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AtlasTexel(c.pixel), c.texel) << std::hex << "pixel 0x" << c.pixel;
+}
+
+class TextureFontAtlasTest : public TextDeviceTest, public ::testing::WithParamInterface<ProgramFont> {};
+
+TEST_P(TextureFontAtlasTest, SmallestFittingSquareAndTiledCells)
+{
+    const ProgramFont& pf = GetParam();
+    CTextureFont font("Arial", pf.points, FontBold);
+    ASSERT_EQ(font.CreateDeviceResources(dev), S_OK);
+    EXPECT_EQ(font.pDevice, dev);
+    EXPECT_EQ(font.fGlyphScale, 1.0f);
+
+    const TestGdiFont gdi(pf.gdiHeight, true);
+    const DWORD W = font.dwAtlasWidth;
+    EXPECT_EQ(font.dwAtlasHeight, W);
+    EXPECT_EQ(font.dwGlyphMargin, gdi.Margin());
+    // The first of 128, 256, 512 ... at which all 95 characters fit.
+    EXPECT_TRUE(W >= 128 && (W & (W - 1)) == 0) << W;
+    EXPECT_TRUE(gdi.Fits(W));
+    if (W > 128) {
+        EXPECT_FALSE(gdi.Fits(W / 2));
+    }
+
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(font.pGlyphAtlas->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Width, W);
+    EXPECT_EQ(desc.Height, W);
+    EXPECT_EQ(desc.Format, D3DFMT_A4R4G4B4);
+    EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+    EXPECT_EQ(font.pGlyphAtlas->GetLevelCount(), 1u);
+
+    // Cells: cx + 2m by cy, rows from the top filled left to right, rows cy + 1 apart.
+    const int m = int(font.dwGlyphMargin);
+    int rowTop = 0, nextLeft = 0;
+    for (int c = 32; c < 127; ++c) {
+        const SIZE s = gdi.Extent(char(c));
+        const Cell cell = CellOf(font, c);
+        EXPECT_EQ(cell.width, s.cx + 2 * m) << "char " << c;
+        EXPECT_EQ(cell.height, s.cy) << "char " << c;
+        if (cell.top != rowTop) {
+            EXPECT_EQ(cell.top, rowTop + s.cy + 1) << "a new row starts below the last one, char " << c;
+            EXPECT_EQ(cell.left, 0) << "a row's first cell starts at u = 0, char " << c;
+            EXPECT_GT(nextLeft + s.cx + 2 * m, int(W)) << "a row breaks only when the cell does not fit, char " << c;
+            rowTop = cell.top;
+        } else {
+            EXPECT_EQ(cell.left, nextLeft) << "cells of a row touch, char " << c;
+        }
+        nextLeft = cell.left + cell.width;
+        EXPECT_LE(cell.left + cell.width - m, int(W));
+        EXPECT_LE(cell.top + cell.height, int(W));
+        if (c == 32) {
+            EXPECT_EQ(font.fGlyphRects[0][0], 0.0f);
+            EXPECT_EQ(font.fGlyphRects[0][1], 0.0f);
+        }
+    }
+    font.ReleaseDeviceResources();
+}
+
+TEST_P(TextureFontAtlasTest, TexelsAreTheCoverageOfTheGdiPaintedCharacters)
+{
+    const ProgramFont& pf = GetParam();
+    CTextureFont font("Arial", pf.points, FontBold);
+    ASSERT_EQ(font.CreateDeviceResources(dev), S_OK);
+    const std::vector<uint16_t> atlas = ReadAtlas(font);
+    const int W = int(font.dwAtlasWidth);
+    const int m = int(font.dwGlyphMargin);
+
+    // Paint the characters where the cells say, white on black, into the test's own bitmap.
+    TestGdiFont gdi(pf.gdiHeight, true);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = W;
+    bmi.bmiHeader.biHeight = -W;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(gdi.dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    HGDIOBJ oldBitmap = SelectObject(gdi.dc, dib);
+    SetTextColor(gdi.dc, 0xFFFFFF);
+    SetBkColor(gdi.dc, 0);
+    for (int c = 32; c < 127; ++c) {
+        const Cell cell = CellOf(font, c);
+        const char ch = char(c);
+        ASSERT_TRUE(ExtTextOutA(gdi.dc, cell.left + m, cell.top, ETO_OPAQUE, nullptr, &ch, 1, nullptr));
+    }
+    const uint32_t* pixels = static_cast<const uint32_t*>(bits);
+    int mismatches = 0, inked = 0;
+    std::set<int> alphas;
+    for (int i = 0; i < W * W; ++i) {
+        const int a = (pixels[i] & 0xFF) >> 4;
+        const uint16_t expected = a ? uint16_t((a << 12) | 0x0FFF) : 0;
+        if (atlas[i] != expected) ++mismatches;
+        if (atlas[i]) {
+            ++inked;
+            alphas.insert(atlas[i] >> 12);
+        }
+        // Every texel is transparent black or white with some alpha.
+        EXPECT_TRUE(atlas[i] == 0 || (atlas[i] & 0x0FFF) == 0x0FFF) << i;
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(inked, 500);
+    EXPECT_GT(alphas.size(), 8u) << "antialiased edges give many coverage levels";
+    EXPECT_TRUE(alphas.count(15)) << "solid strokes are opaque";
+    SelectObject(gdi.dc, oldBitmap);
+    DeleteObject(dib);
+    font.ReleaseDeviceResources();
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramFonts, TextureFontAtlasTest, ::testing::ValuesIn(kProgramFonts),
+                         [](const ::testing::TestParamInfo<ProgramFont>& info) { return info.param.name; });
+
+class TextureFontTest : public TextDeviceTest {};
+
+TEST_F(TextureFontTest, LayoutMeasuresAndPaintsAtTheSamePlaces)
+{
+    CTextureFont font("Arial", 12, FontBold);
+    ASSERT_EQ(font.CreateDeviceResources(dev), S_OK);
+    float painted[96][4];
+    std::memcpy(painted, font.fGlyphRects, sizeof painted);
+
+    TestGdiFont gdi(-16, true);
+    // Measuring writes no rectangles; a too-small atlas reports D3DERR_MOREDATA.
+    std::memset(font.fGlyphRects, 0, sizeof font.fGlyphRects);
+    EXPECT_EQ(font.LayoutGlyphs(gdi.dc, TRUE), S_OK);
+    EXPECT_EQ(font.fGlyphRects[40][2], 0.0f);
+    font.dwAtlasWidth = font.dwAtlasHeight = 64;
+    EXPECT_EQ(font.LayoutGlyphs(gdi.dc, TRUE), D3DERR_MOREDATA);
+    font.dwAtlasWidth = font.dwAtlasHeight = 256;
+    EXPECT_EQ(font.LayoutGlyphs(gdi.dc, FALSE), S_OK);   // paints into the DC's own bitmap
+    EXPECT_EQ(std::memcmp(painted, font.fGlyphRects, 95 * 4 * sizeof(float)), 0);
+    font.ReleaseDeviceResources();
+}
+
+TEST_F(TextureFontTest, ScalesDownToTheDevicesLargestTexture)
+{
+    struct Case {
+        UINT maxTexture;
+        bool needsFurtherSteps;   // the first retry does not fit yet
+    };
+    const Case cases[] = {{128, false}, {100, false}, {48, true}, {32, true}};
+    for (const Case& c : cases) {
+        CreateDeviceWith(c.maxTexture);
+        CTextureFont font("Arial", 12, FontBold);
+        ASSERT_EQ(font.CreateDeviceResources(dev), S_OK) << c.maxTexture;
+        EXPECT_EQ(font.dwAtlasWidth, c.maxTexture);
+        EXPECT_EQ(font.dwAtlasHeight, c.maxTexture);
+
+        // The unscaled atlas needs 256; the first retry is MaxTextureWidth / 256 exactly, each
+        // later one 0.9 times the one before, until the characters fit.
+        float expected = float(c.maxTexture) / 256.0f;
+        int steps = 0;
+        while (!TestGdiFont(HeightAt(12, expected), true).Fits(c.maxTexture) && steps < 100) {
+            expected *= 0.9f;
+            ++steps;
+        }
+        EXPECT_EQ(font.fGlyphScale, expected) << c.maxTexture;
+        EXPECT_EQ(steps > 0, c.needsFurtherSteps) << c.maxTexture << ": " << steps << " steps";
+
+        // The atlas holds the smaller font's characters.
+        const TestGdiFont gdi(HeightAt(12, expected), true);
+        EXPECT_EQ(CellOf(font, 'W').height, gdi.Extent('W').cy);
+        EXPECT_EQ(CellOf(font, 'W').width, gdi.Extent('W').cx + 2 * int(gdi.Margin()));
+        D3DSURFACE_DESC desc;
+        ASSERT_EQ(font.pGlyphAtlas->GetLevelDesc(0, &desc), S_OK);
+        EXPECT_EQ(desc.Width, c.maxTexture);
+        font.ReleaseDeviceResources();
+    }
+}
+
+TEST_F(TextureFontTest, GivesUpWhenNoFontHeightFits)
+{
+    CreateDeviceWith(16);
+    const size_t gdiBefore = gdi_testing::LiveGdiObjects();
+    CTextureFont font("Arial", 12, FontBold);
+    EXPECT_EQ(font.CreateDeviceResources(dev), D3DERR_MOREDATA);
+    EXPECT_EQ(font.pGlyphAtlas, nullptr);
+    EXPECT_EQ(font.pDevice, dev);
+    EXPECT_EQ(gdi_testing::LiveGdiObjects(), gdiBefore);
+    font.ReleaseDeviceResources();
+}
+
+TEST_F(TextureFontTest, FreesItsGdiObjectsOnEveryPath)
+{
+    const size_t gdiBefore = gdi_testing::LiveGdiObjects();
+    {
+        CTextureFont font("Arial", 12, FontBold);
+        EXPECT_EQ(font.CreateDeviceResources(dev), S_OK);
+    }
+    EXPECT_EQ(gdi_testing::LiveGdiObjects(), gdiBefore);
+    {
+        CTextureFont font("No Such Face Anywhere", 12, FontBold);
+        EXPECT_EQ(font.CreateDeviceResources(dev), E_FAIL);
+        EXPECT_EQ(font.pDevice, dev) << "the device is kept as the step's first action";
+        EXPECT_EQ(font.pGlyphAtlas, nullptr);
+        EXPECT_EQ(font.DrawScreenText(0, 0, 0xFFFFFFFF, "x"), E_FAIL);
+    }
+    EXPECT_EQ(gdi_testing::LiveGdiObjects(), gdiBefore);
+}
+
+// The states of the font's blocks, and a value of each that differs from the font's own.
+struct BlockState {
+    const char* name;
+    enum Kind { Render, Stage0, Stage1, Sampler0 } kind;
+    DWORD state;
+    DWORD fontValue;
+    DWORD otherValue;
+};
+const BlockState kBlockStates[] = {
+    {"ZENABLE", BlockState::Render, D3DRS_ZENABLE, D3DZB_FALSE, D3DZB_TRUE},
+    {"ALPHABLENDENABLE", BlockState::Render, D3DRS_ALPHABLENDENABLE, TRUE, FALSE},
+    {"SRCBLEND", BlockState::Render, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+    {"DESTBLEND", BlockState::Render, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA, D3DBLEND_ZERO},
+    {"ALPHATESTENABLE", BlockState::Render, D3DRS_ALPHATESTENABLE, TRUE, FALSE},
+    {"ALPHAREF", BlockState::Render, D3DRS_ALPHAREF, 8, 200},
+    {"ALPHAFUNC", BlockState::Render, D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL, D3DCMP_LESS},
+    {"FILLMODE", BlockState::Render, D3DRS_FILLMODE, D3DFILL_SOLID, D3DFILL_WIREFRAME},
+    {"CULLMODE", BlockState::Render, D3DRS_CULLMODE, D3DCULL_CCW, D3DCULL_NONE},
+    {"STENCILENABLE", BlockState::Render, D3DRS_STENCILENABLE, FALSE, TRUE},
+    {"CLIPPING", BlockState::Render, D3DRS_CLIPPING, TRUE, FALSE},
+    {"CLIPPLANEENABLE", BlockState::Render, D3DRS_CLIPPLANEENABLE, 0, 1},
+    {"VERTEXBLEND", BlockState::Render, D3DRS_VERTEXBLEND, D3DVBF_DISABLE, D3DVBF_1WEIGHTS},
+    {"INDEXEDVERTEXBLENDENABLE", BlockState::Render, D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE, TRUE},
+    {"FOGENABLE", BlockState::Render, D3DRS_FOGENABLE, FALSE, TRUE},
+    {"COLORWRITEENABLE", BlockState::Render, D3DRS_COLORWRITEENABLE, 0xF, 0x7},
+    {"COLOROP0", BlockState::Stage0, D3DTSS_COLOROP, D3DTOP_MODULATE, D3DTOP_SELECTARG2},
+    {"COLORARG1_0", BlockState::Stage0, D3DTSS_COLORARG1, D3DTA_TEXTURE, D3DTA_CURRENT},
+    {"COLORARG2_0", BlockState::Stage0, D3DTSS_COLORARG2, D3DTA_DIFFUSE, D3DTA_TFACTOR},
+    {"ALPHAOP0", BlockState::Stage0, D3DTSS_ALPHAOP, D3DTOP_MODULATE, D3DTOP_SELECTARG2},
+    {"ALPHAARG1_0", BlockState::Stage0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE, D3DTA_CURRENT},
+    {"ALPHAARG2_0", BlockState::Stage0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE, D3DTA_TFACTOR},
+    {"TEXCOORDINDEX0", BlockState::Stage0, D3DTSS_TEXCOORDINDEX, 0, 1},
+    {"TEXTURETRANSFORMFLAGS0", BlockState::Stage0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE, D3DTTFF_COUNT2},
+    {"COLOROP1", BlockState::Stage1, D3DTSS_COLOROP, D3DTOP_DISABLE, D3DTOP_ADD},
+    {"ALPHAOP1", BlockState::Stage1, D3DTSS_ALPHAOP, D3DTOP_DISABLE, D3DTOP_ADD},
+    {"MINFILTER", BlockState::Sampler0, D3DSAMP_MINFILTER, D3DTEXF_POINT, D3DTEXF_ANISOTROPIC},
+    {"MAGFILTER", BlockState::Sampler0, D3DSAMP_MAGFILTER, D3DTEXF_POINT, D3DTEXF_LINEAR},
+    {"MIPFILTER", BlockState::Sampler0, D3DSAMP_MIPFILTER, D3DTEXF_NONE, D3DTEXF_LINEAR},
+};
+
+DWORD GetBlockState(IDirect3DDevice9* dev, const BlockState& s)
+{
+    DWORD v = 0xDEADBEEF;
+    switch (s.kind) {
+    case BlockState::Render: dev->GetRenderState(D3DRENDERSTATETYPE(s.state), &v); break;
+    case BlockState::Stage0: dev->GetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(s.state), &v); break;
+    case BlockState::Stage1: dev->GetTextureStageState(1, D3DTEXTURESTAGESTATETYPE(s.state), &v); break;
+    case BlockState::Sampler0: dev->GetSamplerState(0, D3DSAMPLERSTATETYPE(s.state), &v); break;
+    }
+    return v;
+}
+void SetBlockState(IDirect3DDevice9* dev, const BlockState& s, DWORD v)
+{
+    switch (s.kind) {
+    case BlockState::Render: dev->SetRenderState(D3DRENDERSTATETYPE(s.state), v); break;
+    case BlockState::Stage0: dev->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(s.state), v); break;
+    case BlockState::Stage1: dev->SetTextureStageState(1, D3DTEXTURESTAGESTATETYPE(s.state), v); break;
+    case BlockState::Sampler0: dev->SetSamplerState(0, D3DSAMPLERSTATETYPE(s.state), v); break;
+    }
+}
+
+TEST_F(TextureFontTest, StateBlocksHoldTheFontsStatesWithoutSettingThem)
+{
+    CTextureFont font("Arial", 12, FontBold);
+    ASSERT_EQ(font.CreateDeviceResources(dev), S_OK);
+    for (const BlockState& s : kBlockStates) SetBlockState(dev, s, s.otherValue);
+
+    ASSERT_EQ(font.PrepareDeviceState(), S_OK);
+    ASSERT_NE(font.pVertexBuffer, nullptr);
+    ASSERT_NE(font.pSavedState, nullptr);
+    ASSERT_NE(font.pDrawState, nullptr);
+    EXPECT_NE(font.pSavedState, font.pDrawState);
+    D3DVERTEXBUFFER_DESC vbd;
+    ASSERT_EQ(font.pVertexBuffer->GetDesc(&vbd), S_OK);
+    EXPECT_EQ(vbd.Size, 9600u);
+    EXPECT_EQ(vbd.Usage, DWORD(D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC));
+    EXPECT_EQ(vbd.Pool, D3DPOOL_DEFAULT);
+    EXPECT_EQ(vbd.FVF, 0u);
+
+    // Recording changed nothing on the device.
+    for (const BlockState& s : kBlockStates) EXPECT_EQ(GetBlockState(dev, s), s.otherValue) << s.name;
+    IDirect3DBaseTexture9* bound = nullptr;
+    dev->GetTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr);
+
+    // Both blocks hold the font's values, the atlas on stage 0 included.
+    for (IDirect3DStateBlock9* block : {font.pDrawState, font.pSavedState}) {
+        for (const BlockState& s : kBlockStates) SetBlockState(dev, s, s.otherValue);
+        ASSERT_EQ(block->Apply(), S_OK);
+        for (const BlockState& s : kBlockStates) EXPECT_EQ(GetBlockState(dev, s), s.fontValue) << s.name;
+        dev->GetTexture(0, &bound);
+        EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(font.pGlyphAtlas));
+        if (bound) bound->Release();
+        dev->SetTexture(0, nullptr);
+    }
+    font.ReleaseVolatileResources();
+    font.ReleaseDeviceResources();
+}
+
+TEST_F(TextureFontTest, DepthTestFlagAndRenderTargetsThatCannotBlend)
+{
+    {
+        CTextureFont font("Arial", 9, FontBold | FontDepthTest);
+        Ready(font);
+        dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        font.pDrawState->Apply();
+        DWORD z = 0;
+        dev->GetRenderState(D3DRS_ZENABLE, &z);
+        EXPECT_EQ(z, DWORD(D3DZB_TRUE));
+    }
+    // Without post-pixel-shader blending the blocks turn blending off and leave the factors alone.
+    CreateDeviceWith(0, false);
+    CTextureFont font("Arial", 9, FontBold);
+    Ready(font);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    font.pDrawState->Apply();
+    DWORD blend = 0, src = 0, dst = 0, test = 0;
+    dev->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+    dev->GetRenderState(D3DRS_SRCBLEND, &src);
+    dev->GetRenderState(D3DRS_DESTBLEND, &dst);
+    dev->GetRenderState(D3DRS_ALPHATESTENABLE, &test);
+    EXPECT_EQ(blend, DWORD(FALSE));
+    EXPECT_EQ(src, DWORD(D3DBLEND_ONE));
+    EXPECT_EQ(dst, DWORD(D3DBLEND_ONE));
+    EXPECT_EQ(test, DWORD(TRUE));
+}
+
+// ---- Life cycle ---------------------------------------------------------------------------------
+
+class TextureFontLifeCycleTest : public TextDeviceTest {
+protected:
+    // Draws a text and checks it against the reference made from the font's atlas.
+    void ExpectDrawn(CTextureFont& font, const char* text)
+    {
+        DrawFrame([&] { EXPECT_EQ(font.DrawScreenText(4, 3, 0xFFFFFF00, text), S_OK); });
+        Reference ref(int(width), int(height), kClear);
+        ref.Stamp(font, ReadAtlas(font), 4, 3, 0xFFFFFF00, text);
+        const std::vector<uint32_t> px = Pixels();
+        EXPECT_GT(FindInk(px, int(width), int(height), kClear).count, 40) << text;
+        std::string first;
+        EXPECT_EQ(CountMismatches(px, ref, 2, &first), 0) << first;
+    }
+};
+
+TEST_F(TextureFontLifeCycleTest, SurvivesResetsWithOnlyItsVolatileObjectsRemade)
+{
+    CTextureFont font("Arial", 12, FontBold);
+    Ready(font);
+    IDirect3DTexture9* const atlas = font.pGlyphAtlas;
+    ExpectDrawn(font, "Reset 0");
+
+    // While the default-pool buffer and the state blocks live, the device cannot be reset.
+    EXPECT_EQ(dev->Reset(&pp), D3DERR_INVALIDCALL);
+
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(font.ReleaseVolatileResources(), S_OK);
+        EXPECT_EQ(font.pVertexBuffer, nullptr);
+        EXPECT_EQ(font.pSavedState, nullptr);
+        EXPECT_EQ(font.pDrawState, nullptr);
+        EXPECT_EQ(font.pGlyphAtlas, atlas) << "the managed atlas survives";
+        EXPECT_EQ(font.DrawScreenText(0, 0, 0xFFFFFFFF, "x"), E_FAIL) << "not prepared";
+        ASSERT_EQ(dev->Reset(&pp), S_OK) << "reset " << i;
+        ASSERT_EQ(font.PrepareDeviceState(), S_OK);
+        EXPECT_EQ(font.pGlyphAtlas, atlas);
+        const std::string text = "Reset " + std::to_string(i);
+        ExpectDrawn(font, text.c_str());
+    }
+    // A release step run twice in a row (a failed reset, then the close) is harmless.
+    EXPECT_EQ(font.ReleaseVolatileResources(), S_OK);
+    EXPECT_EQ(font.ReleaseVolatileResources(), S_OK);
+    EXPECT_EQ(font.ReleaseDeviceResources(), S_OK);
+    EXPECT_EQ(font.pDevice, nullptr);
+    EXPECT_EQ(font.pGlyphAtlas, nullptr);
+    EXPECT_EQ(font.DrawScreenText(0, 0, 0xFFFFFFFF, "x"), E_FAIL);
+    // TearDown releases the device and expects no reference left.
+}
+
+TEST_F(TextureFontLifeCycleTest, MovesToAnotherDevice)
+{
+    CTextureFont font("Arial", 9, FontBold);
+    Ready(font);
+    ExpectDrawn(font, "first device");
+    float rects[96][4];
+    std::memcpy(rects, font.fGlyphRects, sizeof rects);
+    const DWORD side = font.dwAtlasWidth;
+
+    // The device is rebuilt: both release steps, the device released, a new one created.
+    font.ReleaseVolatileResources();
+    font.ReleaseDeviceResources();
+    DestroyDevice();
+    CreateDevice(D3DDEVTYPE_REF);
+    Ready(font);
+    EXPECT_EQ(font.pDevice, dev);
+    EXPECT_EQ(font.dwAtlasWidth, side);
+    EXPECT_EQ(std::memcmp(rects, font.fGlyphRects, 95 * 4 * sizeof(float)), 0);
+    ExpectDrawn(font, "second device");
+
+    // The destructor runs both release steps: the device is left without a reference.
+    {
+        CTextureFont scoped("Arial", 12, FontBold);
+        Ready(scoped);
+    }
+    font.ReleaseVolatileResources();
+    font.ReleaseDeviceResources();
+}
