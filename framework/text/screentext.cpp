@@ -1,8 +1,11 @@
 // Screen text: pre-transformed quads at render-target pixel positions, in one colour.
 #include "text_internal.h"
 
+using text::BeginText;
 using text::HasGlyph;
+using text::MakeScreenQuad;
 using text::QuadBatch;
+using text::ReadyToDraw;
 
 ScreenTextVertex MakeScreenTextVertex(const D3DXVECTOR4& position, D3DCOLOR colour, float tu, float tv)
 {
@@ -22,8 +25,7 @@ HRESULT CTextureFont::DrawScreenText(float x, float y, D3DCOLOR colour, const ch
     if (pDevice == NULL)
         return E_FAIL;
     // A font whose device steps failed has nothing to draw with.
-    if (pGlyphAtlas == NULL || pVertexBuffer == NULL || pSavedState == NULL || pDrawState == NULL ||
-        strText == NULL)
+    if (!ReadyToDraw(*this) || strText == NULL)
         return E_FAIL;
 
     const float W = (float)dwAtlasWidth;
@@ -31,16 +33,7 @@ HRESULT CTextureFont::DrawScreenText(float x, float y, D3DCOLOR colour, const ch
     const float m = (float)dwGlyphMargin;
     const float s = fGlyphScale;
 
-    pSavedState->Capture();
-    pDrawState->Apply();
-    pDevice->SetFVF(kScreenTextFvf);
-    pDevice->SetPixelShader(NULL);
-    pDevice->SetStreamSource(0, pVertexBuffer, 0, sizeof(ScreenTextVertex));
-
-    if (dwFlags & DrawFiltered) {
-        pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    }
+    BeginText(*this, kScreenTextFvf, sizeof(ScreenTextVertex), dwFlags);
 
     // The line height is the space character's cell, in atlas texels.
     const float lineHeight = (fGlyphRects[0][3] - fGlyphRects[0][1]) * H;
@@ -77,23 +70,13 @@ HRESULT CTextureFont::DrawScreenText(float x, float y, D3DCOLOR colour, const ch
         if (!HasGlyph(c))
             continue;
 
-        const float tx1 = fGlyphRects[c - 32][0];
-        const float ty1 = fGlyphRects[c - 32][1];
-        const float tx2 = fGlyphRects[c - 32][2];
-        const float ty2 = fGlyphRects[c - 32][3];
-        const float w = (tx2 - tx1) * W / s;
-        const float h = (ty2 - ty1) * H / s;
+        const float* rect = fGlyphRects[c - 32];
+        const float w = (rect[2] - rect[0]) * W / s;
+        const float h = (rect[3] - rect[1]) * H / s;
 
         if (c != ' ') {
-            // -0.5 puts texel centres on pixel centres; both triangles run clockwise on screen.
-            const ScreenTextVertex quad[6] = {
-                MakeScreenTextVertex(D3DXVECTOR4(x - 0.5f, y + h - 0.5f, 0.9f, 1.0f), colour, tx1, ty2),
-                MakeScreenTextVertex(D3DXVECTOR4(x - 0.5f, y - 0.5f, 0.9f, 1.0f), colour, tx1, ty1),
-                MakeScreenTextVertex(D3DXVECTOR4(x + w - 0.5f, y + h - 0.5f, 0.9f, 1.0f), colour, tx2, ty2),
-                MakeScreenTextVertex(D3DXVECTOR4(x + w - 0.5f, y - 0.5f, 0.9f, 1.0f), colour, tx2, ty1),
-                MakeScreenTextVertex(D3DXVECTOR4(x + w - 0.5f, y + h - 0.5f, 0.9f, 1.0f), colour, tx2, ty2),
-                MakeScreenTextVertex(D3DXVECTOR4(x - 0.5f, y - 0.5f, 0.9f, 1.0f), colour, tx1, ty1),
-            };
+            ScreenTextVertex quad[6];
+            MakeScreenQuad(x, y, w, h, 0.9f, colour, fGlyphRects[c - 32], quad);
             batch.Add(quad);
         }
         x += w - 2 * m;

@@ -2,8 +2,11 @@
 // the plane z = 0 placed by the device's transforms) and the extent of a text.
 #include "text_internal.h"
 
+using text::BeginText;
 using text::HasGlyph;
+using text::MakeScreenQuad;
 using text::QuadBatch;
+using text::ReadyToDraw;
 
 WorldTextVertex MakeWorldTextVertex(const D3DXVECTOR3& position, const D3DXVECTOR3& normal, float tu, float tv)
 {
@@ -29,19 +32,10 @@ HRESULT CTextureFont::DrawViewportText(float x, float y, float z, float fXScale,
     const float m = (float)dwGlyphMargin;
     const float lineH = (fGlyphRects[0][3] - fGlyphRects[0][1]) * H;
     // Every size is taken relative to the line height, so without one nothing can be placed.
-    if (pGlyphAtlas == NULL || pVertexBuffer == NULL || pSavedState == NULL || pDrawState == NULL ||
-        strText == NULL || !(lineH > 0.0f))
+    if (!ReadyToDraw(*this) || strText == NULL || !(lineH > 0.0f))
         return E_FAIL;
 
-    pSavedState->Capture();
-    pDrawState->Apply();
-    pDevice->SetFVF(kScreenTextFvf);
-    pDevice->SetPixelShader(NULL);
-    pDevice->SetStreamSource(0, pVertexBuffer, 0, sizeof(ScreenTextVertex));
-    if (dwFlags & DrawFiltered) {
-        pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    }
+    BeginText(*this, kScreenTextFvf, sizeof(ScreenTextVertex), dwFlags);
 
     D3DVIEWPORT9 vp;
     pDevice->GetViewport(&vp);
@@ -79,22 +73,13 @@ HRESULT CTextureFont::DrawViewportText(float x, float y, float z, float fXScale,
         if (!HasGlyph(c))
             continue;
 
-        const float tx1 = fGlyphRects[c - 32][0];
-        const float ty1 = fGlyphRects[c - 32][1];
-        const float tx2 = fGlyphRects[c - 32][2];
-        const float ty2 = fGlyphRects[c - 32][3];
-        const float w = kx * (tx2 - tx1) * W;
-        const float h = ky * (ty2 - ty1) * H;
+        const float* rect = fGlyphRects[c - 32];
+        const float w = kx * (rect[2] - rect[0]) * W;
+        const float h = ky * (rect[3] - rect[1]) * H;
 
         if (c != ' ') {
-            const ScreenTextVertex quad[6] = {
-                MakeScreenTextVertex(D3DXVECTOR4(sx - 0.5f, sy + h - 0.5f, z, 1.0f), colour, tx1, ty2),
-                MakeScreenTextVertex(D3DXVECTOR4(sx - 0.5f, sy - 0.5f, z, 1.0f), colour, tx1, ty1),
-                MakeScreenTextVertex(D3DXVECTOR4(sx + w - 0.5f, sy + h - 0.5f, z, 1.0f), colour, tx2, ty2),
-                MakeScreenTextVertex(D3DXVECTOR4(sx + w - 0.5f, sy - 0.5f, z, 1.0f), colour, tx2, ty1),
-                MakeScreenTextVertex(D3DXVECTOR4(sx + w - 0.5f, sy + h - 0.5f, z, 1.0f), colour, tx2, ty2),
-                MakeScreenTextVertex(D3DXVECTOR4(sx - 0.5f, sy - 0.5f, z, 1.0f), colour, tx1, ty1),
-            };
+            ScreenTextVertex quad[6];
+            MakeScreenQuad(sx, sy, w, h, z, colour, fGlyphRects[c - 32], quad);
             batch.Add(quad);
         }
         sx += w - kx * 2 * m;
@@ -109,8 +94,7 @@ HRESULT CTextureFont::DrawWorldText(const char* strText, DWORD dwFlags)
 {
     if (pDevice == NULL)
         return E_FAIL;
-    if (pGlyphAtlas == NULL || pVertexBuffer == NULL || pSavedState == NULL || pDrawState == NULL ||
-        strText == NULL)
+    if (!ReadyToDraw(*this) || strText == NULL)
         return E_FAIL;
 
     const float W = (float)dwAtlasWidth;
@@ -119,15 +103,7 @@ HRESULT CTextureFont::DrawWorldText(const char* strText, DWORD dwFlags)
     const float s = fGlyphScale;
     const float lineH = (fGlyphRects[0][3] - fGlyphRects[0][1]) * H;
 
-    pSavedState->Capture();
-    pDrawState->Apply();
-    pDevice->SetFVF(kWorldTextFvf);
-    pDevice->SetPixelShader(NULL);
-    pDevice->SetStreamSource(0, pVertexBuffer, 0, sizeof(WorldTextVertex));
-    if (dwFlags & DrawFiltered) {
-        pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    }
+    BeginText(*this, kWorldTextFvf, sizeof(WorldTextVertex), dwFlags);
 
     float x0 = 0.0f;
     float y0 = 0.0f;
@@ -162,6 +138,7 @@ HRESULT CTextureFont::DrawWorldText(const char* strText, DWORD dwFlags)
         const float ty1 = fGlyphRects[c - 32][1];
         const float tx2 = fGlyphRects[c - 32][2];
         const float ty2 = fGlyphRects[c - 32][3];
+        // Glyph sizes shrink with the scale; the margin and the line step do not.
         const float w = (tx2 - tx1) * W / (10.0f * s);
         const float h = (ty2 - ty1) * H / (10.0f * s);
 

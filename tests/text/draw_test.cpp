@@ -175,62 +175,6 @@ TEST_F(TextDrawTest, BatchesOfAHundredTriangles)
     dev->EndScene();
 }
 
-// The font's states, each set to a value the font does not use before drawing.
-struct RestoredState {
-    const char* name;
-    enum Kind { Render, Stage0, Stage1, Sampler0 } kind;
-    DWORD state;
-    DWORD before;
-};
-const RestoredState kRestored[] = {
-    {"ZENABLE", RestoredState::Render, D3DRS_ZENABLE, D3DZB_TRUE},
-    {"ALPHABLENDENABLE", RestoredState::Render, D3DRS_ALPHABLENDENABLE, FALSE},
-    {"SRCBLEND", RestoredState::Render, D3DRS_SRCBLEND, D3DBLEND_ONE},
-    {"DESTBLEND", RestoredState::Render, D3DRS_DESTBLEND, D3DBLEND_ZERO},
-    {"ALPHATESTENABLE", RestoredState::Render, D3DRS_ALPHATESTENABLE, FALSE},
-    {"ALPHAREF", RestoredState::Render, D3DRS_ALPHAREF, 77},
-    {"ALPHAFUNC", RestoredState::Render, D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
-    {"FILLMODE", RestoredState::Render, D3DRS_FILLMODE, D3DFILL_WIREFRAME},
-    {"CULLMODE", RestoredState::Render, D3DRS_CULLMODE, D3DCULL_CW},
-    {"STENCILENABLE", RestoredState::Render, D3DRS_STENCILENABLE, TRUE},
-    {"CLIPPING", RestoredState::Render, D3DRS_CLIPPING, FALSE},
-    {"CLIPPLANEENABLE", RestoredState::Render, D3DRS_CLIPPLANEENABLE, 3},
-    {"VERTEXBLEND", RestoredState::Render, D3DRS_VERTEXBLEND, D3DVBF_2WEIGHTS},
-    {"INDEXEDVERTEXBLENDENABLE", RestoredState::Render, D3DRS_INDEXEDVERTEXBLENDENABLE, TRUE},
-    {"FOGENABLE", RestoredState::Render, D3DRS_FOGENABLE, TRUE},
-    {"COLORWRITEENABLE", RestoredState::Render, D3DRS_COLORWRITEENABLE, 0x3},
-    {"COLOROP0", RestoredState::Stage0, D3DTSS_COLOROP, D3DTOP_ADD},
-    {"COLORARG1_0", RestoredState::Stage0, D3DTSS_COLORARG1, D3DTA_SPECULAR},
-    {"COLORARG2_0", RestoredState::Stage0, D3DTSS_COLORARG2, D3DTA_TFACTOR},
-    {"ALPHAOP0", RestoredState::Stage0, D3DTSS_ALPHAOP, D3DTOP_SUBTRACT},
-    {"ALPHAARG1_0", RestoredState::Stage0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR},
-    {"ALPHAARG2_0", RestoredState::Stage0, D3DTSS_ALPHAARG2, D3DTA_SPECULAR},
-    {"TEXCOORDINDEX0", RestoredState::Stage0, D3DTSS_TEXCOORDINDEX, 2},
-    {"TEXTURETRANSFORMFLAGS0", RestoredState::Stage0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3},
-    {"COLOROP1", RestoredState::Stage1, D3DTSS_COLOROP, D3DTOP_MODULATE2X},
-    {"ALPHAOP1", RestoredState::Stage1, D3DTSS_ALPHAOP, D3DTOP_ADD},
-    {"MINFILTER", RestoredState::Sampler0, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC},
-    {"MAGFILTER", RestoredState::Sampler0, D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC},
-    {"MIPFILTER", RestoredState::Sampler0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR},
-};
-
-DWORD Get(IDirect3DDevice9* dev, const RestoredState& s)
-{
-    DWORD v = 0xDEADBEEF;
-    if (s.kind == RestoredState::Render) dev->GetRenderState(D3DRENDERSTATETYPE(s.state), &v);
-    if (s.kind == RestoredState::Stage0) dev->GetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(s.state), &v);
-    if (s.kind == RestoredState::Stage1) dev->GetTextureStageState(1, D3DTEXTURESTAGESTATETYPE(s.state), &v);
-    if (s.kind == RestoredState::Sampler0) dev->GetSamplerState(0, D3DSAMPLERSTATETYPE(s.state), &v);
-    return v;
-}
-void Set(IDirect3DDevice9* dev, const RestoredState& s)
-{
-    if (s.kind == RestoredState::Render) dev->SetRenderState(D3DRENDERSTATETYPE(s.state), s.before);
-    if (s.kind == RestoredState::Stage0) dev->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(s.state), s.before);
-    if (s.kind == RestoredState::Stage1) dev->SetTextureStageState(1, D3DTEXTURESTAGESTATETYPE(s.state), s.before);
-    if (s.kind == RestoredState::Sampler0) dev->SetSamplerState(0, D3DSAMPLERSTATETYPE(s.state), s.before);
-}
-
 TEST_F(TextDrawTest, EveryDrawingOperationRestoresTheFontsStates)
 {
     std::unique_ptr<CTextureFont> font;
@@ -254,14 +198,14 @@ TEST_F(TextDrawTest, EveryDrawingOperationRestoresTheFontsStates)
          0x112, 32},
     };
     for (const Op& op : ops) {
-        for (const RestoredState& s : kRestored) Set(dev, s);
+        for (const FontState& s : kFontStates) SetFontState(dev, s, s.otherValue);
         dev->SetTexture(0, other);
         dev->SetFVF(D3DFVF_XYZ);
         Clear();
         dev->BeginScene();
         EXPECT_EQ(op.draw(), S_OK) << op.name;
         dev->EndScene();
-        for (const RestoredState& s : kRestored) EXPECT_EQ(Get(dev, s), s.before) << op.name << ": " << s.name;
+        for (const FontState& s : kFontStates) EXPECT_EQ(GetFontState(dev, s), s.otherValue) << op.name << ": " << s.name;
         IDirect3DBaseTexture9* bound = nullptr;
         dev->GetTexture(0, &bound);
         EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(other)) << op.name;

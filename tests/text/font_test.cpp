@@ -361,72 +361,11 @@ TEST_F(TextureFontTest, FreesItsGdiObjectsOnEveryPath)
     EXPECT_EQ(gdi_testing::LiveGdiObjects(), gdiBefore);
 }
 
-// The states of the font's blocks, and a value of each that differs from the font's own.
-struct BlockState {
-    const char* name;
-    enum Kind { Render, Stage0, Stage1, Sampler0 } kind;
-    DWORD state;
-    DWORD fontValue;
-    DWORD otherValue;
-};
-const BlockState kBlockStates[] = {
-    {"ZENABLE", BlockState::Render, D3DRS_ZENABLE, D3DZB_FALSE, D3DZB_TRUE},
-    {"ALPHABLENDENABLE", BlockState::Render, D3DRS_ALPHABLENDENABLE, TRUE, FALSE},
-    {"SRCBLEND", BlockState::Render, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
-    {"DESTBLEND", BlockState::Render, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA, D3DBLEND_ZERO},
-    {"ALPHATESTENABLE", BlockState::Render, D3DRS_ALPHATESTENABLE, TRUE, FALSE},
-    {"ALPHAREF", BlockState::Render, D3DRS_ALPHAREF, 8, 200},
-    {"ALPHAFUNC", BlockState::Render, D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL, D3DCMP_LESS},
-    {"FILLMODE", BlockState::Render, D3DRS_FILLMODE, D3DFILL_SOLID, D3DFILL_WIREFRAME},
-    {"CULLMODE", BlockState::Render, D3DRS_CULLMODE, D3DCULL_CCW, D3DCULL_NONE},
-    {"STENCILENABLE", BlockState::Render, D3DRS_STENCILENABLE, FALSE, TRUE},
-    {"CLIPPING", BlockState::Render, D3DRS_CLIPPING, TRUE, FALSE},
-    {"CLIPPLANEENABLE", BlockState::Render, D3DRS_CLIPPLANEENABLE, 0, 1},
-    {"VERTEXBLEND", BlockState::Render, D3DRS_VERTEXBLEND, D3DVBF_DISABLE, D3DVBF_1WEIGHTS},
-    {"INDEXEDVERTEXBLENDENABLE", BlockState::Render, D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE, TRUE},
-    {"FOGENABLE", BlockState::Render, D3DRS_FOGENABLE, FALSE, TRUE},
-    {"COLORWRITEENABLE", BlockState::Render, D3DRS_COLORWRITEENABLE, 0xF, 0x7},
-    {"COLOROP0", BlockState::Stage0, D3DTSS_COLOROP, D3DTOP_MODULATE, D3DTOP_SELECTARG2},
-    {"COLORARG1_0", BlockState::Stage0, D3DTSS_COLORARG1, D3DTA_TEXTURE, D3DTA_CURRENT},
-    {"COLORARG2_0", BlockState::Stage0, D3DTSS_COLORARG2, D3DTA_DIFFUSE, D3DTA_TFACTOR},
-    {"ALPHAOP0", BlockState::Stage0, D3DTSS_ALPHAOP, D3DTOP_MODULATE, D3DTOP_SELECTARG2},
-    {"ALPHAARG1_0", BlockState::Stage0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE, D3DTA_CURRENT},
-    {"ALPHAARG2_0", BlockState::Stage0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE, D3DTA_TFACTOR},
-    {"TEXCOORDINDEX0", BlockState::Stage0, D3DTSS_TEXCOORDINDEX, 0, 1},
-    {"TEXTURETRANSFORMFLAGS0", BlockState::Stage0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE, D3DTTFF_COUNT2},
-    {"COLOROP1", BlockState::Stage1, D3DTSS_COLOROP, D3DTOP_DISABLE, D3DTOP_ADD},
-    {"ALPHAOP1", BlockState::Stage1, D3DTSS_ALPHAOP, D3DTOP_DISABLE, D3DTOP_ADD},
-    {"MINFILTER", BlockState::Sampler0, D3DSAMP_MINFILTER, D3DTEXF_POINT, D3DTEXF_ANISOTROPIC},
-    {"MAGFILTER", BlockState::Sampler0, D3DSAMP_MAGFILTER, D3DTEXF_POINT, D3DTEXF_LINEAR},
-    {"MIPFILTER", BlockState::Sampler0, D3DSAMP_MIPFILTER, D3DTEXF_NONE, D3DTEXF_LINEAR},
-};
-
-DWORD GetBlockState(IDirect3DDevice9* dev, const BlockState& s)
-{
-    DWORD v = 0xDEADBEEF;
-    switch (s.kind) {
-    case BlockState::Render: dev->GetRenderState(D3DRENDERSTATETYPE(s.state), &v); break;
-    case BlockState::Stage0: dev->GetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(s.state), &v); break;
-    case BlockState::Stage1: dev->GetTextureStageState(1, D3DTEXTURESTAGESTATETYPE(s.state), &v); break;
-    case BlockState::Sampler0: dev->GetSamplerState(0, D3DSAMPLERSTATETYPE(s.state), &v); break;
-    }
-    return v;
-}
-void SetBlockState(IDirect3DDevice9* dev, const BlockState& s, DWORD v)
-{
-    switch (s.kind) {
-    case BlockState::Render: dev->SetRenderState(D3DRENDERSTATETYPE(s.state), v); break;
-    case BlockState::Stage0: dev->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(s.state), v); break;
-    case BlockState::Stage1: dev->SetTextureStageState(1, D3DTEXTURESTAGESTATETYPE(s.state), v); break;
-    case BlockState::Sampler0: dev->SetSamplerState(0, D3DSAMPLERSTATETYPE(s.state), v); break;
-    }
-}
-
 TEST_F(TextureFontTest, StateBlocksHoldTheFontsStatesWithoutSettingThem)
 {
     CTextureFont font("Arial", 12, FontBold);
     ASSERT_EQ(font.CreateDeviceResources(dev), S_OK);
-    for (const BlockState& s : kBlockStates) SetBlockState(dev, s, s.otherValue);
+    for (const FontState& s : kFontStates) SetFontState(dev, s, s.otherValue);
 
     ASSERT_EQ(font.PrepareDeviceState(), S_OK);
     ASSERT_NE(font.pVertexBuffer, nullptr);
@@ -441,16 +380,16 @@ TEST_F(TextureFontTest, StateBlocksHoldTheFontsStatesWithoutSettingThem)
     EXPECT_EQ(vbd.FVF, 0u);
 
     // Recording changed nothing on the device.
-    for (const BlockState& s : kBlockStates) EXPECT_EQ(GetBlockState(dev, s), s.otherValue) << s.name;
+    for (const FontState& s : kFontStates) EXPECT_EQ(GetFontState(dev, s), s.otherValue) << s.name;
     IDirect3DBaseTexture9* bound = nullptr;
     dev->GetTexture(0, &bound);
     EXPECT_EQ(bound, nullptr);
 
     // Both blocks hold the font's values, the atlas on stage 0 included.
     for (IDirect3DStateBlock9* block : {font.pDrawState, font.pSavedState}) {
-        for (const BlockState& s : kBlockStates) SetBlockState(dev, s, s.otherValue);
+        for (const FontState& s : kFontStates) SetFontState(dev, s, s.otherValue);
         ASSERT_EQ(block->Apply(), S_OK);
-        for (const BlockState& s : kBlockStates) EXPECT_EQ(GetBlockState(dev, s), s.fontValue) << s.name;
+        for (const FontState& s : kFontStates) EXPECT_EQ(GetFontState(dev, s), s.fontValue) << s.name;
         dev->GetTexture(0, &bound);
         EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(font.pGlyphAtlas));
         if (bound) bound->Release();

@@ -162,6 +162,67 @@ inline InkBox FindInk(const std::vector<uint32_t>& px, int w, int h, uint32_t cl
     return b;
 }
 
+// The states of the font's blocks, and a value of each that differs from the font's own.
+struct FontState {
+    const char* name;
+    enum Kind { Render, Stage0, Stage1, Sampler0 } kind;
+    DWORD state;
+    DWORD fontValue;
+    DWORD otherValue;
+};
+inline const FontState kFontStates[] = {
+    {"ZENABLE", FontState::Render, D3DRS_ZENABLE, D3DZB_FALSE, D3DZB_TRUE},
+    {"ALPHABLENDENABLE", FontState::Render, D3DRS_ALPHABLENDENABLE, TRUE, FALSE},
+    {"SRCBLEND", FontState::Render, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+    {"DESTBLEND", FontState::Render, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA, D3DBLEND_ZERO},
+    {"ALPHATESTENABLE", FontState::Render, D3DRS_ALPHATESTENABLE, TRUE, FALSE},
+    {"ALPHAREF", FontState::Render, D3DRS_ALPHAREF, 8, 200},
+    {"ALPHAFUNC", FontState::Render, D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL, D3DCMP_LESS},
+    {"FILLMODE", FontState::Render, D3DRS_FILLMODE, D3DFILL_SOLID, D3DFILL_WIREFRAME},
+    {"CULLMODE", FontState::Render, D3DRS_CULLMODE, D3DCULL_CCW, D3DCULL_NONE},
+    {"STENCILENABLE", FontState::Render, D3DRS_STENCILENABLE, FALSE, TRUE},
+    {"CLIPPING", FontState::Render, D3DRS_CLIPPING, TRUE, FALSE},
+    {"CLIPPLANEENABLE", FontState::Render, D3DRS_CLIPPLANEENABLE, 0, 1},
+    {"VERTEXBLEND", FontState::Render, D3DRS_VERTEXBLEND, D3DVBF_DISABLE, D3DVBF_1WEIGHTS},
+    {"INDEXEDVERTEXBLENDENABLE", FontState::Render, D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE, TRUE},
+    {"FOGENABLE", FontState::Render, D3DRS_FOGENABLE, FALSE, TRUE},
+    {"COLORWRITEENABLE", FontState::Render, D3DRS_COLORWRITEENABLE, 0xF, 0x7},
+    {"COLOROP0", FontState::Stage0, D3DTSS_COLOROP, D3DTOP_MODULATE, D3DTOP_SELECTARG2},
+    {"COLORARG1_0", FontState::Stage0, D3DTSS_COLORARG1, D3DTA_TEXTURE, D3DTA_CURRENT},
+    {"COLORARG2_0", FontState::Stage0, D3DTSS_COLORARG2, D3DTA_DIFFUSE, D3DTA_TFACTOR},
+    {"ALPHAOP0", FontState::Stage0, D3DTSS_ALPHAOP, D3DTOP_MODULATE, D3DTOP_SELECTARG2},
+    {"ALPHAARG1_0", FontState::Stage0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE, D3DTA_CURRENT},
+    {"ALPHAARG2_0", FontState::Stage0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE, D3DTA_TFACTOR},
+    {"TEXCOORDINDEX0", FontState::Stage0, D3DTSS_TEXCOORDINDEX, 0, 1},
+    {"TEXTURETRANSFORMFLAGS0", FontState::Stage0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE, D3DTTFF_COUNT2},
+    {"COLOROP1", FontState::Stage1, D3DTSS_COLOROP, D3DTOP_DISABLE, D3DTOP_ADD},
+    {"ALPHAOP1", FontState::Stage1, D3DTSS_ALPHAOP, D3DTOP_DISABLE, D3DTOP_ADD},
+    {"MINFILTER", FontState::Sampler0, D3DSAMP_MINFILTER, D3DTEXF_POINT, D3DTEXF_ANISOTROPIC},
+    {"MAGFILTER", FontState::Sampler0, D3DSAMP_MAGFILTER, D3DTEXF_POINT, D3DTEXF_LINEAR},
+    {"MIPFILTER", FontState::Sampler0, D3DSAMP_MIPFILTER, D3DTEXF_NONE, D3DTEXF_LINEAR},
+};
+
+inline DWORD GetFontState(IDirect3DDevice9* dev, const FontState& s)
+{
+    DWORD v = 0xDEADBEEF;
+    switch (s.kind) {
+    case FontState::Render: dev->GetRenderState(D3DRENDERSTATETYPE(s.state), &v); break;
+    case FontState::Stage0: dev->GetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(s.state), &v); break;
+    case FontState::Stage1: dev->GetTextureStageState(1, D3DTEXTURESTAGESTATETYPE(s.state), &v); break;
+    case FontState::Sampler0: dev->GetSamplerState(0, D3DSAMPLERSTATETYPE(s.state), &v); break;
+    }
+    return v;
+}
+inline void SetFontState(IDirect3DDevice9* dev, const FontState& s, DWORD v)
+{
+    switch (s.kind) {
+    case FontState::Render: dev->SetRenderState(D3DRENDERSTATETYPE(s.state), v); break;
+    case FontState::Stage0: dev->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(s.state), v); break;
+    case FontState::Stage1: dev->SetTextureStageState(1, D3DTEXTURESTAGESTATETYPE(s.state), v); break;
+    case FontState::Sampler0: dev->SetSamplerState(0, D3DSAMPLERSTATETYPE(s.state), v); break;
+    }
+}
+
 // A windowed HAL device without a window of its own, X8R8G8B8 with a depth buffer.
 class TextDeviceTest : public ::testing::Test {
 protected:
