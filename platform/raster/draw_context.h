@@ -14,7 +14,10 @@ constexpr int kTileSize = 32;
 // Set-up primitives of one contiguous range of the draw's primitives, binned by tile.
 struct PrimitiveChunk {
     SetupArena arena;
-    std::vector<std::vector<uint32_t>> bins;   // per tile: primitive indices in order
+    // Primitive indices by tile, in order: those of tile t are items[start[t]] .. items[start[t + 1] - 1].
+    std::vector<uint32_t> start;
+    std::vector<uint32_t> fill;
+    std::vector<uint32_t> items;
 };
 
 struct DrawContext {

@@ -43,6 +43,7 @@ struct VaryingLayout {
     int count = 0;        // attribute floats after the position
     int color[2] = {-1, -1};
     int tex[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    uint8_t texMask[8] = {};   // components of each set the pixel stage reads (bit 0: u .. bit 3: q)
     int stride() const { return 4 + count; }
 };
 

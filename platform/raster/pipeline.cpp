@@ -58,8 +58,10 @@ VaryingLayout ChooseVaryings(const DrawState& s)
         if (s.pixelProgram->colorsRead & 2)
             add(v.color[1]);
         for (int t = 0; t < 8; ++t)
-            if (s.pixelProgram->texCoordMask[t])
+            if (s.pixelProgram->texCoordMask[t]) {
                 add(v.tex[t]);
+                v.texMask[t] = s.pixelProgram->texCoordMask[t];
+            }
         return v;
     }
 #endif
@@ -74,8 +76,10 @@ VaryingLayout ChooseVaryings(const DrawState& s)
                 if ((s.stageStates[i][a] & D3DTA_SELECTMASK) == D3DTA_SPECULAR && v.color[1] < 0)
                     add(v.color[1]);
     }
-    for (int i = 0; i < kStages && s.stageStates[i][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++i)
+    for (int i = 0; i < kStages && s.stageStates[i][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++i) {
         add(v.tex[i]);
+        v.texMask[i] = s.textures[i].cube ? 0x7 : 0x3;   // the stages read u, v (and w for cube maps)
+    }
     return v;
 }
 
@@ -243,12 +247,11 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
     auto setupJob = [&](int j, int) {
         PrimitiveChunk& chunk = im.chunks[size_t(j)];
         chunk.arena.Clear();
-        if (int(chunk.bins.size()) < tiles)
-            chunk.bins.resize(size_t(tiles));
-        for (int t = 0; t < tiles; ++t)
-            chunk.bins[size_t(t)].clear();
         UINT p0 = UINT(uint64_t(prims) * UINT(j) / UINT(chunkCount));
         UINT p1 = UINT(uint64_t(prims) * UINT(j + 1) / UINT(chunkCount));
+        // Room for one set-up primitive per primitive (clipping rarely makes more), kept across draws.
+        chunk.arena.words.reserve(size_t(p1 - p0) * ((sizeof(Setup) + 7) / 8 + (size_t(sc.attrCount) * 12 + 7) / 8));
+        chunk.arena.offsets.reserve(p1 - p0);
         for (UINT p = p0; p < p1; ++p) {
             UINT vi[3];
             PrimitiveVertices(call.type, p, vi);
@@ -258,22 +261,34 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
                 UINT n = indexed ? IndexAt(call, vi[k]) - lo : vi[k];
                 v[k] = verts + size_t(n) * stride;
             }
-            size_t before = chunk.arena.offsets.size();
             if (nv == 3)
                 SetupTriangle(sc, v[0], v[1], v[2], chunk.arena);
             else if (nv == 2)
                 SetupLine(sc, v[0], v[1], chunk.arena);
             else
                 SetupPoint(sc, v[0], chunk.arena);
-            for (size_t i = before; i < chunk.arena.offsets.size(); ++i) {
-                const Setup& st = chunk.arena.At(uint32_t(i));
-                int tx0 = st.minX / kTileSize, tx1 = st.maxX / kTileSize;
-                int ty0 = st.minY / kTileSize, ty1 = st.maxY / kTileSize;
-                for (int ty = ty0; ty <= ty1; ++ty)
-                    for (int tx = tx0; tx <= tx1; ++tx)
-                        chunk.bins[size_t(ty * ctx.tilesX + tx)].push_back(uint32_t(i));
-            }
         }
+        // Bins in one flat array: count per tile, then place (the memory stays from draw to draw).
+        chunk.start.assign(size_t(tiles) + 1, 0);
+        chunk.items.reserve(size_t(p1 - p0) * 2);
+        const uint32_t n = uint32_t(chunk.arena.offsets.size());
+        auto eachTile = [&](uint32_t i, auto&& f) {
+            const Setup& st = chunk.arena.At(i);
+            for (int ty = st.minY / kTileSize; ty <= st.maxY / kTileSize; ++ty)
+                for (int tx = st.minX / kTileSize; tx <= st.maxX / kTileSize; ++tx)
+                    f(ty * ctx.tilesX + tx);
+        };
+        for (uint32_t i = 0; i < n; ++i)
+            eachTile(i, [&](int t) { ++chunk.start[size_t(t) + 1]; });
+        for (int t = 0; t < tiles; ++t)
+            chunk.start[size_t(t) + 1] += chunk.start[size_t(t)];
+        const size_t total = chunk.start[size_t(tiles)];
+        if (chunk.items.capacity() < total)
+            chunk.items.reserve(total * 2);
+        chunk.items.resize(total);
+        chunk.fill.assign(chunk.start.begin(), chunk.start.end() - 1);
+        for (uint32_t i = 0; i < n; ++i)
+            eachTile(i, [&](int t) { chunk.items[chunk.fill[size_t(t)]++] = i; });
     };
     if (parallel)
         im.workers.Run(chunkCount, setupJob);

@@ -77,7 +77,8 @@ void Emit(DrawContext& ctx, const Setup& s, const float* __restrict planes, int 
         if (v.tex[t] < 0)
             continue;
         for (int c = 0; c < 4; ++c)
-            _mm_storeu_ps(&b.t[t][c][base], plane(planes + 3 * (v.tex[t] + c)));
+            if (v.texMask[t] & (1 << c))
+                _mm_storeu_ps(&b.t[t][c][base], plane(planes + 3 * (v.tex[t] + c)));
     }
 #else
     float w[4];
@@ -102,6 +103,8 @@ void Emit(DrawContext& ctx, const Setup& s, const float* __restrict planes, int 
         if (v.tex[t] < 0)
             continue;
         for (int c = 0; c < 4; ++c) {
+            if (!(v.texMask[t] & (1 << c)))
+                continue;
             const float* p = planes + 3 * (v.tex[t] + c);
             for (int k = 0; k < 4; ++k)
                 b.t[t][c][base + k] = (p[0] + p[1] * fx[k] + p[2] * fy[k]) * w[k];
@@ -229,7 +232,8 @@ void RasterizeTile(DrawContext& ctx, int tile, RasterScratch& scratch)
     scratch.batch.count = 0;
     for (int c = 0; c < ctx.chunkCount; ++c) {
         const PrimitiveChunk& chunk = ctx.chunks[c];
-        for (uint32_t index : chunk.bins[size_t(tile)]) {
+        for (uint32_t k = chunk.start[size_t(tile)], end = chunk.start[size_t(tile) + 1]; k < end; ++k) {
+            const uint32_t index = chunk.items[k];
             const Setup& s = chunk.arena.At(index);
             const float* planes = chunk.arena.Planes(index);
             if (s.kind == 0)

@@ -42,20 +42,21 @@ void Workers::Finish(int count)
     }
 }
 
-void Workers::Run(int count, const std::function<void(int, int)>& job)
+void Workers::RunJobs(int count, JobFn fn, void* ctx)
 {
     if (count <= 0)
         return;
     if (threads_.empty() || count == 1) {
         for (int i = 0; i < count; ++i)
-            job(i, 0);
+            fn(ctx, i, 0);
         return;
     }
     uint32_t gen;
     {
         std::lock_guard<std::mutex> g(lock_);
         gen = ++generation_;
-        job_ = &job;
+        fn_ = fn;
+        ctx_ = ctx;
         count_ = count;
         finished_.store(0, std::memory_order_relaxed);
         claims_.store(uint64_t(gen) << 32, std::memory_order_release);
@@ -64,7 +65,7 @@ void Workers::Run(int count, const std::function<void(int, int)>& job)
     wake_.notify_all();
     int index;
     while (Claim(gen, count, &index)) {
-        job(index, 0);
+        fn(ctx, index, 0);
         Finish(count);
     }
     // Jobs other threads claimed may still run.
@@ -86,7 +87,8 @@ void Workers::Loop(int worker)
             while (published_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
                 __builtin_ia32_pause();
         }
-        const std::function<void(int, int)>* job;
+        JobFn fn;
+        void* ctx;
         int count;
         uint32_t gen;
         {
@@ -95,13 +97,14 @@ void Workers::Loop(int worker)
             if (quit_)
                 return;
             gen = seen = generation_;
-            job = job_;
+            fn = fn_;
+            ctx = ctx_;
             count = count_;
         }
         // A claim succeeds only while this generation has jobs left, so the job is still alive.
         int index;
         while (Claim(gen, count, &index)) {
-            (*job)(index, worker);
+            fn(ctx, index, worker);
             Finish(count);
         }
     }

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
+#include <type_traits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,9 +19,17 @@ public:
     ~Workers();
     int Count() const { return int(threads_.size()) + 1; }
     // Runs job(index, worker) for every index; returns when all are done. worker is 0 for the caller.
-    void Run(int count, const std::function<void(int, int)>& job);
+    // The job is called through a plain function pointer: a run allocates nothing.
+    template <class F>
+    void Run(int count, F&& job)
+    {
+        using J = std::remove_reference_t<F>;
+        RunJobs(count, [](void* ctx, int i, int w) { (*static_cast<J*>(ctx))(i, w); }, const_cast<void*>(static_cast<const void*>(&job)));
+    }
 
 private:
+    using JobFn = void (*)(void* ctx, int index, int worker);
+    void RunJobs(int count, JobFn fn, void* ctx);
     void Loop(int worker);
     // Claims the next index of generation `gen` (count jobs); false when there is none left.
     bool Claim(uint32_t gen, int count, int* index);
@@ -30,7 +38,8 @@ private:
     std::vector<std::thread> threads_;
     std::mutex lock_;
     std::condition_variable wake_, done_;
-    const std::function<void(int, int)>* job_ = nullptr;
+    JobFn fn_ = nullptr;
+    void* ctx_ = nullptr;
     int count_ = 0;
     uint32_t generation_ = 0;
     std::atomic<uint64_t> claims_{0};   // generation << 32 | next index
