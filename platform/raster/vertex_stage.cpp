@@ -247,6 +247,7 @@ void PrepareVertexStage(VertexSetup& v, const DrawState& s, const VaryingLayout&
         c.cosTheta = std::cos(l.Theta * 0.5f);
         c.cosPhi = std::cos(l.Phi * 0.5f);
     }
+    v.stageCoordinates = s.pixelProgram == nullptr;
     // Texture coordinates of each output set: the stage's coordinate index and transform.
     for (int t = 0; t < 8; ++t) {
         DWORD index = s.stageStates[t][D3DTSS_TEXCOORDINDEX];
@@ -489,10 +490,14 @@ void RunShader(const VertexSetup& v, UINT first, int count, float* out, sm1::Ver
                 if (v.out.color[d] >= 0)
                     for (int c = 0; c < 4; ++c)
                         o[4 + v.out.color[d] + c] = batch.oD[d][c][k];
-            for (int t = 0; t < 8; ++t)
-                if (v.out.tex[t] >= 0)
-                    for (int c = 0; c < 4; ++c)
-                        o[4 + v.out.tex[t] + c] = batch.oT[t][c][k];
+            for (int t = 0; t < 8; ++t) {
+                if (v.out.tex[t] < 0)
+                    continue;
+                // Texture stages read the shader's output set their coordinate index names.
+                const int from = v.stageCoordinates ? v.texSource[t] : t;
+                for (int c = 0; c < 4; ++c)
+                    o[4 + v.out.tex[t] + c] = batch.oT[from][c][k];
+            }
         }
     }
 }

@@ -30,6 +30,7 @@ struct VertexSetup {
     int lightCount;
     CameraLight lights[kMaxLights];
     int texSource[8];
+    bool stageCoordinates;   // the texture stages draw: output set t is the stage's coordinate index
     bool texTransform[8];
     D3DMATRIX texMatrix[8];
 };

@@ -382,4 +382,38 @@ TEST_F(Transform, PretransformedVerticesBypassTheVertexShader)
     vsh->Release();
 }
 
+// A vertex shader feeding the texture stages: a stage reads the output set its coordinate index names.
+TEST_F(Transform, VertexShaderOutputsFeedTheTextureStagesByIndex)
+{
+    std::vector<DWORD> vs = Assemble("vs_1_1\n dcl_position v0\n mov oPos, v0\n mov oT0, c0\n mov oT1, c1\n");
+    IDirect3DVertexShader9* vsh = nullptr;
+    ASSERT_EQ(dev->CreateVertexShader(vs.data(), &vsh), S_OK);
+    IDirect3DTexture9* t = Texture(2, 1, 1, {{0xFFFF0000, 0xFF00FF00}});
+    D3DVERTEXELEMENT9 decl[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+    IDirect3DVertexDeclaration9* d = nullptr;
+    dev->CreateVertexDeclaration(decl, &d);
+    const float c[8] = {0.25f, 0.5f, 0, 1, 0.75f, 0.5f, 0, 1};   // oT0 picks red, oT1 green
+    dev->SetVertexShaderConstantF(0, c, 2);
+    dev->SetVertexDeclaration(d);
+    dev->SetVertexShader(vsh);
+    dev->SetTexture(0, t);
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    float v[9] = {-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f};
+    for (DWORD index : {0u, 1u}) {
+        dev->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, index);
+        dev->BeginScene();
+        dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, 12);
+        dev->EndScene();
+        EXPECT_EQ(Pixel(2, 2), index == 0 ? 0xFFFF0000u : 0xFF00FF00u);
+    }
+    dev->SetVertexShader(nullptr);
+    dev->SetVertexDeclaration(nullptr);
+    dev->SetTexture(0, nullptr);
+    d->Release();
+    t->Release();
+    vsh->Release();
+}
+
 } // namespace
