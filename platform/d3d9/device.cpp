@@ -1175,36 +1175,45 @@ HRESULT Device::GetFVF(DWORD* pFVF)
     return S_OK;
 }
 
-HRESULT Device::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader)
+namespace {
+
+// Validates and decodes a token stream into a shader object of the device.
+template <class Impl, class Program, class Interface>
+HRESULT CreateShader(Device* device, const D3DCAPS9& caps, const DWORD* function, Interface** out,
+                     std::unique_ptr<Program> (*create)(const uint32_t*, size_t, const sm1::Sm1Limits&, std::string*),
+                     const char* what)
 {
-    if (!ppShader)
+    if (!out)
         return D3DERR_INVALIDCALL;
-    *ppShader = nullptr;
-    if (!pFunction)
+    *out = nullptr;
+    if (!function)
         return D3DERR_INVALIDCALL;
-#ifdef D3D9_HAVE_SM1
     sm1::Sm1Limits limits;
-    limits.vertexShaderVersion = caps_.VertexShaderVersion;
-    limits.pixelShaderVersion = caps_.PixelShaderVersion;
-    limits.maxVertexShaderConst = int(caps_.MaxVertexShaderConst);
-    limits.pixelShader1xMaxValue = caps_.PixelShader1xMaxValue;
+    limits.vertexShaderVersion = caps.VertexShaderVersion;
+    limits.pixelShaderVersion = caps.PixelShaderVersion;
+    limits.maxVertexShaderConst = int(caps.MaxVertexShaderConst);
+    limits.pixelShader1xMaxValue = caps.PixelShader1xMaxValue;
     // The stream carries no length: the scan for the end token is bounded by the largest stream a
     // shader of this model can have.
     std::string why;
-    std::unique_ptr<sm1::VertexProgram> program =
-        sm1::CreateVertexProgram(reinterpret_cast<const uint32_t*>(pFunction), 1u << 20, limits, &why);
+    std::unique_ptr<Program> program = create(reinterpret_cast<const uint32_t*>(function), 1u << 20, limits, &why);
     if (!program) {
-        OutputDebugStringA(("Direct3D9: CreateVertexShader refused the shader:\n" + why).c_str());
+        OutputDebugStringA((std::string("Direct3D9: ") + what + " refused the shader:\n" + why).c_str());
         return D3DERR_INVALIDCALL;
     }
-    VertexShaderImpl* shader = new VertexShaderImpl(this);
+    Impl* shader = new Impl(device);
     shader->tokens.assign(program->tokens.begin(), program->tokens.end());
     shader->program = std::move(program);
-    *ppShader = shader;
+    *out = shader;
     return S_OK;
-#else
-    return D3DERR_INVALIDCALL;
-#endif
+}
+
+} // namespace
+
+HRESULT Device::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader)
+{
+    return CreateShader<VertexShaderImpl>(this, caps_, pFunction, ppShader, sm1::CreateVertexProgram,
+                                          "CreateVertexShader");
 }
 
 HRESULT Device::SetVertexShader(IDirect3DVertexShader9* pShader)
@@ -1293,32 +1302,8 @@ HRESULT Device::GetIndices(IDirect3DIndexBuffer9** ppIndexData)
 
 HRESULT Device::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader)
 {
-    if (!ppShader)
-        return D3DERR_INVALIDCALL;
-    *ppShader = nullptr;
-    if (!pFunction)
-        return D3DERR_INVALIDCALL;
-#ifdef D3D9_HAVE_SM1
-    sm1::Sm1Limits limits;
-    limits.vertexShaderVersion = caps_.VertexShaderVersion;
-    limits.pixelShaderVersion = caps_.PixelShaderVersion;
-    limits.maxVertexShaderConst = int(caps_.MaxVertexShaderConst);
-    limits.pixelShader1xMaxValue = caps_.PixelShader1xMaxValue;
-    std::string why;
-    std::unique_ptr<sm1::PixelProgram> program =
-        sm1::CreatePixelProgram(reinterpret_cast<const uint32_t*>(pFunction), 1u << 20, limits, &why);
-    if (!program) {
-        OutputDebugStringA(("Direct3D9: CreatePixelShader refused the shader:\n" + why).c_str());
-        return D3DERR_INVALIDCALL;
-    }
-    PixelShaderImpl* shader = new PixelShaderImpl(this);
-    shader->tokens.assign(program->tokens.begin(), program->tokens.end());
-    shader->program = std::move(program);
-    *ppShader = shader;
-    return S_OK;
-#else
-    return D3DERR_INVALIDCALL;
-#endif
+    return CreateShader<PixelShaderImpl>(this, caps_, pFunction, ppShader, sm1::CreatePixelProgram,
+                                         "CreatePixelShader");
 }
 
 HRESULT Device::SetPixelShader(IDirect3DPixelShader9* pShader)

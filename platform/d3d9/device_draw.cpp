@@ -110,10 +110,8 @@ HRESULT Device::Draw(const raster::DrawCall& call, const uint8_t* upData, UINT)
         if (!s.data)
             return D3DERR_INVALIDCALL;
     }
-#ifdef D3D9_HAVE_SM1
     ds.vertexProgram = state_.vertexShader ? state_.vertexShader->program.get() : nullptr;
     ds.pixelProgram = state_.pixelShader ? state_.pixelShader->program.get() : nullptr;
-#endif
     ds.vsConstants = state_.vsConstants;
     ds.vsConstantCount = int(std::min<DWORD>(caps_.MaxVertexShaderConst, kVertexConstants));
     ds.psConstants = state_.psConstants;

@@ -52,6 +52,28 @@ void DeviceChild::UnbindInternal()
         delete this;
 }
 
+HRESULT DeviceChild::DeviceOf(IDirect3DDevice9** ppDevice) const
+{
+    if (!ppDevice)
+        return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *ppDevice = device_;
+    return S_OK;
+}
+
+HRESULT QueryFor(IUnknown* self, REFIID riid, void** ppv, std::initializer_list<const IID*> ids)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || std::any_of(ids.begin(), ids.end(), [&](const IID* id) { return *id == riid; })) {
+        self->AddRef();
+        *ppv = self;
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
 // ---- SurfaceData ----------------------------------------------------------------------------------
 
 void SurfaceData::Allocate(D3DFORMAT f, UINT w, UINT h)
@@ -88,14 +110,14 @@ const uint32_t* SurfaceData::ArgbTexels()
 // ---- Surfaces -------------------------------------------------------------------------------------
 
 SurfaceImpl::SurfaceImpl(Device* device, D3DFORMAT format, UINT w, UINT h, DWORD usage, D3DPOOL pool, bool lockable)
-    : DeviceChild(device, pool == D3DPOOL_DEFAULT), usage(usage), pool(pool), lockable(lockable)
+    : Resource(device, pool == D3DPOOL_DEFAULT), usage(usage), pool(pool), lockable(lockable)
 {
     data.Allocate(format, w, h);
 }
 
 SurfaceImpl::SurfaceImpl(BaseTextureImpl* container, IUnknown* containerInterface, D3DFORMAT format, UINT w, UINT h,
                          DWORD usage, D3DPOOL pool)
-    : DeviceChild(container->OwnerDevice()), usage(usage), pool(pool), lockable(true), container(container),
+    : Resource(container->OwnerDevice()), usage(usage), pool(pool), lockable(true), container(container),
       containerInterface(containerInterface)
 {
     // A level does not keep the device alive on its own; the texture does.
@@ -105,7 +127,7 @@ SurfaceImpl::SurfaceImpl(BaseTextureImpl* container, IUnknown* containerInterfac
 }
 
 SurfaceImpl::SurfaceImpl(Device* device, D3DFORMAT format, UINT w, UINT h, DWORD usage, bool lockable, bool)
-    : DeviceChild(device), usage(usage), pool(D3DPOOL_DEFAULT), lockable(lockable), implicitSurface(true)
+    : Resource(device), usage(usage), pool(D3DPOOL_DEFAULT), lockable(lockable), implicitSurface(true)
 {
     device_->Release();
     external_ = 0;
@@ -114,15 +136,7 @@ SurfaceImpl::SurfaceImpl(Device* device, D3DFORMAT format, UINT w, UINT h, DWORD
 
 HRESULT SurfaceImpl::QueryInterface(REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DSurface9) {
-        AddRef();
-        *ppv = static_cast<IDirect3DSurface9*>(this);
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return QueryFor(static_cast<IDirect3DSurface9*>(this), riid, ppv, {&IID_IDirect3DResource9, &IID_IDirect3DSurface9});
 }
 
 ULONG SurfaceImpl::AddRef()
@@ -157,15 +171,6 @@ void SurfaceImpl::Unbind()
         container->UnbindInternal();
     else if (!implicitSurface)
         UnbindInternal();
-}
-
-HRESULT SurfaceImpl::GetDevice(IDirect3DDevice9** ppDevice)
-{
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *ppDevice = device_;
-    return S_OK;
 }
 
 HRESULT SurfaceImpl::GetContainer(REFIID riid, void** ppContainer)
@@ -244,7 +249,7 @@ UINT FullChain(UINT w, UINT h)
 } // namespace
 
 TextureImpl::TextureImpl(Device* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : BaseTextureImpl(device, pool, usage)
+    : TextureOf(device, pool, usage)
 {
     UINT full = FullChain(w, h);
     levelCount = levels == 0 ? full : std::min(levels, full);
@@ -258,40 +263,7 @@ TextureImpl::TextureImpl(Device* device, UINT w, UINT h, UINT levels, DWORD usag
 
 HRESULT TextureImpl::QueryInterface(REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DBaseTexture9 ||
-        riid == IID_IDirect3DTexture9) {
-        AddRef();
-        *ppv = static_cast<IDirect3DTexture9*>(this);
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-HRESULT TextureImpl::GetDevice(IDirect3DDevice9** ppDevice)
-{
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *ppDevice = device_;
-    return S_OK;
-}
-
-DWORD TextureImpl::SetLOD(DWORD LODNew)
-{
-    DWORD old = lod;
-    if (pool == D3DPOOL_MANAGED)
-        lod = std::min<DWORD>(LODNew, levelCount - 1);
-    return old;
-}
-
-HRESULT TextureImpl::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc)
-{
-    if (Level >= levelCount || !pDesc)
-        return D3DERR_INVALIDCALL;
-    return surfaces[Level]->GetDesc(pDesc);
+    return QueryFor(static_cast<IDirect3DTexture9*>(this), riid, ppv, {&IID_IDirect3DResource9, &IID_IDirect3DBaseTexture9, &IID_IDirect3DTexture9});
 }
 
 HRESULT TextureImpl::GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel)
@@ -318,7 +290,7 @@ HRESULT TextureImpl::UnlockRect(UINT Level)
 }
 
 CubeTextureImpl::CubeTextureImpl(Device* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : BaseTextureImpl(device, pool, usage)
+    : TextureOf(device, pool, usage)
 {
     cube = true;
     UINT full = FullChain(edge, edge);
@@ -335,40 +307,7 @@ CubeTextureImpl::CubeTextureImpl(Device* device, UINT edge, UINT levels, DWORD u
 
 HRESULT CubeTextureImpl::QueryInterface(REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DBaseTexture9 ||
-        riid == IID_IDirect3DCubeTexture9) {
-        AddRef();
-        *ppv = static_cast<IDirect3DCubeTexture9*>(this);
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-HRESULT CubeTextureImpl::GetDevice(IDirect3DDevice9** ppDevice)
-{
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *ppDevice = device_;
-    return S_OK;
-}
-
-DWORD CubeTextureImpl::SetLOD(DWORD LODNew)
-{
-    DWORD old = lod;
-    if (pool == D3DPOOL_MANAGED)
-        lod = std::min<DWORD>(LODNew, levelCount - 1);
-    return old;
-}
-
-HRESULT CubeTextureImpl::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc)
-{
-    if (Level >= levelCount || !pDesc)
-        return D3DERR_INVALIDCALL;
-    return surfaces[Level]->GetDesc(pDesc);
+    return QueryFor(static_cast<IDirect3DCubeTexture9*>(this), riid, ppv, {&IID_IDirect3DResource9, &IID_IDirect3DBaseTexture9, &IID_IDirect3DCubeTexture9});
 }
 
 HRESULT CubeTextureImpl::GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level, IDirect3DSurface9** ppCubeMapSurface)
@@ -411,53 +350,23 @@ BaseTextureImpl* ToImpl(IDirect3DBaseTexture9* texture)
 
 // ---- Buffers --------------------------------------------------------------------------------------
 
-VertexBufferImpl::VertexBufferImpl(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : DeviceChild(device, pool == D3DPOOL_DEFAULT), bytes(length), usage(usage), fvf(fvf), pool(pool)
+HRESULT LockBytes(std::vector<uint8_t>& bytes, UINT offset, UINT size, void** out, int& lockCount, Device* device)
 {
+    if (!out)
+        return D3DERR_INVALIDCALL;
+    if (offset > bytes.size() || (size != 0 && size > bytes.size() - offset)) {
+        *out = nullptr;
+        return D3DERR_INVALIDCALL;
+    }
+    device->FinishRendering();
+    ++lockCount;
+    *out = bytes.data() + offset;
+    return S_OK;
 }
 
 HRESULT VertexBufferImpl::QueryInterface(REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DVertexBuffer9) {
-        AddRef();
-        *ppv = static_cast<IDirect3DVertexBuffer9*>(this);
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-HRESULT VertexBufferImpl::GetDevice(IDirect3DDevice9** ppDevice)
-{
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *ppDevice = device_;
-    return S_OK;
-}
-
-HRESULT VertexBufferImpl::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD)
-{
-    if (!ppbData)
-        return D3DERR_INVALIDCALL;
-    if (OffsetToLock > bytes.size() || (SizeToLock != 0 && SizeToLock > bytes.size() - OffsetToLock)) {
-        *ppbData = nullptr;
-        return D3DERR_INVALIDCALL;
-    }
-    device_->FinishRendering();
-    ++lockCount;
-    *ppbData = bytes.data() + OffsetToLock;
-    return S_OK;
-}
-
-HRESULT VertexBufferImpl::Unlock()
-{
-    if (lockCount == 0)
-        return D3DERR_INVALIDCALL;
-    --lockCount;
-    return S_OK;
+    return QueryFor(static_cast<IDirect3DVertexBuffer9*>(this), riid, ppv, {&IID_IDirect3DResource9, &IID_IDirect3DVertexBuffer9});
 }
 
 HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
@@ -473,53 +382,9 @@ HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
     return S_OK;
 }
 
-IndexBufferImpl::IndexBufferImpl(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : DeviceChild(device, pool == D3DPOOL_DEFAULT), bytes(length), usage(usage), format(format), pool(pool)
-{
-}
-
 HRESULT IndexBufferImpl::QueryInterface(REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DIndexBuffer9) {
-        AddRef();
-        *ppv = static_cast<IDirect3DIndexBuffer9*>(this);
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-HRESULT IndexBufferImpl::GetDevice(IDirect3DDevice9** ppDevice)
-{
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *ppDevice = device_;
-    return S_OK;
-}
-
-HRESULT IndexBufferImpl::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD)
-{
-    if (!ppbData)
-        return D3DERR_INVALIDCALL;
-    if (OffsetToLock > bytes.size() || (SizeToLock != 0 && SizeToLock > bytes.size() - OffsetToLock)) {
-        *ppbData = nullptr;
-        return D3DERR_INVALIDCALL;
-    }
-    device_->FinishRendering();
-    ++lockCount;
-    *ppbData = bytes.data() + OffsetToLock;
-    return S_OK;
-}
-
-HRESULT IndexBufferImpl::Unlock()
-{
-    if (lockCount == 0)
-        return D3DERR_INVALIDCALL;
-    --lockCount;
-    return S_OK;
+    return QueryFor(static_cast<IDirect3DIndexBuffer9*>(this), riid, ppv, {&IID_IDirect3DResource9, &IID_IDirect3DIndexBuffer9});
 }
 
 HRESULT IndexBufferImpl::GetDesc(D3DINDEXBUFFER_DESC* pDesc)

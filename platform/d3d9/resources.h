@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     void BindInternal() { ++internal_; }
     void UnbindInternal();
     Device* OwnerDevice() const { return device_; }
+    HRESULT DeviceOf(IDirect3DDevice9** ppDevice) const;   // GetDevice of every child
 
 protected:
     Device* device_;
@@ -35,9 +37,32 @@ protected:
     bool defaultPool_;
 };
 
-#define D3D9_CHILD_REFCOUNT                                          \
-    ULONG STDMETHODCALLTYPE AddRef() override { return AddRefExternal(); } \
-    ULONG STDMETHODCALLTYPE Release() override { return ReleaseExternal(); }
+// QueryInterface for an object that answers to the listed interface identifiers.
+HRESULT QueryFor(IUnknown* self, REFIID riid, void** ppv, std::initializer_list<const IID*> ids);
+
+// The part of a device child's interface I that is the same for every kind: reference counts and
+// GetDevice. Base is DeviceChild or a class derived from it.
+template <class I, class Base = DeviceChild>
+class Child : public I, public Base {
+public:
+    using Base::Base;
+    ULONG STDMETHODCALLTYPE AddRef() override { return this->AddRefExternal(); }
+    ULONG STDMETHODCALLTYPE Release() override { return this->ReleaseExternal(); }
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override { return this->DeviceOf(ppDevice); }
+};
+
+// IDirect3DResource9's calls that the device does not use: no private data, no priorities.
+template <class I, class Base = DeviceChild>
+class Resource : public Child<I, Base> {
+public:
+    using Child<I, Base>::Child;
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+};
 
 // Pixel storage of one surface (texture level, render target, depth buffer, plain surface).
 struct SurfaceData {
@@ -60,7 +85,7 @@ class SurfaceImpl;
 class BaseTextureImpl;
 
 // A texture's level or a stand-alone surface.
-class SurfaceImpl final : public IDirect3DSurface9, public DeviceChild {
+class SurfaceImpl final : public Resource<IDirect3DSurface9> {
 public:
     // Stand-alone surface (render target, depth stencil, offscreen plain).
     SurfaceImpl(Device* device, D3DFORMAT format, UINT w, UINT h, DWORD usage, D3DPOOL pool, bool lockable);
@@ -73,13 +98,6 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
     D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_SURFACE; }
     HRESULT STDMETHODCALLTYPE GetContainer(REFIID riid, void** ppContainer) override;
     HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC* pDesc) override;
@@ -115,112 +133,110 @@ public:
     virtual IDirect3DBaseTexture9* AsBase() = 0;
 };
 
-class TextureImpl final : public IDirect3DTexture9, public BaseTextureImpl {
+// What the two texture interfaces share.
+template <class I>
+class TextureOf : public Resource<I, BaseTextureImpl> {
 public:
-    TextureImpl(Device* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    D3D9_CHILD_REFCOUNT
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_TEXTURE; }
-    DWORD STDMETHODCALLTYPE SetLOD(DWORD LODNew) override;
-    DWORD STDMETHODCALLTYPE GetLOD() override { return lod; }
-    DWORD STDMETHODCALLTYPE GetLevelCount() override { return levelCount; }
+    using Resource<I, BaseTextureImpl>::Resource;
+    DWORD STDMETHODCALLTYPE SetLOD(DWORD LODNew) override
+    {
+        DWORD old = this->lod;
+        if (this->pool == D3DPOOL_MANAGED)
+            this->lod = LODNew < this->levelCount ? LODNew : this->levelCount - 1;
+        return old;
+    }
+    DWORD STDMETHODCALLTYPE GetLOD() override { return this->lod; }
+    DWORD STDMETHODCALLTYPE GetLevelCount() override { return this->levelCount; }
     HRESULT STDMETHODCALLTYPE SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return D3DERR_INVALIDCALL; }
     D3DTEXTUREFILTERTYPE STDMETHODCALLTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
     void STDMETHODCALLTYPE GenerateMipSubLevels() override {}
-    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
+    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override
+    {
+        if (Level >= this->levelCount || !pDesc)
+            return D3DERR_INVALIDCALL;
+        return this->surfaces[Level]->GetDesc(pDesc);
+    }
+    IDirect3DBaseTexture9* AsBase() override { return this; }
+};
+
+class TextureImpl final : public TextureOf<IDirect3DTexture9> {
+public:
+    TextureImpl(Device* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_TEXTURE; }
     HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel) override;
     HRESULT STDMETHODCALLTYPE LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
     HRESULT STDMETHODCALLTYPE UnlockRect(UINT Level) override;
     HRESULT STDMETHODCALLTYPE AddDirtyRect(const RECT*) override { return S_OK; }
-    IDirect3DBaseTexture9* AsBase() override { return this; }
 };
 
-class CubeTextureImpl final : public IDirect3DCubeTexture9, public BaseTextureImpl {
+class CubeTextureImpl final : public TextureOf<IDirect3DCubeTexture9> {
 public:
     CubeTextureImpl(Device* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    D3D9_CHILD_REFCOUNT
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
     D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
-    DWORD STDMETHODCALLTYPE SetLOD(DWORD LODNew) override;
-    DWORD STDMETHODCALLTYPE GetLOD() override { return lod; }
-    DWORD STDMETHODCALLTYPE GetLevelCount() override { return levelCount; }
-    HRESULT STDMETHODCALLTYPE SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return D3DERR_INVALIDCALL; }
-    D3DTEXTUREFILTERTYPE STDMETHODCALLTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
-    void STDMETHODCALLTYPE GenerateMipSubLevels() override {}
-    HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
     HRESULT STDMETHODCALLTYPE GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level,
                                                 IDirect3DSurface9** ppCubeMapSurface) override;
     HRESULT STDMETHODCALLTYPE LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect,
                                        const RECT* pRect, DWORD Flags) override;
     HRESULT STDMETHODCALLTYPE UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) override;
     HRESULT STDMETHODCALLTYPE AddDirtyRect(D3DCUBEMAP_FACES, const RECT*) override { return S_OK; }
-    IDirect3DBaseTexture9* AsBase() override { return this; }
 };
 
 // The implementation behind a texture interface pointer the application hands back.
 BaseTextureImpl* ToImpl(IDirect3DBaseTexture9* texture);
 
-class VertexBufferImpl final : public IDirect3DVertexBuffer9, public DeviceChild {
+// The range check of a buffer lock.
+HRESULT LockBytes(std::vector<uint8_t>& bytes, UINT offset, UINT size, void** out, int& lockCount, Device* device);
+
+// Vertex and index buffers: bytes, usage, pool, bounded locks.
+template <class I>
+class BufferOf : public Resource<I> {
 public:
-    VertexBufferImpl(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    D3D9_CHILD_REFCOUNT
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-    HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
-    HRESULT STDMETHODCALLTYPE Unlock() override;
-    HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
+    BufferOf(Device* device, UINT length, DWORD usage, D3DPOOL pool)
+        : Resource<I>(device, pool == D3DPOOL_DEFAULT), bytes(length), usage(usage), pool(pool)
+    {
+    }
+    HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD) override
+    {
+        return LockBytes(bytes, OffsetToLock, SizeToLock, ppbData, lockCount, this->device_);
+    }
+    HRESULT STDMETHODCALLTYPE Unlock() override
+    {
+        if (lockCount == 0)
+            return D3DERR_INVALIDCALL;
+        --lockCount;
+        return S_OK;
+    }
 
     std::vector<uint8_t> bytes;
-    DWORD usage, fvf;
+    DWORD usage;
     D3DPOOL pool;
     int lockCount = 0;
 };
 
-class IndexBufferImpl final : public IDirect3DIndexBuffer9, public DeviceChild {
+class VertexBufferImpl final : public BufferOf<IDirect3DVertexBuffer9> {
 public:
-    IndexBufferImpl(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    VertexBufferImpl(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+        : BufferOf(device, length, usage, pool), fvf(fvf)
+    {
+    }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    D3D9_CHILD_REFCOUNT
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
-    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
-    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
-    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
-    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
-    void STDMETHODCALLTYPE PreLoad() override {}
-    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-    HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
-    HRESULT STDMETHODCALLTYPE Unlock() override;
-    HRESULT STDMETHODCALLTYPE GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
+    DWORD fvf;
+};
 
-    std::vector<uint8_t> bytes;
-    DWORD usage;
+class IndexBufferImpl final : public BufferOf<IDirect3DIndexBuffer9> {
+public:
+    IndexBufferImpl(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+        : BufferOf(device, length, usage, pool), format(format)
+    {
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+    HRESULT STDMETHODCALLTYPE GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
     D3DFORMAT format;
-    D3DPOOL pool;
-    int lockCount = 0;
 };
 
 } // namespace d3d9

@@ -102,30 +102,13 @@ bool LayoutFromFvf(DWORD fvf, raster::VertexLayout& layout, UINT* stride)
 
 VertexDeclarationImpl::VertexDeclarationImpl(Device* device, std::vector<D3DVERTEXELEMENT9> e,
                                              const raster::VertexLayout& l)
-    : DeviceChild(device), elements(std::move(e)), layout(l)
+    : Child(device), elements(std::move(e)), layout(l)
 {
 }
 
 HRESULT VertexDeclarationImpl::QueryInterface(REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DVertexDeclaration9) {
-        AddRef();
-        *ppv = static_cast<IDirect3DVertexDeclaration9*>(this);
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-HRESULT VertexDeclarationImpl::GetDevice(IDirect3DDevice9** ppDevice)
-{
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *ppDevice = device_;
-    return S_OK;
+    return QueryFor(static_cast<IDirect3DVertexDeclaration9*>(this), riid, ppv, {&IID_IDirect3DVertexDeclaration9});
 }
 
 HRESULT VertexDeclarationImpl::GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT* pNumElements)
@@ -140,87 +123,35 @@ HRESULT VertexDeclarationImpl::GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT*
 
 // ---- Shaders --------------------------------------------------------------------------------------
 
-VertexShaderImpl::VertexShaderImpl(Device* device) : DeviceChild(device) {}
-VertexShaderImpl::~VertexShaderImpl() = default;
+HRESULT CopyTokens(const std::vector<DWORD>& tokens, void* pData, UINT* pSizeOfData)
+{
+    if (!pSizeOfData)
+        return D3DERR_INVALIDCALL;
+    UINT size = UINT(tokens.size() * sizeof(DWORD));
+    if (pData) {
+        if (*pSizeOfData < size)
+            return D3DERR_INVALIDCALL;
+        std::memcpy(pData, tokens.data(), size);
+    }
+    *pSizeOfData = size;
+    return S_OK;
+}
+
 
 HRESULT VertexShaderImpl::QueryInterface(REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DVertexShader9) {
-        AddRef();
-        *ppv = static_cast<IDirect3DVertexShader9*>(this);
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return QueryFor(static_cast<IDirect3DVertexShader9*>(this), riid, ppv, {&IID_IDirect3DVertexShader9});
 }
 
-HRESULT VertexShaderImpl::GetDevice(IDirect3DDevice9** ppDevice)
-{
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *ppDevice = device_;
-    return S_OK;
-}
-
-HRESULT VertexShaderImpl::GetFunction(void* pData, UINT* pSizeOfData)
-{
-    if (!pSizeOfData)
-        return D3DERR_INVALIDCALL;
-    UINT size = UINT(tokens.size() * sizeof(DWORD));
-    if (pData) {
-        if (*pSizeOfData < size)
-            return D3DERR_INVALIDCALL;
-        std::memcpy(pData, tokens.data(), size);
-    }
-    *pSizeOfData = size;
-    return S_OK;
-}
-
-PixelShaderImpl::PixelShaderImpl(Device* device) : DeviceChild(device) {}
-PixelShaderImpl::~PixelShaderImpl() = default;
 
 HRESULT PixelShaderImpl::QueryInterface(REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DPixelShader9) {
-        AddRef();
-        *ppv = static_cast<IDirect3DPixelShader9*>(this);
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-HRESULT PixelShaderImpl::GetDevice(IDirect3DDevice9** ppDevice)
-{
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *ppDevice = device_;
-    return S_OK;
-}
-
-HRESULT PixelShaderImpl::GetFunction(void* pData, UINT* pSizeOfData)
-{
-    if (!pSizeOfData)
-        return D3DERR_INVALIDCALL;
-    UINT size = UINT(tokens.size() * sizeof(DWORD));
-    if (pData) {
-        if (*pSizeOfData < size)
-            return D3DERR_INVALIDCALL;
-        std::memcpy(pData, tokens.data(), size);
-    }
-    *pSizeOfData = size;
-    return S_OK;
+    return QueryFor(static_cast<IDirect3DPixelShader9*>(this), riid, ppv, {&IID_IDirect3DPixelShader9});
 }
 
 // ---- State blocks ---------------------------------------------------------------------------------
 
-StateBlockImpl::StateBlockImpl(Device* device) : DeviceChild(device, /*counts against Reset*/ true)
+StateBlockImpl::StateBlockImpl(Device* device) : Child(device, /*counts against Reset*/ true)
 {
     SetDefaultStates(values, 0, 0, false);
 }
@@ -229,24 +160,7 @@ StateBlockImpl::~StateBlockImpl() { Device::UnbindAll(values); }
 
 HRESULT StateBlockImpl::QueryInterface(REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DStateBlock9) {
-        AddRef();
-        *ppv = static_cast<IDirect3DStateBlock9*>(this);
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-HRESULT StateBlockImpl::GetDevice(IDirect3DDevice9** ppDevice)
-{
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *ppDevice = device_;
-    return S_OK;
+    return QueryFor(static_cast<IDirect3DStateBlock9*>(this), riid, ppv, {&IID_IDirect3DStateBlock9});
 }
 
 HRESULT StateBlockImpl::Capture()

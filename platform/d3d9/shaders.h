@@ -10,19 +10,14 @@
 #include "d3d9/states.h"
 #include "raster/pipeline.h"
 
-#if __has_include("shader/sm1.h")
 #include "shader/sm1.h"
-#define D3D9_HAVE_SM1 1
-#endif
 
 namespace d3d9 {
 
-class VertexDeclarationImpl final : public IDirect3DVertexDeclaration9, public DeviceChild {
+class VertexDeclarationImpl final : public Child<IDirect3DVertexDeclaration9> {
 public:
     VertexDeclarationImpl(Device* device, std::vector<D3DVERTEXELEMENT9> elements, const raster::VertexLayout& layout);
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    D3D9_CHILD_REFCOUNT
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
     HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT* pNumElements) override;
 
     std::vector<D3DVERTEXELEMENT9> elements;   // with the end marker
@@ -35,43 +30,40 @@ bool ParseDeclaration(const D3DVERTEXELEMENT9* elements, std::vector<D3DVERTEXEL
 // The layout of an FVF code; false for codes the device cannot fetch.
 bool LayoutFromFvf(DWORD fvf, raster::VertexLayout& layout, UINT* stride);
 
-class VertexShaderImpl final : public IDirect3DVertexShader9, public DeviceChild {
-public:
-    explicit VertexShaderImpl(Device* device);
-    ~VertexShaderImpl() override;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    D3D9_CHILD_REFCOUNT
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
-    HRESULT STDMETHODCALLTYPE GetFunction(void* pData, UINT* pSizeOfData) override;
+// GetFunction of both kinds of shader.
+HRESULT CopyTokens(const std::vector<DWORD>& tokens, void* pData, UINT* pSizeOfData);
 
+// A shader object: the accepted token stream and, when shader model 1 is built in, its program.
+template <class I, class Program>
+class ShaderOf : public Child<I> {
+public:
+    using Child<I>::Child;
+    HRESULT STDMETHODCALLTYPE GetFunction(void* pData, UINT* pSizeOfData) override
+    {
+        return CopyTokens(tokens, pData, pSizeOfData);
+    }
     std::vector<DWORD> tokens;
-#ifdef D3D9_HAVE_SM1
-    std::unique_ptr<sm1::VertexProgram> program;
-#endif
+    std::unique_ptr<Program> program;
 };
 
-class PixelShaderImpl final : public IDirect3DPixelShader9, public DeviceChild {
-public:
-    explicit PixelShaderImpl(Device* device);
-    ~PixelShaderImpl() override;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    D3D9_CHILD_REFCOUNT
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
-    HRESULT STDMETHODCALLTYPE GetFunction(void* pData, UINT* pSizeOfData) override;
 
-    std::vector<DWORD> tokens;
-#ifdef D3D9_HAVE_SM1
-    std::unique_ptr<sm1::PixelProgram> program;
-#endif
+class VertexShaderImpl final : public ShaderOf<IDirect3DVertexShader9, sm1::VertexProgram> {
+public:
+    using ShaderOf::ShaderOf;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
 };
 
-class StateBlockImpl final : public IDirect3DStateBlock9, public DeviceChild {
+class PixelShaderImpl final : public ShaderOf<IDirect3DPixelShader9, sm1::PixelProgram> {
+public:
+    using ShaderOf::ShaderOf;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+};
+
+class StateBlockImpl final : public Child<IDirect3DStateBlock9> {
 public:
     explicit StateBlockImpl(Device* device);
     ~StateBlockImpl() override;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    D3D9_CHILD_REFCOUNT
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override;
     HRESULT STDMETHODCALLTYPE Capture() override;
     HRESULT STDMETHODCALLTYPE Apply() override;
 

@@ -6,35 +6,14 @@
 
 #include "raster/pipeline.h"
 
-#if __has_include("shader/sm1.h")
 #include "shader/sm1.h"
-#define RASTER_HAVE_SM1 1
-#endif
 
 namespace raster {
 
-#ifdef RASTER_HAVE_SM1
 using sm1::PixelBatch;
 using sm1::PixelContext;
 using sm1::TextureSampler;
 constexpr int kPixelLanes = sm1::kPixelLanes;
-#else
-constexpr int kPixelLanes = 64;
-struct TextureSampler {
-    const void* ctx;
-    void (*sample)(const void* ctx, int n, const float* u, const float* v, const float* w, float* r, float* g,
-                   float* b, float* a);
-};
-struct PixelBatch {
-    int count;
-    float t[8][4][kPixelLanes];
-    float v[2][4][kPixelLanes];
-    float out[4][kPixelLanes];
-    uint8_t alive[kPixelLanes];
-    float depth[kPixelLanes];
-    bool depthWritten;
-};
-#endif
 
 // ---- Vertex stage output ------------------------------------------------------------------------
 // Each processed vertex is `stride` floats: x, y, z, w (clip space; for pre-transformed vertices
@@ -73,10 +52,8 @@ struct StageSetup {
 
 struct PixelSetup {
     bool shader = false;
-#ifdef RASTER_HAVE_SM1
     const sm1::PixelProgram* program = nullptr;
     PixelContext context;
-#endif
     int stageCount = 0;
     StageSetup stages[kStages];
     SamplerSetup samplers[kStages];

@@ -21,9 +21,7 @@ struct Pipeline::Impl {
     std::vector<uint32_t> remap;   // indexed draws: index -> processed vertex
     std::vector<PrimitiveChunk> chunks;
     std::vector<std::unique_ptr<RasterScratch>> scratch;
-#ifdef RASTER_HAVE_SM1
     std::vector<std::unique_ptr<sm1::VertexBatch>> vertexBatches;
-#endif
     std::unique_ptr<DrawContext> ctx = std::make_unique<DrawContext>();
 };
 
@@ -31,9 +29,7 @@ Pipeline::Pipeline(int threads) : impl_(std::make_unique<Impl>(threads))
 {
     for (int i = 0; i < impl_->workers.Count(); ++i) {
         impl_->scratch.push_back(std::make_unique<RasterScratch>());
-#ifdef RASTER_HAVE_SM1
         impl_->vertexBatches.push_back(std::make_unique<sm1::VertexBatch>());
-#endif
     }
 }
 
@@ -51,7 +47,6 @@ VaryingLayout ChooseVaryings(const DrawState& s)
         slot = v.count;
         v.count += 4;
     };
-#ifdef RASTER_HAVE_SM1
     if (s.pixelProgram) {
         if (s.pixelProgram->colorsRead & 1)
             add(v.color[0]);
@@ -64,7 +59,6 @@ VaryingLayout ChooseVaryings(const DrawState& s)
             }
         return v;
     }
-#endif
     add(v.color[0]);
     if (s.renderStates[D3DRS_SPECULARENABLE])
         add(v.color[1]);
@@ -173,12 +167,10 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
     auto vertexJob = [&](int j, int worker) {
         UINT a = UINT(j) * vchunk;
         int n = int(std::min<UINT>(vchunk, count - a));
-#ifdef RASTER_HAVE_SM1
         if (vs.program) {
             RunShader(vs, first + a, n, verts + size_t(a) * stride, *im.vertexBatches[size_t(worker)]);
             return;
         }
-#endif
         (void)worker;
         RunFixedFunction(vs, first + a, n, verts + size_t(a) * stride);
     };
@@ -225,12 +217,10 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
 
     PreparePixelStage(ctx.pixel, s);
     bool kills = false, writesDepth = false;
-#ifdef RASTER_HAVE_SM1
     if (s.pixelProgram) {
         kills = s.pixelProgram->usesTexKill;
         writesDepth = s.pixelProgram->writesDepth;
     }
-#endif
     PrepareMerge(ctx.merge, s, kills, writesDepth);
 
     ctx.tilesX = (s.color.width + kTileSize - 1) / kTileSize;

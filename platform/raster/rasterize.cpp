@@ -20,11 +20,9 @@ void Flush(DrawContext& ctx, RasterScratch& r)
     if (b.count == 0)
         return;
     b.depthWritten = false;
-#ifdef RASTER_HAVE_SM1
     if (ctx.pixel.shader)
         sm1::RunPixelProgram(*ctx.pixel.program, ctx.pixel.context, b);
     else
-#endif
         RunTextureStages(ctx.pixel, b);
     Merge(ctx.merge, b, r.xs, r.ys);
     b.count = 0;

@@ -210,7 +210,6 @@ void PreparePixelStage(PixelSetup& p, const DrawState& s)
         p.texture[i].ctx = s.textures[i].bound ? &p.samplers[i] : nullptr;
         p.texture[i].sample = SampleQuads;
     }
-#ifdef RASTER_HAVE_SM1
     p.shader = s.pixelProgram != nullptr;
     p.program = s.pixelProgram;
     if (p.shader) {
@@ -229,7 +228,6 @@ void PreparePixelStage(PixelSetup& p, const DrawState& s)
         p.context.maxValue = s.pixelShaderMaxValue;
         return;
     }
-#endif
     p.stageCount = 0;
     for (int i = 0; i < kStages; ++i) {
         const DWORD* t = s.stageStates[i];

@@ -448,7 +448,6 @@ void RunFixedFunction(const VertexSetup& v, UINT first, int count, float* out)
     }
 }
 
-#ifdef RASTER_HAVE_SM1
 void RunShader(const VertexSetup& v, UINT first, int count, float* out, sm1::VertexBatch& batch)
 {
     const int stride = v.out.stride();
@@ -501,6 +500,5 @@ void RunShader(const VertexSetup& v, UINT first, int count, float* out, sm1::Ver
         }
     }
 }
-#endif
 
 } // namespace raster

@@ -42,8 +42,6 @@ void PrepareVertexStage(VertexSetup& v, const DrawState& s, const VaryingLayout&
 bool VerticesInRange(const VertexSetup& v, UINT first, UINT count);
 // Processes vertices first .. first + count - 1 into out (count records of out.stride() floats).
 void RunFixedFunction(const VertexSetup& v, UINT first, int count, float* out);
-#ifdef RASTER_HAVE_SM1
 void RunShader(const VertexSetup& v, UINT first, int count, float* out, sm1::VertexBatch& batch);
-#endif
 
 } // namespace raster
