@@ -158,7 +158,6 @@ public:
     // For resources and the testing interface.
     void CountDefaultPool(int delta) { defaultPoolLive_ += delta; }
     void CountStateBlock(int delta) { stateBlocksLive_ += delta; }
-    void FinishRendering() {}
     const D3DCAPS9& Caps() const { return caps_; }
     DeviceState& State() { return state_; }
     bool Recording() const { return recording_ != nullptr; }
@@ -183,8 +182,7 @@ private:
     HRESULT Draw(const raster::DrawCall& call, const uint8_t* upData, UINT upStride);
     bool BuildLayout(raster::VertexLayout& layout, bool* pretransformed) const;
     HRESULT DrawUserPointer(const raster::DrawCall& call, const uint8_t* data, UINT stride, size_t size);
-    raster::StreamSource upStream_;
-    bool useUpStream_ = false;
+    raster::StreamSource upStream_;   // stream 0 of a user-pointer draw
 
     std::atomic<ULONG> refs_{1};
     Direct3D9* d3d_;

@@ -216,11 +216,8 @@ HRESULT Device::DrawUserPointer(const raster::DrawCall& call, const uint8_t* dat
 {
     // The user-pointer draws use stream 0 for the call only; afterwards stream 0 and the indices are unset.
     BindStream(state_, 0, nullptr, 0, 0);
-    raster::StreamSource saved{data, size, stride};
-    upStream_ = saved;
-    useUpStream_ = true;
+    upStream_ = raster::StreamSource{data, size, stride};
     HRESULT hr = Draw(call, data, stride);
-    useUpStream_ = false;
     if (call.indices)
         BindIndices(state_, nullptr);
     return hr;

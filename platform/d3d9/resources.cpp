@@ -213,7 +213,6 @@ HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DW
             return D3DERR_INVALIDCALL;
         offset = size_t(pRect->top) * data.pitch + size_t(pRect->left) * data.bytesPerPixel;
     }
-    device_->FinishRendering();
     locked = true;
     lockReadOnly_ = (Flags & D3DLOCK_READONLY) != 0;
     pLockedRect->Pitch = data.pitch;
@@ -350,7 +349,7 @@ BaseTextureImpl* ToImpl(IDirect3DBaseTexture9* texture)
 
 // ---- Buffers --------------------------------------------------------------------------------------
 
-HRESULT LockBytes(std::vector<uint8_t>& bytes, UINT offset, UINT size, void** out, int& lockCount, Device* device)
+HRESULT LockBytes(std::vector<uint8_t>& bytes, UINT offset, UINT size, void** out, int& lockCount)
 {
     if (!out)
         return D3DERR_INVALIDCALL;
@@ -358,7 +357,6 @@ HRESULT LockBytes(std::vector<uint8_t>& bytes, UINT offset, UINT size, void** ou
         *out = nullptr;
         return D3DERR_INVALIDCALL;
     }
-    device->FinishRendering();
     ++lockCount;
     *out = bytes.data() + offset;
     return S_OK;

@@ -3,6 +3,8 @@
 // Reference counting: the external count is the COM count the application sees; while it is above
 // zero the resource holds a reference on its device. The device's own bindings (stream sources,
 // textures, state blocks) hold internal references, which keep the object alive but not the device.
+// Draws return when their pixels are written, so locks never wait and DISCARD / NOOVERWRITE need no
+// renaming.
 #pragma once
 
 #include <atomic>
@@ -187,7 +189,7 @@ public:
 BaseTextureImpl* ToImpl(IDirect3DBaseTexture9* texture);
 
 // The range check of a buffer lock.
-HRESULT LockBytes(std::vector<uint8_t>& bytes, UINT offset, UINT size, void** out, int& lockCount, Device* device);
+HRESULT LockBytes(std::vector<uint8_t>& bytes, UINT offset, UINT size, void** out, int& lockCount);
 
 // Vertex and index buffers: bytes, usage, pool, bounded locks.
 template <class I>
@@ -199,7 +201,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD) override
     {
-        return LockBytes(bytes, OffsetToLock, SizeToLock, ppbData, lockCount, this->device_);
+        return LockBytes(bytes, OffsetToLock, SizeToLock, ppbData, lockCount);
     }
     HRESULT STDMETHODCALLTYPE Unlock() override
     {

@@ -11,8 +11,9 @@ namespace raster {
 
 constexpr int kTileSize = 32;
 
-// Set-up primitives of one contiguous range of the draw's primitives, binned by tile.
-struct PrimitiveChunk {
+// Set-up primitives of one contiguous range of the draw's primitives, binned by tile. Threads fill
+// neighbouring chunks at once: each keeps to its own cache lines.
+struct alignas(64) PrimitiveChunk {
     SetupArena arena;
     // Primitive indices by tile, in order: those of tile t are items[start[t]] .. items[start[t + 1] - 1].
     std::vector<uint32_t> start;
@@ -33,7 +34,7 @@ struct DrawContext {
 
 // Per-thread working memory: quads of any primitives of the tile wait here, interpolated, until
 // the batch is full or the tile ends.
-struct RasterScratch {
+struct alignas(64) RasterScratch {
     PixelBatch batch;
     int xs[kPixelLanes], ys[kPixelLanes];
     uint64_t pixelsShaded = 0;   // summed by the pipeline after the draw (no shared counter per quad)
