@@ -335,28 +335,36 @@ void ClearRect(const Target& color, const Target& depth, const RECT& rc, DWORD f
         }
         if (!depth.bits || !(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
             return;
+        // The value to write and the bits of each pixel it replaces, per format.
+        const bool is16 = depth.format == D3DFMT_D16 || depth.format == D3DFMT_D16_LOCKABLE;
+        uint32_t value = 0, keep = 0;
+        if (is16) {
+            if (!(flags & D3DCLEAR_ZBUFFER))
+                return;
+            value = uint32_t(z * 65535.0f + 0.5f);
+        } else if (depth.format == D3DFMT_D32) {
+            if (!(flags & D3DCLEAR_ZBUFFER))
+                return;
+            value = uint32_t(double(z) * 4294967295.0 + 0.5);
+        } else {
+            bool stencil8 = depth.format == D3DFMT_D24S8 && (flags & D3DCLEAR_STENCIL);
+            keep = ((flags & D3DCLEAR_ZBUFFER) ? 0u : 0xFFFFFF00u) | (stencil8 ? 0u : 0xFFu);
+            value = (uint32_t(double(z) * 16777215.0 + 0.5) << 8 | (stencil & 255)) & ~keep;
+            if (keep == 0xFFFFFFFFu)
+                return;
+        }
         for (LONG y = rc.top; y < rc.bottom; ++y) {
             uint8_t* row = depth.bits + size_t(y) * depth.pitch;
-            for (LONG x = rc.left; x < rc.right; ++x) {
-                if (depth.format == D3DFMT_D16 || depth.format == D3DFMT_D16_LOCKABLE) {
-                    if (flags & D3DCLEAR_ZBUFFER) {
-                        uint16_t d = uint16_t(z * 65535.0f + 0.5f);
-                        std::memcpy(row + 2 * x, &d, 2);
-                    }
-                    continue;
-                }
-                uint32_t v;
-                std::memcpy(&v, row + 4 * x, 4);
-                if (depth.format == D3DFMT_D32) {
-                    if (flags & D3DCLEAR_ZBUFFER)
-                        v = uint32_t(double(z) * 4294967295.0 + 0.5);
-                } else {
-                    if (flags & D3DCLEAR_ZBUFFER)
-                        v = (uint32_t(double(z) * 16777215.0 + 0.5) << 8) | (v & 255);
-                    if ((flags & D3DCLEAR_STENCIL) && depth.format == D3DFMT_D24S8)
-                        v = (v & ~255u) | (stencil & 255);
-                }
-                std::memcpy(row + 4 * x, &v, 4);
+            if (is16) {
+                uint16_t* p = reinterpret_cast<uint16_t*>(row);
+                std::fill(p + rc.left, p + rc.right, uint16_t(value));
+            } else if (keep == 0) {
+                uint32_t* p = reinterpret_cast<uint32_t*>(row);
+                std::fill(p + rc.left, p + rc.right, value);
+            } else {
+                uint32_t* p = reinterpret_cast<uint32_t*>(row);
+                for (LONG x = rc.left; x < rc.right; ++x)
+                    p[x] = (p[x] & keep) | value;
             }
         }
     }
