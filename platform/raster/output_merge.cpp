@@ -306,12 +306,22 @@ void EarlyDepthQuad(const MergeSetup& m, PixelBatch& b, const int* xs, const int
     if (!m.stencil && m.depthTest && (m.depth.format == D3DFMT_D24S8 || m.depth.format == D3DFMT_D24X8) &&
         (m.depthFunc == D3DCMP_LESSEQUAL || m.depthFunc == D3DCMP_LESS)) {
         const bool equalPasses = m.depthFunc == D3DCMP_LESSEQUAL;
+        uint32_t q[4];
+#if defined(__SSE2__)
+        {
+            const __m128 z = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(b.depth + first), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
+                             _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(16777215.0f)), _mm_set1_ps(0.5f))));
+        }
+#else
+        for (int k = 0; k < 4; ++k)
+            q[k] = uint32_t(Clamp01(b.depth[first + k]) * 16777215.0f + 0.5f);
+#endif
         for (int i = first; i < first + 4; ++i) {
             if (!b.alive[i])
                 continue;
             uint32_t* p = reinterpret_cast<uint32_t*>(m.depth.bits + size_t(ys[i]) * m.depth.pitch) + xs[i];
-            float z = Clamp01(b.depth[i]);
-            uint32_t dq = uint32_t(z * 16777215.0f + 0.5f);
+            uint32_t dq = q[i - first];
             uint32_t old = *p >> 8;
             if (dq < old || (equalPasses && dq == old)) {
                 if (m.depthWrite)

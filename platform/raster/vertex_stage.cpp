@@ -455,9 +455,11 @@ void RunShader(const VertexSetup& v, UINT first, int count, float* out, sm1::Ver
     for (int base = 0; base < count; base += sm1::kVertexLanes) {
         int n = std::min(sm1::kVertexLanes, count - base);
         batch.count = n;
+        // Inputs the program reads start as (0, 0, 0, 1); the declared ones are then fetched.
         for (int r = 0; r < sm1::kVertexInputs; ++r)
-            for (int c = 0; c < 4; ++c)
-                std::fill(batch.in[r][c], batch.in[r][c] + n, c == 3 ? 1.0f : 0.0f);
+            if (prog.inputsRead & (1u << r))
+                for (int c = 0; c < 4; ++c)
+                    std::fill(batch.in[r][c], batch.in[r][c] + n, c == 3 ? 1.0f : 0.0f);
         for (const sm1::VertexInput& in : prog.inputs) {
             int element = -1;
             for (int i = 0; i < v.layout->count; ++i)
@@ -473,12 +475,17 @@ void RunShader(const VertexSetup& v, UINT first, int count, float* out, sm1::Ver
                     batch.in[in.reg][c][k] = f[c];
             }
         }
+        // Outputs the program does not write keep these values.
         for (int c = 0; c < 4; ++c) {
-            std::fill(batch.oPos[c], batch.oPos[c] + n, c == 3 ? 1.0f : 0.0f);
-            std::fill(batch.oD[0][c], batch.oD[0][c] + n, 1.0f);
-            std::fill(batch.oD[1][c], batch.oD[1][c] + n, 0.0f);
+            if (!(prog.outputs & sm1::kOutPosition))
+                std::fill(batch.oPos[c], batch.oPos[c] + n, c == 3 ? 1.0f : 0.0f);
+            if (!(prog.outputs & sm1::kOutDiffuse))
+                std::fill(batch.oD[0][c], batch.oD[0][c] + n, 1.0f);
+            if (!(prog.outputs & sm1::kOutSpecular))
+                std::fill(batch.oD[1][c], batch.oD[1][c] + n, 0.0f);
             for (int t = 0; t < 8; ++t)
-                std::fill(batch.oT[t][c], batch.oT[t][c] + n, c == 3 ? 1.0f : 0.0f);
+                if ((prog.texCoordMask[t] & (1 << c)) == 0)
+                    std::fill(batch.oT[t][c], batch.oT[t][c] + n, c == 3 ? 1.0f : 0.0f);
         }
         sm1::RunVertexProgram(prog, v.constants, v.constantCount, batch);
         for (int k = 0; k < n; ++k) {
