@@ -369,6 +369,16 @@ void FastQuads(const SamplerSetup& s, int n, const float* u, const float* v, flo
     const int base = s.maxMipLevel, last = view.levels - 1;
     const TextureLevel& l0 = view.level[0][base];
     const float w0 = float(l0.width), h0 = float(l0.height);
+    if (s.mipFilter == D3DTEXF_NONE && s.minFilter == s.magFilter) {
+        // One level and one filter whatever the level of detail.
+        for (int q = 0; q < n; q += 4) {
+            if (s.minFilter == D3DTEXF_LINEAR)
+                FastLanes<AU, AV, true>(l0, l0, 0, q, u, v, r, g, b, a);
+            else
+                FastLanes<AU, AV, false>(l0, l0, 0, q, u, v, r, g, b, a);
+        }
+        return;
+    }
     for (int q = 0; q < n; q += 4) {
         float dudx = (u[q + 1] - u[q]) * w0, dvdx = (v[q + 1] - v[q]) * h0;
         float dudy = (u[q + 2] - u[q]) * w0, dvdy = (v[q + 2] - v[q]) * h0;
