@@ -44,6 +44,9 @@ HRESULT GetSdkMediaFolder(char* strDest, int cchDest)
         strDest[0] = 0;
         return E_FAIL;
     }
+    // A value stored without its terminator ends with its last byte, not at whatever the buffer
+    // held after it.
+    if (dwSize < (DWORD)cchDest) strDest[dwSize] = 0;
 
     if (lstrlenA(strDest) + lstrlenA(kMediaSuffix) >= cchDest) return E_INVALIDARG;
     lstrcatA(strDest, kMediaSuffix);

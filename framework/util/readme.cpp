@@ -79,6 +79,8 @@ void ShowReadme(HWND hWnd, const char* strSampleFolder)
             strSamplePath[MAX_PATH - 1] = 0;
             RegCloseKey(hKey);
             if (lResult == ERROR_SUCCESS) {
+                // A value stored without its terminator ends with its last byte.
+                if (dwSize < MAX_PATH) strSamplePath[dwSize] = 0;
                 std::snprintf(strReadmePath, kReadmePathChars, "%s\\C++\\%s\\%s", strSamplePath, strSampleFolder,
                               strFilename);
                 strReadmePath[kReadmePathChars - 1] = 0;

@@ -101,6 +101,16 @@ TEST_F(MediaSearch, WithoutTheDemosPathTheLastPlaceFailsTheSearch)
     EXPECT_EQ(LocateMediaFile(dest, MAX_PATH, "earth.bmp"), S_OK) << "an earlier place needs no registry";
 }
 
+TEST_F(MediaSearch, DemosPathWithoutItsTerminatorStillNamesTheMediaFolder)
+{
+    SetDemosPathRaw(REG_SZ, Win("sdk"));
+    MakeFile("sdk/Media/earth.bmp");
+    char dest[MAX_PATH];
+    DirtyTheStack();
+    EXPECT_EQ(LocateMediaFile(dest, MAX_PATH, "earth.bmp"), S_OK);
+    EXPECT_EQ(std::string(dest), Win("sdk/Media/earth.bmp"));
+}
+
 TEST_F(MediaSearch, ArgumentChecksWriteNothing)
 {
     MakeFile("cwd/a/b/earth.bmp");
@@ -175,6 +185,30 @@ TEST_F(UtilTree, MediaFolderAppendsMediaAndNeedsRoomForTheTerminator)
     SetDemosPath("C:\\abcdefghi");
     EXPECT_EQ(GetSdkMediaFolderBytes(big, MAX_PATH), S_OK);
     EXPECT_STREQ(big, "C:\\abcdefghi\\Media\\");
+}
+
+// A value stored without its terminator (or as another type) is the text of its bytes: what the
+// destination held beyond them does not become part of the folder.
+TEST_F(UtilTree, MediaFolderOfAValueWithoutItsTerminator)
+{
+    struct {
+        DWORD type;
+        const char* what;
+    } cases[] = {{REG_SZ, "text without its terminator"}, {REG_BINARY, "binary"}};
+    for (const auto& c : cases) {
+        SetDemosPathRaw(c.type, "C:\\sdk");
+        char dest[MAX_PATH];
+        memset(dest, 'x', sizeof dest);
+        EXPECT_EQ(GetSdkMediaFolder(dest, MAX_PATH), S_OK) << c.what;
+        EXPECT_STREQ(dest, "C:\\sdk\\Media\\") << c.what;
+    }
+
+    // A value that fills the destination loses its last byte to the terminator.
+    SetDemosPathRaw(REG_SZ, std::string(20, 'v'));
+    char dest[20];
+    memset(dest, 'x', sizeof dest);
+    EXPECT_EQ(GetSdkMediaFolder(dest, 20), E_INVALIDARG);
+    EXPECT_EQ(std::string(dest), std::string(19, 'v'));
 }
 
 TEST_F(UtilTree, MediaFolderFailures)

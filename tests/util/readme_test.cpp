@@ -127,6 +127,15 @@ TEST_F(Readme, WithoutTheRegistryValueTheSearchStartsNearTheExecutable)
     EXPECT_EQ(Opened(), std::vector<std::string>{Host("tree/Bin/readme.htm")});
 }
 
+TEST_F(Readme, ADemosPathStoredWithoutItsTerminatorNamesTheDemosTree)
+{
+    SetDemosPathRaw(REG_SZ, Win("sdk"));
+    MakeFile("sdk/C++/Lighting/Sample/readme.htm");
+    DirtyTheStack();
+    ShowReadme(owner, "Lighting\\Sample");
+    EXPECT_EQ(Opened(), std::vector<std::string>{Host("sdk/C++/Lighting/Sample/readme.htm")});
+}
+
 TEST_F(Readme, NoReadmeGivesOneWarningBox)
 {
     ShowReadme(owner, "Lighting\\Sample");

@@ -67,6 +67,26 @@ protected:
                   ERROR_SUCCESS);
         RegCloseKey(key);
     }
+    // The same value stored as the given type and bytes, as another program may have left it (a
+    // REG_SZ without its terminator, for instance).
+    static void SetDemosPathRaw(DWORD type, const std::string& bytes)
+    {
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Lighting Demos", 0, NULL, 0, KEY_ALL_ACCESS, NULL,
+                                  &key, NULL),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, "Demos Path", 0, type, (const BYTE*)bytes.data(), (DWORD)bytes.size()),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+
+    // Fills the stack below the caller with non-zero bytes, so that a callee's local buffer read
+    // beyond what was written into it shows the leftovers instead of zeros.
+    static __attribute__((noinline)) void DirtyTheStack()
+    {
+        volatile char junk[32768];
+        for (size_t i = 0; i < sizeof junk; ++i) junk[i] = 'x';
+    }
 
     std::string root;
     std::filesystem::path savedFolder;
