@@ -243,8 +243,10 @@ HRESULT Device::CreateSwapChain(const D3DPRESENT_PARAMETERS& in)
         SetFullscreen(window, true, pp.BackBufferWidth, pp.BackBufferHeight, pp.FullScreen_RefreshRateInHz);
     } else {
         SetOverride(d3d_, adapter_, this, nullptr);
-        if (wasFullscreen)
+        if (wasFullscreen) {
             SetFullscreen(window, false, 0, 0, 0);
+            ShowDeviceCursor(window, nullptr, 0, 0, 0, 0, false);   // the device cursor is a full-screen overlay
+        }
     }
     return S_OK;
 }
