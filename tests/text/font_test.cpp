@@ -270,6 +270,66 @@ TEST_P(TextureFontAtlasTest, TexelsAreTheCoverageOfTheGdiPaintedCharacters)
     font.ReleaseDeviceResources();
 }
 
+TEST_P(TextureFontAtlasTest, EveryCharactersInkLiesInsideItsOwnCell)
+{
+    // A quad spans its character's cell and nothing more: ink that GDI put outside the cell would
+    // be lost on screen, and ink inside a neighbour's cell would be drawn with the neighbour.
+    const ProgramFont& pf = GetParam();
+    CTextureFont font("Arial", pf.points, FontBold);
+    ASSERT_EQ(font.CreateDeviceResources(dev), S_OK);
+    const std::vector<uint16_t> atlas = ReadAtlas(font);
+    const int W = int(font.dwAtlasWidth);
+    const int m = int(font.dwGlyphMargin);
+    std::vector<int> owner(size_t(W) * W, -1);
+    for (int c = 32; c < 127; ++c) {
+        const Cell cell = CellOf(font, c);
+        for (int y = cell.top; y < cell.top + cell.height; ++y)
+            for (int x = cell.left; x < cell.left + cell.width; ++x) {
+                ASSERT_TRUE(x >= 0 && x < W && y >= 0 && y < W) << "char " << c;
+                EXPECT_EQ(owner[size_t(y) * W + x], -1) << "cells overlap at " << x << "," << y;
+                owner[size_t(y) * W + x] = c;
+            }
+    }
+    // Each character's ink, painted alone by the test, stays inside its cell.
+    TestGdiFont gdi(pf.gdiHeight, true);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = W;
+    bmi.bmiHeader.biHeight = -W;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(gdi.dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    HGDIOBJ oldBitmap = SelectObject(gdi.dc, dib);
+    SetTextColor(gdi.dc, 0xFFFFFF);
+    SetBkColor(gdi.dc, 0);
+    uint32_t* pixels = static_cast<uint32_t*>(bits);
+    for (int c = 33; c < 127; ++c) {
+        std::fill(pixels, pixels + size_t(W) * W, 0u);
+        const Cell cell = CellOf(font, c);
+        const char ch = char(c);
+        ASSERT_TRUE(ExtTextOutA(gdi.dc, cell.left + m, cell.top, ETO_OPAQUE, nullptr, &ch, 1, nullptr));
+        int inked = 0;
+        for (int i = 0; i < W * W; ++i) {
+            if ((pixels[i] & 0xFF) >> 4 == 0) continue;
+            ++inked;
+            if (owner[size_t(i)] != c) {
+                ADD_FAILURE() << "char " << c << " inks " << i % W << "," << i / W << " outside its cell";
+                break;
+            }
+        }
+        EXPECT_GT(inked, 0) << "char " << c;
+    }
+    // The atlas itself has no ink outside the cells.
+    int stray = 0;
+    for (int i = 0; i < W * W; ++i) stray += atlas[size_t(i)] != 0 && owner[size_t(i)] == -1;
+    EXPECT_EQ(stray, 0);
+    SelectObject(gdi.dc, oldBitmap);
+    DeleteObject(dib);
+    font.ReleaseDeviceResources();
+}
+
 INSTANTIATE_TEST_SUITE_P(ProgramFonts, TextureFontAtlasTest, ::testing::ValuesIn(kProgramFonts),
                          [](const ::testing::TestParamInfo<ProgramFont>& info) { return info.param.name; });
 
