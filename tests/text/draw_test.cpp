@@ -111,6 +111,57 @@ TEST_F(TextDrawTest, WithoutBlendingTextIsAlphaTestedOnly)
     ExpectMatches(px, ref, 0);
 }
 
+TEST_F(TextDrawTest, TranslucentColoursAreAlphaTestedAtEight)
+{
+    // The texel's alpha times the colour's is tested against 8 out of 255: with a colour alpha of
+    // 0x69 the faintest texels (alpha 1/15) give 7 and are dropped, with 0x78 they give 8 and are
+    // blended in.
+    std::unique_ptr<CTextureFont> font;
+    Make(font, 12);
+    const auto atlas = ReadAtlas(*font);
+    const char* text = "Faint edges @%&";
+    for (D3DCOLOR colour : {0x69FFFF00u, 0x78FFFF00u, 0x40FFFFFFu, 0xC000FFFFu}) {
+        const auto px = Drawn([&] { EXPECT_EQ(font->DrawScreenText(3, 2, colour, text), S_OK); });
+        Reference ref(int(width), int(height), kClear);
+        ref.Stamp(*font, atlas, 3, 2, colour, text);
+        std::string first;
+        EXPECT_EQ(CountMismatches(px, ref, 2, &first), 0) << std::hex << colour << ": " << first;
+    }
+    // The two colours at the threshold tell a reference of 8 from its neighbours.
+    for (const auto& c : {std::pair<D3DCOLOR, int>{0x69FFFF00u, 7}, std::pair<D3DCOLOR, int>{0x78FFFF00u, 9}}) {
+        Reference at8(int(width), int(height), kClear), other(int(width), int(height), kClear);
+        at8.Stamp(*font, atlas, 3, 2, c.first, text);
+        other.Stamp(*font, atlas, 3, 2, c.first, text, 1, 1, -1, true, c.second);
+        EXPECT_GT(CountMismatches(at8.px, other, 2, nullptr), 20) << std::hex << c.first;
+    }
+}
+
+TEST_F(TextDrawTest, AScaledDownAtlasIsDrawnAtTheFontsSize)
+{
+    // A device whose largest texture is half the atlas the font needs: the atlas holds the font at
+    // half its height, and screen text draws the quads twice their cells. The margins (m before
+    // the first character, 2m between characters) and the line step stay in atlas texels.
+    CreateDeviceWith(128);
+    std::unique_ptr<CTextureFont> font;
+    Make(font, 12);
+    ASSERT_EQ(font->fGlyphScale, 0.5f);
+    const auto atlas = ReadAtlas(*font);
+    const char* text = "Scaled Wq\ndown";
+    const auto px = Drawn([&] { EXPECT_EQ(font->DrawScreenText(9, 4, 0xFFFFFF00, text), S_OK); });
+    Reference ref(int(width), int(height), kClear);
+    ref.Stamp(*font, atlas, 9, 4, 0xFFFFFF00, text, 2, 2, CellOf(*font, ' ').height, true, 8, 1);
+    ExpectMatches(px, ref);
+    EXPECT_GT(FindInk(px, int(width), int(height), kClear).count, 200);
+
+    // Viewport text sizes everything by the atlas's line height: the scale plays no part there.
+    const int lineH = CellOf(*font, ' ').height;
+    const float ys = float(lineH) / float(height);
+    const auto vpx = Drawn([&] { EXPECT_EQ(font->DrawViewportText(-1, -1, 0.5f, ys, ys, 0xFFFFFF00, text), S_OK); });
+    Reference vref(int(width), int(height), kClear);
+    vref.Stamp(*font, atlas, 0, 0, 0xFFFFFF00, text, 1, 1, lineH);
+    ExpectMatches(vpx, vref);
+}
+
 TEST_F(TextDrawTest, DepthTestOnlyWithTheFlag)
 {
     std::unique_ptr<CTextureFont> plain, depth;

@@ -57,9 +57,12 @@ inline Cell CellOf(const CTextureFont& font, int c)
 
 // The frame a text must give: starting from a cleared image, each character's cell is stamped in
 // text order at the pen position, each texel covering kx by ky pixels (point sampling at pixel
-// centres), texels of alpha a blended with a * 17 / 255 of the colour (or the colour itself when
-// the device cannot blend). The pen starts m texels (scaled) left of x; a newline returns it and
-// moves it down by the space's cell height times lineStep; characters outside 32..126 are skipped.
+// centres). A texel of alpha a under a colour of alpha va gives the 8-bit alpha a * 17 * va / 255,
+// rounded: below the alpha reference (8) the pixel is left alone, otherwise the colour is blended
+// in by that alpha (or written as it is when the device cannot blend). The pen starts m texels
+// left of x and each cell moves it on by its width less 2m, the margin taken marginK pixels to the
+// texel (kx unless given); a newline returns it and moves it down by lineStep (the space's cell
+// height times ky unless given); characters outside 32..126 are skipped.
 struct Reference {
     int width, height;
     std::vector<uint32_t> px;
@@ -70,13 +73,16 @@ struct Reference {
     }
 
     void Stamp(const CTextureFont& font, const std::vector<uint16_t>& atlas, double x, double y, uint32_t colour,
-               const char* text, double kx = 1.0, double ky = 1.0, double lineStep = -1.0, bool blend = true)
+               const char* text, double kx = 1.0, double ky = 1.0, double lineStep = -1.0, bool blend = true,
+               int alphaRef = 8, double marginK = -1.0)
     {
+        const int va = Channel(colour, 24);
         const int W = int(font.dwAtlasWidth);
+        if (marginK < 0) marginK = kx;
         const double m = double(font.dwGlyphMargin);
         const Cell space = CellOf(font, ' ');
         if (lineStep < 0) lineStep = space.height * ky;
-        double penX = x - kx * m;
+        double penX = x - marginK * m;
         const double startX = penX;
         double penY = y;
         for (const char* p = text; *p; ++p) {
@@ -99,9 +105,9 @@ struct Reference {
                         const uint16_t t = atlas[size_t(ty) * W + tx];
                         const size_t i = size_t(py) * width + qx;
                         inQuad[i] = 1;
-                        const int a = t >> 12;
-                        if (a == 0) continue;   // alpha 0 fails the alpha test (reference 8)
-                        const int alpha = blend ? a * 17 : 255;
+                        const int a8 = ((t >> 12) * 17 * va + 127) / 255;
+                        if (a8 < alphaRef) continue;   // fails the alpha test
+                        const int alpha = blend ? a8 : 255;
                         uint32_t out = 0xFF000000u;
                         for (int s = 0; s < 24; s += 8) {
                             const int v = (Channel(colour, s) * alpha + Channel(px[i], s) * (255 - alpha) + 127) / 255;
@@ -110,7 +116,7 @@ struct Reference {
                         px[i] = out;
                     }
             }
-            penX += cell.width * kx - 2 * m * kx;
+            penX += cell.width * kx - 2 * m * marginK;
         }
     }
 };
