@@ -13,6 +13,8 @@ struct TestGdiFont {
     HDC dc = nullptr;
     HFONT font = nullptr;
     HGDIOBJ own = nullptr;
+    HBITMAP dib = nullptr;
+    HGDIOBJ ownBitmap = nullptr;
     TestGdiFont(int height, bool bold)
     {
         dc = CreateCompatibleDC(nullptr);
@@ -22,9 +24,30 @@ struct TestGdiFont {
     }
     ~TestGdiFont()
     {
+        if (dib) {
+            SelectObject(dc, ownBitmap);
+            DeleteObject(dib);
+        }
         SelectObject(dc, own);
         DeleteObject(font);
         DeleteDC(dc);
+    }
+    // A side x side 32-bit top-down bitmap of black, selected to be painted in white; its pixels.
+    uint32_t* WhiteOnBlack(int side)
+    {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = side;
+        bmi.bmiHeader.biHeight = -side;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        dib = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        EXPECT_NE(dib, nullptr);
+        ownBitmap = SelectObject(dc, dib);
+        SetTextColor(dc, 0xFFFFFF);
+        SetBkColor(dc, 0);
+        return static_cast<uint32_t*>(bits);
     }
     SIZE Extent(char c) const
     {
@@ -230,24 +253,13 @@ TEST_P(TextureFontAtlasTest, TexelsAreTheCoverageOfTheGdiPaintedCharacters)
 
     // Paint the characters where the cells say, white on black, into the test's own bitmap.
     TestGdiFont gdi(pf.gdiHeight, true);
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = W;
-    bmi.bmiHeader.biHeight = -W;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(gdi.dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(dib, nullptr);
-    HGDIOBJ oldBitmap = SelectObject(gdi.dc, dib);
-    SetTextColor(gdi.dc, 0xFFFFFF);
-    SetBkColor(gdi.dc, 0);
+    uint32_t* const pixels = gdi.WhiteOnBlack(W);
+    ASSERT_NE(pixels, nullptr);
     for (int c = 32; c < 127; ++c) {
         const Cell cell = CellOf(font, c);
         const char ch = char(c);
         ASSERT_TRUE(ExtTextOutA(gdi.dc, cell.left + m, cell.top, ETO_OPAQUE, nullptr, &ch, 1, nullptr));
     }
-    const uint32_t* pixels = static_cast<const uint32_t*>(bits);
     int mismatches = 0, inked = 0;
     std::set<int> alphas;
     for (int i = 0; i < W * W; ++i) {
@@ -265,8 +277,6 @@ TEST_P(TextureFontAtlasTest, TexelsAreTheCoverageOfTheGdiPaintedCharacters)
     EXPECT_GT(inked, 500);
     EXPECT_GT(alphas.size(), 8u) << "antialiased edges give many coverage levels";
     EXPECT_TRUE(alphas.count(15)) << "solid strokes are opaque";
-    SelectObject(gdi.dc, oldBitmap);
-    DeleteObject(dib);
     font.ReleaseDeviceResources();
 }
 
@@ -292,19 +302,8 @@ TEST_P(TextureFontAtlasTest, EveryCharactersInkLiesInsideItsOwnCell)
     }
     // Each character's ink, painted alone by the test, stays inside its cell.
     TestGdiFont gdi(pf.gdiHeight, true);
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = W;
-    bmi.bmiHeader.biHeight = -W;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(gdi.dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(dib, nullptr);
-    HGDIOBJ oldBitmap = SelectObject(gdi.dc, dib);
-    SetTextColor(gdi.dc, 0xFFFFFF);
-    SetBkColor(gdi.dc, 0);
-    uint32_t* pixels = static_cast<uint32_t*>(bits);
+    uint32_t* const pixels = gdi.WhiteOnBlack(W);
+    ASSERT_NE(pixels, nullptr);
     for (int c = 33; c < 127; ++c) {
         std::fill(pixels, pixels + size_t(W) * W, 0u);
         const Cell cell = CellOf(font, c);
@@ -325,8 +324,6 @@ TEST_P(TextureFontAtlasTest, EveryCharactersInkLiesInsideItsOwnCell)
     int stray = 0;
     for (int i = 0; i < W * W; ++i) stray += atlas[size_t(i)] != 0 && owner[size_t(i)] == -1;
     EXPECT_EQ(stray, 0);
-    SelectObject(gdi.dc, oldBitmap);
-    DeleteObject(dib);
     font.ReleaseDeviceResources();
 }
 
