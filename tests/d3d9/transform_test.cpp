@@ -416,4 +416,90 @@ TEST_F(Transform, VertexShaderOutputsFeedTheTextureStagesByIndex)
     vsh->Release();
 }
 
+// Every declaration type the layer fetches, read through a vertex shader into the colour.
+TEST_F(Transform, DeclarationTypesFetch)
+{
+    std::vector<DWORD> vs = Assemble("vs_1_1\n dcl_position v0\n dcl_color v1\n mov oPos, v0\n mov oD0, v1\n");
+    IDirect3DVertexShader9* vsh = nullptr;
+    ASSERT_EQ(dev->CreateVertexShader(vs.data(), &vsh), S_OK);
+    auto half = [](float f) -> uint16_t {   // exact for the values below
+        if (f == 0.0f)
+            return 0;
+        int e;
+        float m = std::frexp(f, &e);   // f = m * 2^e, m in [0.5, 1)
+        return uint16_t(((e + 14) << 10) | (uint16_t(std::lround((m * 2 - 1) * 1024)) & 1023));
+    };
+    struct Case {
+        const char* name;
+        BYTE type;
+        std::vector<uint8_t> bytes;
+        float expect[4];
+    };
+    auto pack = [](std::initializer_list<uint32_t> words) {
+        std::vector<uint8_t> b;
+        for (uint32_t w : words)
+            for (int i = 0; i < 4; ++i)
+                b.push_back(uint8_t(w >> (8 * i)));
+        return b;
+    };
+    auto shorts = [](std::initializer_list<int> v) {
+        std::vector<uint8_t> b;
+        for (int x : v) {
+            b.push_back(uint8_t(x & 255));
+            b.push_back(uint8_t((x >> 8) & 255));
+        }
+        return b;
+    };
+    const Case cases[] = {
+        {"FLOAT1", D3DDECLTYPE_FLOAT1, pack({0x3F000000}), {0.5f, 0, 0, 1}},
+        {"FLOAT2", D3DDECLTYPE_FLOAT2, pack({0x3F000000, 0x3E800000}), {0.5f, 0.25f, 0, 1}},
+        {"FLOAT3", D3DDECLTYPE_FLOAT3, pack({0x3F000000, 0x3E800000, 0x3F800000}), {0.5f, 0.25f, 1, 1}},
+        {"FLOAT4", D3DDECLTYPE_FLOAT4, pack({0x3F000000, 0x3E800000, 0x3F800000, 0x3F000000}), {0.5f, 0.25f, 1, 0.5f}},
+        {"D3DCOLOR", D3DDECLTYPE_D3DCOLOR, {0x40, 0x80, 0xC0, 0xFF}, {0xC0 / 255.f, 0x80 / 255.f, 0x40 / 255.f, 1}},
+        {"UBYTE4", D3DDECLTYPE_UBYTE4, {1, 0, 1, 0}, {1, 0, 1, 0}},
+        {"UBYTE4N", D3DDECLTYPE_UBYTE4N, {0x40, 0x80, 0xC0, 0xFF}, {0x40 / 255.f, 0x80 / 255.f, 0xC0 / 255.f, 1}},
+        {"SHORT2", D3DDECLTYPE_SHORT2, shorts({1, 0}), {1, 0, 0, 1}},
+        {"SHORT4", D3DDECLTYPE_SHORT4, shorts({0, 1, 1, 0}), {0, 1, 1, 0}},
+        {"SHORT2N", D3DDECLTYPE_SHORT2N, shorts({16384, 32767}), {16384 / 32767.f, 1, 0, 1}},
+        {"SHORT4N", D3DDECLTYPE_SHORT4N, shorts({32767, 0, 8192, 32767}), {1, 0, 8192 / 32767.f, 1}},
+        {"USHORT2N", D3DDECLTYPE_USHORT2N, shorts({32768, 65535}), {32768 / 65535.f, 1, 0, 1}},
+        {"USHORT4N", D3DDECLTYPE_USHORT4N, shorts({0, 65535, 16384, 65535}), {0, 1, 16384 / 65535.f, 1}},
+        {"UDEC3", D3DDECLTYPE_UDEC3, pack({1u | (0u << 10) | (1u << 20)}), {1, 0, 1, 1}},
+        {"DEC3N", D3DDECLTYPE_DEC3N, pack({511u | (256u << 10) | (0u << 20)}), {1, 256 / 511.f, 0, 1}},
+        {"FLOAT16_2", D3DDECLTYPE_FLOAT16_2, shorts({half(0.5f), half(0.75f)}), {0.5f, 0.75f, 0, 1}},
+        {"FLOAT16_4", D3DDECLTYPE_FLOAT16_4, shorts({half(0.25f), half(1.0f), half(0.5f), half(0.125f)}), {0.25f, 1, 0.5f, 0.125f}},
+    };
+    dev->SetVertexShader(vsh);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WORD stride = 12 + 16;
+        D3DVERTEXELEMENT9 decl[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                    {0, 12, c.type, 0, D3DDECLUSAGE_COLOR, 0}, D3DDECL_END()};
+        IDirect3DVertexDeclaration9* d = nullptr;
+        ASSERT_EQ(dev->CreateVertexDeclaration(decl, &d), S_OK);
+        dev->SetVertexDeclaration(d);
+        const float pos[3][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}};
+        std::vector<uint8_t> data(3 * stride, 0);
+        for (int v = 0; v < 3; ++v) {
+            std::memcpy(&data[v * stride], pos[v], 12);
+            std::memcpy(&data[v * stride + 12], c.bytes.data(), c.bytes.size());
+        }
+        dev->BeginScene();
+        EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, data.data(), stride), S_OK);
+        dev->EndScene();
+        uint32_t got = Pixel(2, 2);
+        auto to8 = [](float f) { return int(std::lround(std::min(1.0f, std::max(0.0f, f)) * 255)); };
+        EXPECT_COLOR_NEAR(got, D3DCOLOR_ARGB(255, to8(c.expect[0]), to8(c.expect[1]), to8(c.expect[2])), 1);
+        d->Release();
+    }
+    dev->SetVertexShader(nullptr);
+    dev->SetVertexDeclaration(nullptr);
+    vsh->Release();
+}
+
 } // namespace
