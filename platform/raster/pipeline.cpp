@@ -18,6 +18,8 @@ struct Pipeline::Impl {
     explicit Impl(int threads) : workers(std::max(1, threads)) {}
     Workers workers;
     std::vector<float> vertices;
+    std::vector<float> screen;      // the projected vertices
+    std::vector<uint8_t> codes;     // their clip codes
     std::vector<uint32_t> remap;   // indexed draws: index -> processed vertex
     std::vector<PrimitiveChunk> chunks;
     std::vector<std::unique_ptr<RasterScratch>> scratch;
@@ -156,29 +158,14 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
     if (size_t(count) * stride > (size_t(1) << 31))
         return false;
     im.vertices.resize(size_t(count) * stride);
+    im.screen.resize(size_t(count) * stride);
+    im.codes.resize(count);
     float* verts = im.vertices.data();
+    float* screen = im.screen.data();
+    uint8_t* codes = im.codes.data();
 
     const int threads = im.workers.Count();
     const bool parallel = threads > 1 && call.primitiveCount >= 64;
-
-    // Vertex stage.
-    const int vchunk = 512;
-    int vjobs = int((count + vchunk - 1) / vchunk);
-    auto vertexJob = [&](int j, int worker) {
-        UINT a = UINT(j) * vchunk;
-        int n = int(std::min<UINT>(vchunk, count - a));
-        if (vs.program) {
-            RunShader(vs, first + a, n, verts + size_t(a) * stride, *im.vertexBatches[size_t(worker)]);
-            return;
-        }
-        (void)worker;
-        RunFixedFunction(vs, first + a, n, verts + size_t(a) * stride);
-    };
-    if (parallel)
-        im.workers.Run(vjobs, vertexJob);
-    else
-        for (int j = 0; j < vjobs; ++j)
-            vertexJob(j, 0);
 
     // Setup state.
     SetupContext& sc = ctx.setup;
@@ -215,6 +202,24 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
     sc.colorAttr[0] = ctx.varyings.color[0];
     sc.colorAttr[1] = ctx.varyings.color[1];
 
+    // Vertex stage, then the projection of every vertex that needs no clipping.
+    const int vchunk = 512;
+    int vjobs = int((count + vchunk - 1) / vchunk);
+    auto vertexJob = [&](int j, int worker) {
+        UINT a = UINT(j) * vchunk;
+        int n = int(std::min<UINT>(vchunk, count - a));
+        if (vs.program)
+            RunShader(vs, first + a, n, verts + size_t(a) * stride, *im.vertexBatches[size_t(worker)]);
+        else
+            RunFixedFunction(vs, first + a, n, verts + size_t(a) * stride);
+        ProjectVertices(ctx.setup, verts + size_t(a) * stride, n, screen + size_t(a) * stride, codes + a);
+    };
+    if (parallel)
+        im.workers.Run(vjobs, vertexJob);
+    else
+        for (int j = 0; j < vjobs; ++j)
+            vertexJob(j, 0);
+
     PreparePixelStage(ctx.pixel, s);
     bool kills = false, writesDepth = false;
     if (s.pixelProgram) {
@@ -246,13 +251,17 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
             UINT vi[3];
             PrimitiveVertices(call.type, p, vi);
             const float* v[3];
+            const float* sv[3];
+            const uint8_t* code[3];
             int nv = call.type == D3DPT_POINTLIST ? 1 : call.type <= D3DPT_LINESTRIP ? 2 : 3;
             for (int k = 0; k < nv; ++k) {
                 UINT n = indexed ? IndexAt(call, vi[k]) - lo : vi[k];
                 v[k] = verts + size_t(n) * stride;
+                sv[k] = screen + size_t(n) * stride;
+                code[k] = codes + n;
             }
             if (nv == 3)
-                SetupTriangle(sc, v[0], v[1], v[2], chunk.arena);
+                SetupProjectedTriangle(sc, v, sv, code, chunk.arena);
             else if (nv == 2)
                 SetupLine(sc, v[0], v[1], chunk.arena);
             else

@@ -15,34 +15,34 @@ struct ScreenVertex {
     float f[kMaxFloats];
 };
 
-bool Project(const SetupContext& c, const float* v, ScreenVertex& s)
+bool Project(const SetupContext& c, const float* v, float* f)
 {
     if (c.pretransformed) {
         float rhw = v[3];
         if (!(std::fabs(rhw) > 0.0f) || !std::isfinite(rhw))
             rhw = 1.0f;
-        s.f[0] = v[0];
-        s.f[1] = v[1];
-        s.f[2] = v[2];
-        s.f[3] = rhw;
+        f[0] = v[0];
+        f[1] = v[1];
+        f[2] = v[2];
+        f[3] = rhw;
         for (int i = 0; i < c.attrCount; ++i)
-            s.f[4 + i] = v[4 + i] * rhw;
+            f[4 + i] = v[4 + i] * rhw;
     } else {
         if (!(v[3] > 0.0f))
             return false;
         float iw = 1.0f / v[3];
-        s.f[0] = c.vpX + c.vpHalfW * (1.0f + v[0] * iw);
-        s.f[1] = c.vpY + c.vpHalfH * (1.0f - v[1] * iw);
-        s.f[2] = c.minZ + c.zScale * (v[2] * iw);
-        s.f[3] = iw;
+        f[0] = c.vpX + c.vpHalfW * (1.0f + v[0] * iw);
+        f[1] = c.vpY + c.vpHalfH * (1.0f - v[1] * iw);
+        f[2] = c.minZ + c.zScale * (v[2] * iw);
+        f[3] = iw;
         for (int i = 0; i < c.attrCount; ++i)
-            s.f[4 + i] = v[4 + i] * iw;
+            f[4 + i] = v[4 + i] * iw;
     }
     // The fixed-point rasteriser covers the guard band; anything beyond it is not drawn.
     for (int i = 0; i < 3; ++i)
-        if (!std::isfinite(s.f[i]))
+        if (!std::isfinite(f[i]))
             return false;
-    return std::fabs(s.f[0]) < 30000.0f && std::fabs(s.f[1]) < 30000.0f;
+    return std::fabs(f[0]) < 30000.0f && std::fabs(f[1]) < 30000.0f;
 }
 
 Setup* Append(SetupArena& out, int attrCount, float** planes)
@@ -74,34 +74,34 @@ inline float Dist(int plane, const float* v, float gx, float gy)
     }
 }
 
-void TriangleFromScreen(const SetupContext& c, const ScreenVertex* sv[3], SetupArena& out);
+void TriangleFromScreen(const SetupContext& c, const float* const sv[3], SetupArena& out);
 
-void ScreenLine(const SetupContext& c, const ScreenVertex& a, const ScreenVertex& b, SetupArena& out)
+void ScreenLine(const SetupContext& c, const float* a, const float* b, SetupArena& out)
 {
     float* planes;
     Setup* s = Append(out, c.attrCount, &planes);
     s->kind = 1;
-    float dx = b.f[0] - a.f[0], dy = b.f[1] - a.f[1];
-    s->x0 = a.f[0];
-    s->y0 = a.f[1];
+    float dx = b[0] - a[0], dy = b[1] - a[1];
+    s->x0 = a[0];
+    s->y0 = a[1];
     // The line's direction and length travel in the edge fields.
     std::memcpy(&s->edgeA[0], &dx, 4);
     std::memcpy(&s->edgeA[1], &dy, 4);
-    s->z[0] = a.f[2];
-    s->z[1] = b.f[2] - a.f[2];
+    s->z[0] = a[2];
+    s->z[1] = b[2] - a[2];
     s->z[2] = 0.0f;
-    s->w[0] = a.f[3];
-    s->w[1] = b.f[3] - a.f[3];
+    s->w[0] = a[3];
+    s->w[1] = b[3] - a[3];
     s->w[2] = 0.0f;
     s->front = true;
     s->small = false;
     for (int i = 0; i < c.attrCount; ++i) {
-        planes[3 * i] = a.f[4 + i];
-        planes[3 * i + 1] = b.f[4 + i] - a.f[4 + i];
+        planes[3 * i] = a[4 + i];
+        planes[3 * i + 1] = b[4 + i] - a[4 + i];
         planes[3 * i + 2] = 0.0f;
     }
-    int x0 = int(std::floor(std::min(a.f[0], b.f[0]) + 0.5f)), x1 = int(std::floor(std::max(a.f[0], b.f[0]) + 0.5f));
-    int y0 = int(std::floor(std::min(a.f[1], b.f[1]) + 0.5f)), y1 = int(std::floor(std::max(a.f[1], b.f[1]) + 0.5f));
+    int x0 = int(std::floor(std::min(a[0], b[0]) + 0.5f)), x1 = int(std::floor(std::max(a[0], b[0]) + 0.5f));
+    int y0 = int(std::floor(std::min(a[1], b[1]) + 0.5f)), y1 = int(std::floor(std::max(a[1], b[1]) + 0.5f));
     s->minX = std::max(x0, c.bounds.minX);
     s->maxX = std::min(x1, c.bounds.maxX);
     s->minY = std::max(y0, c.bounds.minY);
@@ -112,9 +112,9 @@ void ScreenLine(const SetupContext& c, const ScreenVertex& a, const ScreenVertex
     }
 }
 
-void ScreenPoint(const SetupContext& c, const ScreenVertex& a, SetupArena& out)
+void ScreenPoint(const SetupContext& c, const float* a, SetupArena& out)
 {
-    int x = int(std::floor(a.f[0] + 0.5f)), y = int(std::floor(a.f[1] + 0.5f));
+    int x = int(std::floor(a[0] + 0.5f)), y = int(std::floor(a[1] + 0.5f));
     if (x < c.bounds.minX || x > c.bounds.maxX || y < c.bounds.minY || y > c.bounds.maxY)
         return;
     float* planes;
@@ -122,26 +122,26 @@ void ScreenPoint(const SetupContext& c, const ScreenVertex& a, SetupArena& out)
     s->kind = 2;
     s->minX = s->maxX = x;
     s->minY = s->maxY = y;
-    s->x0 = a.f[0];
-    s->y0 = a.f[1];
-    s->z[0] = a.f[2];
+    s->x0 = a[0];
+    s->y0 = a[1];
+    s->z[0] = a[2];
     s->z[1] = s->z[2] = 0.0f;
-    s->w[0] = a.f[3];
+    s->w[0] = a[3];
     s->w[1] = s->w[2] = 0.0f;
     s->front = true;
     s->small = false;
     for (int i = 0; i < c.attrCount; ++i) {
-        planes[3 * i] = a.f[4 + i];
+        planes[3 * i] = a[4 + i];
         planes[3 * i + 1] = planes[3 * i + 2] = 0.0f;
     }
 }
 
-void TriangleFromScreen(const SetupContext& c, const ScreenVertex* sv[3], SetupArena& out)
+void TriangleFromScreen(const SetupContext& c, const float* const sv[3], SetupArena& out)
 {
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
         // Round to the nearest 1/256 (halves away from zero).
-        double x = double(sv[i]->f[0]) * 256.0, y = double(sv[i]->f[1]) * 256.0;
+        double x = double(sv[i][0]) * 256.0, y = double(sv[i][1]) * 256.0;
         X[i] = int64_t(x < 0 ? x - 0.5 : x + 0.5);
         Y[i] = int64_t(y < 0 ? y - 0.5 : y + 0.5);
     }
@@ -153,14 +153,14 @@ void TriangleFromScreen(const SetupContext& c, const ScreenVertex* sv[3], SetupA
     if ((c.cull == D3DCULL_CCW && !clockwise) || (c.cull == D3DCULL_CW && clockwise))
         return;
     if (c.fill == D3DFILL_WIREFRAME) {
-        ScreenLine(c, *sv[0], *sv[1], out);
-        ScreenLine(c, *sv[1], *sv[2], out);
-        ScreenLine(c, *sv[2], *sv[0], out);
+        ScreenLine(c, sv[0], sv[1], out);
+        ScreenLine(c, sv[1], sv[2], out);
+        ScreenLine(c, sv[2], sv[0], out);
         return;
     }
     if (c.fill == D3DFILL_POINT) {
         for (int i = 0; i < 3; ++i)
-            ScreenPoint(c, *sv[i], out);
+            ScreenPoint(c, sv[i], out);
         return;
     }
     int order[3] = {0, 1, 2};
@@ -207,19 +207,19 @@ void TriangleFromScreen(const SetupContext& c, const ScreenVertex* sv[3], SetupA
         p[1] = (d1 * ey2 - d2 * ey1) * inv;
         p[2] = (d2 * ex1 - d1 * ex2) * inv;
     };
-    plane(sv[0]->f[2], sv[1]->f[2], sv[2]->f[2], s->z);
-    plane(sv[0]->f[3], sv[1]->f[3], sv[2]->f[3], s->w);
+    plane(sv[0][2], sv[1][2], sv[2][2], s->z);
+    plane(sv[0][3], sv[1][3], sv[2][3], s->w);
     for (int i = 0; i < c.attrCount; ++i)
-        plane(sv[0]->f[4 + i], sv[1]->f[4 + i], sv[2]->f[4 + i], planes + 3 * i);
+        plane(sv[0][4 + i], sv[1][4 + i], sv[2][4 + i], planes + 3 * i);
     if (c.flat) {
         // Flat shading: the colour of the first vertex everywhere (kept perspective-divided).
         for (int k = 0; k < 2; ++k) {
             if (c.colorAttr[k] < 0)
                 continue;
-            float w0 = sv[0]->f[3];
+            float w0 = sv[0][3];
             for (int j = 0; j < 4; ++j) {
                 float* p = planes + 3 * (c.colorAttr[k] + j);
-                float value = sv[0]->f[4 + c.colorAttr[k] + j] / w0;
+                float value = sv[0][4 + c.colorAttr[k] + j] / w0;
                 p[0] = value * s->w[0];
                 p[1] = value * s->w[1];
                 p[2] = value * s->w[2];
@@ -236,9 +236,9 @@ void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, cons
     ScreenVertex s[3];
     if (c.pretransformed) {
         for (int i = 0; i < 3; ++i)
-            if (!Project(c, in[i], s[i]))
+            if (!Project(c, in[i], s[i].f))
                 return;
-        const ScreenVertex* p[3] = {&s[0], &s[1], &s[2]};
+        const float* p[3] = {s[0].f, s[1].f, s[2].f};
         TriangleFromScreen(c, p, out);
         return;
     }
@@ -258,9 +258,9 @@ void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, cons
         outside &= 3;   // without clipping only near and far still apply (w must stay positive)
     if (!outside) {
         for (int i = 0; i < 3; ++i)
-            if (!Project(c, in[i], s[i]))
+            if (!Project(c, in[i], s[i].f))
                 return;
-        const ScreenVertex* p[3] = {&s[0], &s[1], &s[2]};
+        const float* p[3] = {s[0].f, s[1].f, s[2].f};
         TriangleFromScreen(c, p, out);
         return;
     }
@@ -298,12 +298,44 @@ void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, cons
         return;
     ScreenVertex sv[kMaxClipVerts];
     for (int i = 0; i < count; ++i)
-        if (!Project(c, poly[i], sv[i]))
+        if (!Project(c, poly[i], sv[i].f))
             return;
     for (int i = 1; i + 1 < count; ++i) {
-        const ScreenVertex* p[3] = {&sv[0], &sv[i], &sv[i + 1]};
+        const float* p[3] = {sv[0].f, sv[i].f, sv[i + 1].f};
         TriangleFromScreen(c, p, out);
     }
+}
+
+void ProjectVertices(const SetupContext& c, const float* verts, int count, float* screen, uint8_t* codes)
+{
+    const int n = c.stride;
+    const int needed = c.clipping ? 0x3F : 0x3;
+    for (int k = 0; k < count; ++k) {
+        const float* v = verts + size_t(k) * n;
+        uint8_t code = 0;
+        if (!c.pretransformed)
+            for (int pl = 0; pl < 6; ++pl)
+                if (Dist(pl, v, c.guardX, c.guardY) < 0.0f)
+                    code |= uint8_t(1 << pl);
+        if (!(code & needed) && !Project(c, v, screen + size_t(k) * n))
+            code |= 0x80;
+        codes[k] = code;
+    }
+}
+
+void SetupProjectedTriangle(const SetupContext& c, const float* const clip[3], const float* const screen[3],
+                            const uint8_t* const codes[3], SetupArena& out)
+{
+    const int any = *codes[0] | *codes[1] | *codes[2];
+    if (*codes[0] & *codes[1] & *codes[2] & 0x3F)
+        return;   // wholly outside one plane
+    const int outside = any & (c.clipping ? 0x3F : 0x3);
+    if (!outside) {
+        if (!(any & 0x80))
+            TriangleFromScreen(c, screen, out);
+        return;
+    }
+    SetupTriangle(c, clip[0], clip[1], clip[2], out);
 }
 
 void SetupLine(const SetupContext& c, const float* v0, const float* v1, SetupArena& out)
@@ -331,12 +363,12 @@ void SetupLine(const SetupContext& c, const float* v0, const float* v1, SetupAre
             cut(fa, fb, pa, pb);
         else if (fb < 0)
             cut(fb, fa, pb, pa);
-        if (!Project(c, pa, a) || !Project(c, pb, b))
+        if (!Project(c, pa, a.f) || !Project(c, pb, b.f))
             return;
-    } else if (!Project(c, v0, a) || !Project(c, v1, b)) {
+    } else if (!Project(c, v0, a.f) || !Project(c, v1, b.f)) {
         return;
     }
-    ScreenLine(c, a, b, out);
+    ScreenLine(c, a.f, b.f, out);
 }
 
 void SetupPoint(const SetupContext& c, const float* v0, SetupArena& out)
@@ -347,8 +379,8 @@ void SetupPoint(const SetupContext& c, const float* v0, SetupArena& out)
                 return;
     }
     ScreenVertex a;
-    if (Project(c, v0, a))
-        ScreenPoint(c, a, out);
+    if (Project(c, v0, a.f))
+        ScreenPoint(c, a.f, out);
 }
 
 } // namespace raster

@@ -41,6 +41,12 @@ struct SetupArena {
 // Clips (unless pre-transformed) and sets up one triangle of processed vertices; appends zero or
 // more primitives to the arena (wireframe and point fill make lines and points).
 void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, const float* v2, SetupArena& out);
+// Once per processed vertex: its clip codes (bit 7: it cannot be projected) and, when no plane needs
+// it clipped, its screen-space form (stride floats), shared by every triangle that uses the vertex.
+void ProjectVertices(const SetupContext& c, const float* verts, int count, float* screen, uint8_t* codes);
+// SetupTriangle for vertices that went through ProjectVertices.
+void SetupProjectedTriangle(const SetupContext& c, const float* const clip[3], const float* const screen[3],
+                            const uint8_t* const codes[3], SetupArena& out);
 void SetupLine(const SetupContext& c, const float* v0, const float* v1, SetupArena& out);
 void SetupPoint(const SetupContext& c, const float* v0, SetupArena& out);
 
