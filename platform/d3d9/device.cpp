@@ -1195,10 +1195,11 @@ HRESULT CreateShader(Device* device, const D3DCAPS9& caps, const DWORD* function
     limits.pixelShaderVersion = caps.PixelShaderVersion;
     limits.maxVertexShaderConst = int(caps.MaxVertexShaderConst);
     limits.pixelShader1xMaxValue = caps.PixelShader1xMaxValue;
-    // The stream carries no length: the scan for the end token is bounded by the largest stream a
-    // shader of this model can have.
+    // The stream carries no length: the scan for the end token stops at the end of the D3DX buffer
+    // that holds it, else after the largest stream a shader of this model can have.
     std::string why;
-    std::unique_ptr<Program> program = create(reinterpret_cast<const uint32_t*>(function), 1u << 20, limits, &why);
+    std::unique_ptr<Program> program =
+        create(reinterpret_cast<const uint32_t*>(function), sm1::TokensInBlock(function, 1u << 20), limits, &why);
     if (!program) {
         OutputDebugStringA((std::string("Direct3D9: ") + what + " refused the shader:\n" + why).c_str());
         return D3DERR_INVALIDCALL;

@@ -11,6 +11,7 @@
 #include "raster/pipeline.h"
 
 #include "shader/sm1.h"
+#include "shader/stream_bounds.h"
 
 namespace d3d9 {
 

@@ -6,12 +6,15 @@
 #include <cstring>
 #include <new>
 
+#include "shader/stream_bounds.h"
+
 namespace d3dx {
 namespace {
 
 class Buffer final : public ID3DXBuffer {
 public:
-    Buffer(void* data, DWORD size) : data_(data), size_(size) {}
+    // The device reads shader code from a buffer without being told its size: it learns it here.
+    Buffer(void* data, DWORD size) : data_(data), size_(size) { sm1::RegisterStreamBlock(data_, size_); }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {
@@ -35,7 +38,11 @@ public:
     DWORD STDMETHODCALLTYPE GetBufferSize() override { return size_; }
 
 private:
-    ~Buffer() { std::free(data_); }
+    ~Buffer()
+    {
+        sm1::UnregisterStreamBlock(data_);
+        std::free(data_);
+    }
 
     void* data_;
     DWORD size_;

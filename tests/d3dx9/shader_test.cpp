@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "files.h"
 
@@ -153,6 +155,50 @@ TEST_F(ShaderDeviceTest, AssembledCodeCreatesADeviceShader)
         vs->Release();
         code->Release();
     }
+}
+
+// A compiled-shader file read whole into a D3DX buffer reaches the device without its length: the
+// device reads no further than the buffer, whatever the file holds.
+TEST_F(ShaderDeviceTest, CodeInABufferIsReadOnlyWithinIt)
+{
+    ID3DXBuffer* code = nullptr;
+    ASSERT_EQ(D3DXAssembleShader(kVertexSource, sizeof kVertexSource - 1, nullptr, nullptr, 0, &code, nullptr), S_OK);
+    const std::vector<uint8_t> good(static_cast<const uint8_t*>(code->GetBufferPointer()),
+                                    static_cast<const uint8_t*>(code->GetBufferPointer()) + code->GetBufferSize());
+    code->Release();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases = {{"empty file", {}}, {"one byte", {good[0]}}, {"three bytes", {good[0], good[1], good[2]}},
+                               {"version token only", {good.begin(), good.begin() + 4}},
+                               {"no end token", {good.begin(), good.end() - 4}},
+                               {"end token cut in half", {good.begin(), good.end() - 2}}};
+    // A comment that claims more tokens than the file holds.
+    std::vector<uint8_t> comment(good.begin(), good.begin() + 4);
+    for (uint8_t b : {0xFE, 0xFF, 0x40, 0x00}) comment.push_back(b);
+    cases.push_back({"comment past the end", comment});
+    for (const Case& c : cases) {
+        ID3DXBuffer* file = nullptr;
+        ASSERT_EQ(D3DXCreateBuffer(DWORD(c.bytes.size()), &file), S_OK);
+        if (!c.bytes.empty()) std::memcpy(file->GetBufferPointer(), c.bytes.data(), c.bytes.size());
+        const DWORD* tokens = static_cast<const DWORD*>(file->GetBufferPointer());
+        IDirect3DVertexShader9* vs = nullptr;
+        IDirect3DPixelShader9* ps = nullptr;
+        EXPECT_EQ(dev->CreateVertexShader(tokens, &vs), D3DERR_INVALIDCALL) << c.name;
+        EXPECT_EQ(dev->CreatePixelShader(tokens, &ps), D3DERR_INVALIDCALL) << c.name;
+        EXPECT_EQ(vs, nullptr);
+        EXPECT_EQ(ps, nullptr);
+        file->Release();
+    }
+    // The whole stream, its end token the buffer's last four bytes, is accepted.
+    ID3DXBuffer* file = nullptr;
+    ASSERT_EQ(D3DXCreateBuffer(DWORD(good.size()), &file), S_OK);
+    std::memcpy(file->GetBufferPointer(), good.data(), good.size());
+    IDirect3DVertexShader9* vs = nullptr;
+    EXPECT_EQ(dev->CreateVertexShader(static_cast<const DWORD*>(file->GetBufferPointer()), &vs), S_OK);
+    if (vs) vs->Release();
+    file->Release();
 }
 
 }  // namespace
