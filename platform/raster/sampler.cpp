@@ -54,7 +54,22 @@ inline int FloorInt(float f)
     return f < float(i) ? i - 1 : i;
 }
 
-inline float FloorF(float f) { return float(FloorInt(f)); }
+// Exact for every finite value: from 2^23 on a float has no fraction.
+inline float FloorF(float f) { return std::fabs(f) < 8388608.0f ? float(FloorInt(f)) : f; }
+
+// A level of detail beyond every mip chain is held there, so that its integer part stays exact.
+inline float LodInRange(float lod) { return lod > -64.0f ? (lod < 64.0f ? lod : 64.0f) : (lod <= -64.0f ? -64.0f : 0.0f); }
+
+// Coordinates of any value reach the sampler (shaders compute them): NaN samples at 0, and a
+// magnitude beyond a million repeats, which keeps no fraction at texel precision, is held there.
+inline void SaneCoordinates(int n, const float* in, float* out)
+{
+    constexpr float kLimit = 1048576.0f;
+    for (int i = 0; i < n; ++i) {
+        const float x = in[i];
+        out[i] = x > -kLimit ? (x < kLimit ? x : kLimit) : (x <= -kLimit ? -kLimit : 0.0f);
+    }
+}
 
 // log2 for level-of-detail choices: exact on powers of two, within 0.01 elsewhere.
 inline float FastLog2(float x)
@@ -110,7 +125,7 @@ inline void SampleLevel(const SamplerSetup& s, const TextureLevel& l, int filter
     }
     float fx = u * float(l.width) - 0.5f, fy = v * float(l.height) - 0.5f;
     int x0 = FloorInt(fx), y0 = FloorInt(fy);
-    float ax = fx - float(x0), ay = fy - float(y0);
+    float ax = fx - FloorF(fx), ay = fy - FloorF(fy);
     float c00[4], c10[4], c01[4], c11[4];
     Fetch(s, l, x0, y0, c00);
     Fetch(s, l, x0 + 1, y0, c10);
@@ -384,8 +399,7 @@ void FastQuads(const SamplerSetup& s, int n, const float* u, const float* v, flo
         float dudy = (u[q + 2] - u[q]) * w0, dvdy = (v[q + 2] - v[q]) * h0;
         float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
         float lod = (rho2 > 0.0f ? 0.5f * FastLog2(rho2) : -100.0f) + s.lodBias;
-        if (!(lod > -1e30f && lod < 1e30f))
-            lod = 0.0f;
+        lod = LodInRange(lod);
         int filter = lod > 0.0f ? s.minFilter : s.magFilter;
         int levelA = base, levelB = base;
         uint32_t blend = 0;
@@ -433,6 +447,19 @@ void SampleQuads(const void* ctx, int n, const float* u, const float* v, const f
 {
     const SamplerSetup& s = *static_cast<const SamplerSetup*>(ctx);
     const TextureView& view = *s.view;
+    float su[kPixelLanes], sv[kPixelLanes];
+    int face[kPixelLanes];
+    if (view.cube) {
+        for (int i = 0; i < n; ++i)
+            face[i] = CubeFace(u[i], v[i], w[i], su[i], sv[i]);
+        SaneCoordinates(n, su, su);
+        SaneCoordinates(n, sv, sv);
+    } else {
+        SaneCoordinates(n, u, su);
+        SaneCoordinates(n, v, sv);
+    }
+    u = su;
+    v = sv;
     if (!view.cube && !view.signedTexels) {
         bool wu = s.addressU == D3DTADDRESS_WRAP, cu = s.addressU == D3DTADDRESS_CLAMP;
         bool wv = s.addressV == D3DTADDRESS_WRAP, cv = s.addressV == D3DTADDRESS_CLAMP;
@@ -445,14 +472,6 @@ void SampleQuads(const void* ctx, int n, const float* u, const float* v, const f
         if (cu && wv)
             return FastQuads<D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP>(s, n, u, v, r, g, b, a);
     }
-    float su[kPixelLanes], sv[kPixelLanes];
-    int face[kPixelLanes];
-    if (view.cube) {
-        for (int i = 0; i < n; ++i)
-            face[i] = CubeFace(u[i], v[i], w[i], su[i], sv[i]);
-        u = su;
-        v = sv;
-    }
     const int base = s.maxMipLevel;
     for (int q = 0; q < n; q += 4) {
         const TextureLevel& l0 = view.level[view.cube ? face[q] : 0][base];
@@ -460,8 +479,7 @@ void SampleQuads(const void* ctx, int n, const float* u, const float* v, const f
         float dudy = (u[q + 2] - u[q]) * float(l0.width), dvdy = (v[q + 2] - v[q]) * float(l0.height);
         float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
         float lod = (rho2 > 0.0f ? 0.5f * FastLog2(rho2) : -100.0f) + s.lodBias;
-        if (!std::isfinite(lod))
-            lod = 0.0f;
+        lod = LodInRange(lod);
         int filter = lod > 0.0f ? s.minFilter : s.magFilter;
         int levelA = base, levelB = base;
         float blend = 0.0f;
