@@ -4,6 +4,8 @@
 #include <atomic>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "raster/internal.h"
 #include "raster/setup.h"
 
@@ -34,8 +36,25 @@ struct DrawContext {
 
 // Per-thread working memory: quads of any primitives of the tile wait here, interpolated, until
 // the batch is full or the tile ends.
+// The quantities a primitive interpolates, ready for quads: a plane (value at the origin, d/dx,
+// d/dy) and the lane offsets of a quad, {0, d/dx, d/dy, d/dx + d/dy} for triangles and 0 for lines
+// and points (whose lanes all take one value).
+struct QuadPlanes {
+    struct Entry {
+        float p0, p1, p2;
+        __m128 delta;
+        float* dst;    // lane 0 of the batch array
+        bool clamp;    // colours are clamped to [0, 1]
+    };
+    float zp[3], wp[3];
+    __m128 zd, wd;
+    int count = 0;
+    Entry e[40];
+};
+
 struct alignas(64) RasterScratch {
     PixelBatch batch;
+    QuadPlanes planes;   // of the primitive being rasterised
     int xs[kPixelLanes], ys[kPixelLanes];
     uint64_t pixelsShaded = 0;   // summed by the pipeline after the draw (no shared counter per quad)
 };

@@ -7,9 +7,8 @@
 
 #include "raster/draw_context.h"
 
-#if defined(__SSE2__)
+// SSE2 is part of every x86-64 processor.
 #include <emmintrin.h>
-#endif
 
 namespace raster {
 namespace {
@@ -28,87 +27,65 @@ void Flush(DrawContext& ctx, RasterScratch& r)
     b.count = 0;
 }
 
-// Adds one quad whose lanes sit at (x + k % 2, y + k / 2) and are interpolated at (fx[k], fy[k])
+inline __m128 LaneDelta(bool triangle, float p1, float p2)
+{
+    return triangle ? _mm_setr_ps(0.0f, p1, p2, p1 + p2) : _mm_setzero_ps();
+}
+
+void PreparePlanes(const DrawContext& ctx, const Setup& s, const float* planes, RasterScratch& r, QuadPlanes& q)
+{
+    const bool tri = s.kind == 0;
+    std::memcpy(q.zp, s.z, sizeof q.zp);
+    std::memcpy(q.wp, s.w, sizeof q.wp);
+    q.zd = LaneDelta(tri, s.z[1], s.z[2]);
+    q.wd = LaneDelta(tri, s.w[1], s.w[2]);
+    q.count = 0;
+    const VaryingLayout& v = ctx.varyings;
+    auto add = [&](int attr, float* dst, bool clamp) {
+        const float* p = planes + 3 * attr;
+        q.e[q.count++] = {p[0], p[1], p[2], LaneDelta(tri, p[1], p[2]), dst, clamp};
+    };
+    for (int d = 0; d < 2; ++d)
+        if (v.color[d] >= 0)
+            for (int c = 0; c < 4; ++c)
+                add(v.color[d] + c, r.batch.v[d][c], true);
+    for (int t = 0; t < 8; ++t)
+        if (v.tex[t] >= 0)
+            for (int c = 0; c < 4; ++c)
+                if (v.texMask[t] & (1 << c))
+                    add(v.tex[t] + c, r.batch.t[t][c], false);
+}
+
+// Adds one quad whose lanes sit at (x + k % 2, y + k / 2); lane 0 is interpolated at (fx, fy)
 // relative to the primitive's plane origin.
-void Emit(DrawContext& ctx, const Setup& s, const float* __restrict planes, int x, int y, int mask,
-          const float* fx, const float* fy, RasterScratch& r)
+void Emit(DrawContext& ctx, const QuadPlanes& q, int x, int y, int mask, float fx, float fy, RasterScratch& r)
 {
     PixelBatch& b = r.batch;
     const int base = b.count;
-    int alive = 0;
     for (int k = 0; k < 4; ++k) {
         r.xs[base + k] = x + (k & 1);
         r.ys[base + k] = y + (k >> 1);
         b.alive[base + k] = uint8_t((mask >> k) & 1);
-        b.depth[base + k] = s.z[0] + s.z[1] * fx[k] + s.z[2] * fy[k];
     }
+    _mm_storeu_ps(b.depth + base, _mm_add_ps(_mm_set1_ps(q.zp[0] + q.zp[1] * fx + q.zp[2] * fy), q.zd));
     if (ctx.merge.earlyDepth) {
         // The test runs in primitive order, lane by lane, with the depth writes it makes.
         EarlyDepthQuad(ctx.merge, b, r.xs, r.ys, base);
+        mask = b.alive[base] | b.alive[base + 1] << 1 | b.alive[base + 2] << 2 | b.alive[base + 3] << 3;
+        if (!mask)
+            return;
     }
-    for (int k = 0; k < 4; ++k)
-        alive += b.alive[base + k];
-    if (alive == 0)
-        return;
-    r.pixelsShaded += uint64_t(alive);
-    const VaryingLayout& v = ctx.varyings;
-#if defined(__SSE2__)
-    // The four lanes of the quad at once.
-    const __m128 vx = _mm_loadu_ps(fx), vy = _mm_loadu_ps(fy);
-    __m128 iw = _mm_add_ps(_mm_set1_ps(s.w[0]), _mm_add_ps(_mm_mul_ps(_mm_set1_ps(s.w[1]), vx),
-                                                            _mm_mul_ps(_mm_set1_ps(s.w[2]), vy)));
+    r.pixelsShaded += uint64_t(__builtin_popcount(unsigned(mask)));
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-    __m128 w = _mm_and_ps(_mm_div_ps(one, iw), _mm_cmpneq_ps(iw, zero));
-    auto plane = [&](const float* p) {
-        return _mm_mul_ps(_mm_add_ps(_mm_set1_ps(p[0]), _mm_add_ps(_mm_mul_ps(_mm_set1_ps(p[1]), vx),
-                                                                  _mm_mul_ps(_mm_set1_ps(p[2]), vy))),
-                          w);
-    };
-    for (int d = 0; d < 2; ++d) {
-        for (int c = 0; c < 4; ++c) {
-            __m128 val = v.color[d] >= 0 ? _mm_min_ps(_mm_max_ps(plane(planes + 3 * (v.color[d] + c)), zero), one)
-                                         : (d == 0 ? one : zero);
-            _mm_storeu_ps(&b.v[d][c][base], val);
-        }
+    const __m128 iw = _mm_add_ps(_mm_set1_ps(q.wp[0] + q.wp[1] * fx + q.wp[2] * fy), q.wd);
+    const __m128 w = _mm_and_ps(_mm_div_ps(one, iw), _mm_cmpneq_ps(iw, zero));
+    for (int i = 0; i < q.count; ++i) {
+        const QuadPlanes::Entry& e = q.e[i];
+        __m128 val = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(e.p0 + e.p1 * fx + e.p2 * fy), e.delta), w);
+        if (e.clamp)
+            val = _mm_min_ps(_mm_max_ps(val, zero), one);
+        _mm_storeu_ps(e.dst + base, val);
     }
-    for (int t = 0; t < 8; ++t) {
-        if (v.tex[t] < 0)
-            continue;
-        for (int c = 0; c < 4; ++c)
-            if (v.texMask[t] & (1 << c))
-                _mm_storeu_ps(&b.t[t][c][base], plane(planes + 3 * (v.tex[t] + c)));
-    }
-#else
-    float w[4];
-    for (int k = 0; k < 4; ++k) {
-        float iw = s.w[0] + s.w[1] * fx[k] + s.w[2] * fy[k];
-        w[k] = iw != 0.0f ? 1.0f / iw : 0.0f;
-    }
-    for (int d = 0; d < 2; ++d) {
-        if (v.color[d] >= 0) {
-            for (int c = 0; c < 4; ++c) {
-                const float* p = planes + 3 * (v.color[d] + c);
-                for (int k = 0; k < 4; ++k)
-                    b.v[d][c][base + k] = std::min(1.0f, std::max(0.0f, (p[0] + p[1] * fx[k] + p[2] * fy[k]) * w[k]));
-            }
-        } else {
-            for (int c = 0; c < 4; ++c)
-                for (int k = 0; k < 4; ++k)
-                    b.v[d][c][base + k] = d == 0 ? 1.0f : 0.0f;
-        }
-    }
-    for (int t = 0; t < 8; ++t) {
-        if (v.tex[t] < 0)
-            continue;
-        for (int c = 0; c < 4; ++c) {
-            if (!(v.texMask[t] & (1 << c)))
-                continue;
-            const float* p = planes + 3 * (v.tex[t] + c);
-            for (int k = 0; k < 4; ++k)
-                b.t[t][c][base + k] = (p[0] + p[1] * fx[k] + p[2] * fy[k]) * w[k];
-        }
-    }
-#endif
     b.count += 4;
     if (b.count == kPixelLanes)
         Flush(ctx, r);
@@ -121,8 +98,10 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
     int y0 = std::max(s.minY, ty0), y1 = std::min(s.maxY, ty1);
     if (x0 > x1 || y0 > y1)
         return;
+    // The planes are made ready at the first covered quad: many small triangles cover none in a tile.
+    QuadPlanes& q = r.planes;
+    bool prepared = false;
     const int qx0 = x0 & ~1, qy0 = y0 & ~1;
-#if defined(__SSE2__)
     // Small triangles (the usual case): edge values inside a 64-pixel box fit in 32 bits, so the four
     // lanes of a quad are tested at once.
     if (s.small) {
@@ -149,19 +128,21 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
                     e[k] = _mm_add_epi32(e[k], step[k]);
                 if (!mask)
                     continue;
-                float fx[4], fy[4];
-                for (int k = 0; k < 4; ++k) {
-                    fx[k] = float(qx + (k & 1)) - s.x0;
-                    fy[k] = float(qy + (k >> 1)) - s.y0;
+                if (!prepared) {
+                    PreparePlanes(ctx, s, planes, r, q);
+                    prepared = true;
                 }
-                Emit(ctx, s, planes, qx, qy, mask, fx, fy, r);
+                if (!prepared) {
+                PreparePlanes(ctx, s, planes, r, q);
+                prepared = true;
+            }
+            Emit(ctx, q, qx, qy, mask, float(qx) - s.x0, float(qy) - s.y0, r);
             }
             for (int k = 0; k < 3; ++k)
                 rowBase[k] += int32_t(2 * s.edgeB[k]);
         }
         return;
     }
-#endif
     for (int qy = qy0; qy <= y1; qy += 2) {
         int64_t e[3];
         for (int k = 0; k < 3; ++k)
@@ -177,12 +158,11 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
             }
             if (!mask)
                 continue;
-            float fx[4], fy[4];
-            for (int k = 0; k < 4; ++k) {
-                fx[k] = float(qx + (k & 1)) - s.x0;
-                fy[k] = float(qy + (k >> 1)) - s.y0;
+            if (!prepared) {
+                PreparePlanes(ctx, s, planes, r, q);
+                prepared = true;
             }
-            Emit(ctx, s, planes, qx, qy, mask, fx, fy, r);
+            Emit(ctx, q, qx, qy, mask, float(qx) - s.x0, float(qy) - s.y0, r);
         }
     }
 }
@@ -197,6 +177,8 @@ void Line(DrawContext& ctx, const Setup& s, const float* planes, int tx0, int ty
     if (len == 0.0f)
         return;
     float start = xMajor ? s.x0 : s.y0;
+    QuadPlanes& q = r.planes;
+    PreparePlanes(ctx, s, planes, r, q);
     int i0 = int(std::floor(std::min(start, start + len) + 0.5f));
     int i1 = int(std::floor(std::max(start, start + len) + 0.5f));
     for (int i = i0; i <= i1; ++i) {
@@ -208,8 +190,7 @@ void Line(DrawContext& ctx, const Setup& s, const float* planes, int tx0, int ty
         if (px < s.minX || px > s.maxX || py < s.minY || py > s.maxY || px < tx0 || px > tx1 || py < ty0 || py > ty1)
             continue;
         // The planes of a line run along its parameter t; all four lanes take the pixel's value.
-        float fx[4] = {t, t, t, t}, fy[4] = {0, 0, 0, 0};
-        Emit(ctx, s, planes, px, py, 1, fx, fy, r);
+        Emit(ctx, q, px, py, 1, t, 0.0f, r);
     }
 }
 
@@ -217,8 +198,9 @@ void Point(DrawContext& ctx, const Setup& s, const float* planes, int tx0, int t
 {
     if (s.minX < tx0 || s.minX > tx1 || s.minY < ty0 || s.minY > ty1)
         return;
-    float zero[4] = {0, 0, 0, 0};
-    Emit(ctx, s, planes, s.minX, s.minY, 1, zero, zero, r);
+    QuadPlanes& q = r.planes;
+    PreparePlanes(ctx, s, planes, r, q);
+    Emit(ctx, q, s.minX, s.minY, 1, 0.0f, 0.0f, r);
 }
 
 } // namespace
