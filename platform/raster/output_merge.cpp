@@ -360,6 +360,13 @@ void Merge(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys)
                                      _mm_or_si128(_mm_slli_epi32(to8(b.out[1] + q), 8), to8(b.out[2] + q)));
             alignas(16) uint32_t packed[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(packed), c);
+            if (b.alive[q] & b.alive[q + 1] & b.alive[q + 2] & b.alive[q + 3]) {
+                // A whole quad: two pixels on each of its rows.
+                uint8_t* row = m.color.bits + size_t(ys[q]) * m.color.pitch + 4 * size_t(xs[q]);
+                std::memcpy(row, &packed[0], 8);
+                std::memcpy(row + m.color.pitch, &packed[2], 8);
+                continue;
+            }
             for (int i = 0; i < 4; ++i)
                 if (b.alive[q + i])
                     std::memcpy(m.color.bits + size_t(ys[q + i]) * m.color.pitch + 4 * size_t(xs[q + i]), &packed[i], 4);
