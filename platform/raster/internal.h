@@ -82,6 +82,7 @@ struct MergeSetup {
     uint32_t writeMask = 0xF;
     Target color, depth;
     bool earlyDepth = false;   // the test can run before the pixel stage
+    bool depth24 = false;      // 24-bit depth, LESS or LESSEQUAL, no stencil: the common early test
 };
 void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pixelWritesDepth);
 // Depth (and stencil) test of the alive lanes of the quad at lane `first`, before shading.

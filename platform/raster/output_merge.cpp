@@ -298,21 +298,42 @@ void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pix
     m.blendFactor[3] = float(k >> 24) / 255.0f;
     m.writeMask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
     m.earlyDepth = (m.depthTest || m.stencil) && !m.alphaTest && !pixelCanKill && !pixelWritesDepth;
+    m.depth24 = !m.stencil && m.depthTest && (s.depth.format == D3DFMT_D24S8 || s.depth.format == D3DFMT_D24X8) &&
+                (m.depthFunc == D3DCMP_LESSEQUAL || m.depthFunc == D3DCMP_LESS);
 }
 
 void EarlyDepthQuad(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys, int first)
 {
     // The usual case: a 24-bit depth buffer, less-or-equal, no stencil; the quad's lanes share rows.
-    if (!m.stencil && m.depthTest && (m.depth.format == D3DFMT_D24S8 || m.depth.format == D3DFMT_D24X8) &&
-        (m.depthFunc == D3DCMP_LESSEQUAL || m.depthFunc == D3DCMP_LESS)) {
+    if (m.depth24) {
         const bool equalPasses = m.depthFunc == D3DCMP_LESSEQUAL;
         uint32_t q[4];
 #if defined(__SSE2__)
-        {
-            const __m128 z = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(b.depth + first), _mm_setzero_ps()), _mm_set1_ps(1.0f));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
-                             _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(16777215.0f)), _mm_set1_ps(0.5f))));
+        const __m128 z = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(b.depth + first), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        const __m128i qv = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(16777215.0f)), _mm_set1_ps(0.5f)));
+        if (b.alive[first] & b.alive[first + 1] & b.alive[first + 2] & b.alive[first + 3]) {
+            // A whole quad: two pairs of depths, compared and written at once (24-bit values compare
+            // as signed).
+            uint8_t* row0 = m.depth.bits + size_t(ys[first]) * m.depth.pitch + 4 * size_t(xs[first]);
+            uint8_t* row1 = row0 + m.depth.pitch;
+            __m128i old = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)));
+            __m128i oldZ = _mm_srli_epi32(old, 8);
+            __m128i pass = _mm_cmplt_epi32(qv, oldZ);
+            if (equalPasses)
+                pass = _mm_or_si128(pass, _mm_cmpeq_epi32(qv, oldZ));
+            int bits = _mm_movemask_ps(_mm_castsi128_ps(pass));
+            for (int k = 0; k < 4; ++k)
+                b.alive[first + k] = uint8_t((bits >> k) & 1);
+            if (m.depthWrite && bits) {
+                __m128i written = _mm_or_si128(_mm_slli_epi32(qv, 8), _mm_and_si128(old, _mm_set1_epi32(255)));
+                __m128i out = _mm_or_si128(_mm_and_si128(pass, written), _mm_andnot_si128(pass, old));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(row0), out);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(row1), _mm_unpackhi_epi64(out, out));
+            }
+            return;
         }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), qv);
 #else
         for (int k = 0; k < 4; ++k)
             q[k] = uint32_t(Clamp01(b.depth[first + k]) * 16777215.0f + 0.5f);
