@@ -65,10 +65,19 @@ inline float LodInRange(float lod) { return lod > -64.0f ? (lod < 64.0f ? lod : 
 inline void SaneCoordinates(int n, const float* in, float* out)
 {
     constexpr float kLimit = 1048576.0f;
+#if defined(__SSE2__)
+    const __m128 hi = _mm_set1_ps(kLimit), lo = _mm_set1_ps(-kLimit);
+    for (int i = 0; i < n; i += 4) {   // n is a multiple of 4 (whole quads)
+        const __m128 x = _mm_loadu_ps(in + i);
+        const __m128 numbers = _mm_and_ps(x, _mm_cmpord_ps(x, x));   // NaN becomes 0
+        _mm_storeu_ps(out + i, _mm_min_ps(_mm_max_ps(numbers, lo), hi));
+    }
+#else
     for (int i = 0; i < n; ++i) {
         const float x = in[i];
         out[i] = x > -kLimit ? (x < kLimit ? x : kLimit) : (x <= -kLimit ? -kLimit : 0.0f);
     }
+#endif
 }
 
 // log2 for level-of-detail choices: exact on powers of two, within 0.01 elsewhere.
