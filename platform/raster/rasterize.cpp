@@ -75,7 +75,8 @@ void Emit(DrawContext& ctx, const QuadPlanes& q, int x, int y, int mask, float f
         if (!mask)
             return;
     }
-    r.pixelsShaded += uint64_t(__builtin_popcount(unsigned(mask)));
+    static constexpr uint8_t kBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    r.pixelsShaded += kBits[mask];
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     const __m128 iw = _mm_add_ps(_mm_set1_ps(q.wp[0] + q.wp[1] * fx + q.wp[2] * fy), q.wd);
     const __m128 w = _mm_and_ps(_mm_div_ps(one, iw), _mm_cmpneq_ps(iw, zero));

@@ -386,6 +386,51 @@ convert:
 #endif
 }
 
+// The level of detail of one quad from its differences along x (lanes 0, 1) and y (lanes 0, 2).
+inline float QuadLod(const float* u, const float* v, float w0, float h0, float bias)
+{
+    float dudx = (u[1] - u[0]) * w0, dvdx = (v[1] - v[0]) * h0;
+    float dudy = (u[2] - u[0]) * w0, dvdy = (v[2] - v[0]) * h0;
+    float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+    return LodInRange((rho2 > 0.0f ? 0.5f * FastLog2(rho2) : -100.0f) + bias);
+}
+
+// QuadLod of every quad of a batch, four quads at a time.
+void QuadLods(int n, const float* u, const float* v, float w0, float h0, float bias, float* lods)
+{
+    int q = 0;
+#if defined(__SSE2__)
+    const __m128 vw = _mm_set1_ps(w0), vh = _mm_set1_ps(h0);
+    for (; q + 16 <= n; q += 16) {
+        __m128 u0 = _mm_loadu_ps(u + q), u1 = _mm_loadu_ps(u + q + 4), u2 = _mm_loadu_ps(u + q + 8), u3 = _mm_loadu_ps(u + q + 12);
+        __m128 v0 = _mm_loadu_ps(v + q), v1 = _mm_loadu_ps(v + q + 4), v2 = _mm_loadu_ps(v + q + 8), v3 = _mm_loadu_ps(v + q + 12);
+        _MM_TRANSPOSE4_PS(u0, u1, u2, u3);   // u0: lane 0 of the four quads, u1: lane 1, ...
+        _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
+        __m128 dudx = _mm_mul_ps(_mm_sub_ps(u1, u0), vw), dvdx = _mm_mul_ps(_mm_sub_ps(v1, v0), vh);
+        __m128 dudy = _mm_mul_ps(_mm_sub_ps(u2, u0), vw), dvdy = _mm_mul_ps(_mm_sub_ps(v2, v0), vh);
+        __m128 rho2 = _mm_max_ps(_mm_add_ps(_mm_mul_ps(dudx, dudx), _mm_mul_ps(dvdx, dvdx)),
+                                 _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy)));
+        // FastLog2, four at a time.
+        __m128i bits = _mm_castps_si128(rho2);
+        __m128 e = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(255)), _mm_set1_epi32(127)));
+        __m128 t = _mm_sub_ps(_mm_castsi128_ps(_mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007FFFFF)), _mm_set1_epi32(0x3F800000))),
+                              _mm_set1_ps(1.0f));
+        __m128 poly = _mm_add_ps(_mm_set1_ps(-0.7181452f), _mm_mul_ps(t, _mm_set1_ps(0.2755850f)));
+        poly = _mm_add_ps(_mm_set1_ps(1.4425449f), _mm_mul_ps(t, poly));
+        __m128 lg = _mm_add_ps(e, _mm_mul_ps(t, poly));
+        __m128 positive = _mm_cmpgt_ps(rho2, _mm_setzero_ps());
+        __m128 lod = _mm_or_ps(_mm_and_ps(positive, _mm_mul_ps(_mm_set1_ps(0.5f), lg)),
+                               _mm_andnot_ps(positive, _mm_set1_ps(-100.0f)));
+        lod = _mm_add_ps(lod, _mm_set1_ps(bias));
+        lod = _mm_and_ps(lod, _mm_cmpord_ps(lod, lod));   // not a number: 0
+        lod = _mm_min_ps(_mm_max_ps(lod, _mm_set1_ps(-64.0f)), _mm_set1_ps(64.0f));
+        _mm_storeu_ps(lods + q / 4, lod);
+    }
+#endif
+    for (; q < n; q += 4)
+        lods[q / 4] = QuadLod(u + q, v + q, w0, h0, bias);
+}
+
 template <int AU, int AV>
 void FastQuads(const SamplerSetup& s, int n, const float* u, const float* v, float* r, float* g, float* b, float* a)
 {
@@ -403,12 +448,10 @@ void FastQuads(const SamplerSetup& s, int n, const float* u, const float* v, flo
         }
         return;
     }
+    float lods[kPixelLanes / 4];
+    QuadLods(n, u, v, w0, h0, s.lodBias, lods);
     for (int q = 0; q < n; q += 4) {
-        float dudx = (u[q + 1] - u[q]) * w0, dvdx = (v[q + 1] - v[q]) * h0;
-        float dudy = (u[q + 2] - u[q]) * w0, dvdy = (v[q + 2] - v[q]) * h0;
-        float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-        float lod = (rho2 > 0.0f ? 0.5f * FastLog2(rho2) : -100.0f) + s.lodBias;
-        lod = LodInRange(lod);
+        const float lod = lods[q / 4];
         int filter = lod > 0.0f ? s.minFilter : s.magFilter;
         int levelA = base, levelB = base;
         uint32_t blend = 0;
