@@ -20,6 +20,18 @@ if [ -z "$exe" ]; then
     echo "run: $name is not built yet (no executable named $name under build/demos)" >&2
     exit 1
 fi
+if [ "$name" = "dulmex62-release" ]; then
+    # The Release configuration reads the compiled-shader files that a run of dulmex62 writes.
+    missing=()
+    for base in 06_v_diffDot3Pix 06_p_diff 06_p_diffDot3 06_p_diffDot314; do
+        [ -f "Shader/$base.bin" ] || missing+=("Shader/$base.bin")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "run: dulmex62-release creates its shaders from compiled-shader files only, and these are missing: ${missing[*]}" >&2
+        echo "run: run 'scripts/run.sh dulmex62' first (it writes them), then 'scripts/run.sh dulmex62-release'" >&2
+        exit 1
+    fi
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "run: no display; $name runs headless (nothing is shown; Ctrl+C ends it)" >&2
 fi

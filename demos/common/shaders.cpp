@@ -1,0 +1,168 @@
+// The shader loaders in the form the program's configuration chooses: assembling the source and
+// writing the compiled-shader file, assembling only, or reading the compiled-shader file. A failed
+// load shows only on the debugger output; the member it was given stays as the device left it.
+#include "app.h"
+
+#if DEMO_SHADER_FORM != DEMO_SHADERS_OWN
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <dxerr9.h>
+#if DEMO_SHADER_FORM == DEMO_SHADERS_READ
+#include <io.h>
+#endif
+
+namespace {
+
+// A refused creation: the header, the error line with the code's name and description, an empty line.
+void ReportCreationFailure(const char* strHeader, HRESULT hr)
+{
+    char szBuffer[128];
+    snprintf(szBuffer, sizeof(szBuffer), "Error: %s error description: %s\n", DXGetErrorString9A(hr),
+             DXGetErrorDescription9A(hr));
+    OutputDebugStringA(strHeader);
+    OutputDebugStringA(szBuffer);
+    OutputDebugStringA("\n");
+}
+
+#if DEMO_SHADER_FORM == DEMO_SHADERS_ASSEMBLE_AND_WRITE || DEMO_SHADER_FORM == DEMO_SHADERS_ASSEMBLE
+
+// Assembles szFile with debug information into *ppCode; a failure writes the header, the
+// assembler's text and an empty line.
+HRESULT AssembleShader(const char* szFile, const char* strHeader, ID3DXBuffer** ppCode)
+{
+    ID3DXBuffer* pErrors = NULL;
+    HRESULT hr = D3DXAssembleShaderFromFileA(szFile, NULL, NULL, D3DXSHADER_DEBUG, ppCode, &pErrors);
+    if (FAILED(hr)) {
+        OutputDebugStringA(strHeader);
+        if (pErrors) {
+            const char* text = (const char*)pErrors->GetBufferPointer();
+            OutputDebugStringA(std::string(text, strnlen(text, pErrors->GetBufferSize())).c_str());
+        }
+        OutputDebugStringA("\n");
+    }
+    if (pErrors)
+        pErrors->Release();
+    return hr;
+}
+
+#endif
+
+#if DEMO_SHADER_FORM == DEMO_SHADERS_ASSEMBLE_AND_WRITE
+
+// The code buffer as it is, in one write; a file that cannot be written is passed over in silence.
+void WriteCompiledShader(const char* szFileBin, ID3DXBuffer* pCode)
+{
+    FILE* fp = fopen(szFileBin, "wb");
+    if (fp) {
+        fwrite(pCode->GetBufferPointer(), pCode->GetBufferSize(), 1, fp);
+        fclose(fp);
+    }
+}
+
+#endif
+
+#if DEMO_SHADER_FORM == DEMO_SHADERS_READ
+
+// The device finds the end of a token stream by walking it, and one step of the walk covers at
+// most a comment of 0x7FFF tokens: this many end tokens after the file's contents keep the walk
+// inside the buffer whatever the file holds.
+constexpr DWORD kGuardTokens = 0x8000;
+
+// The whole file in one read, followed by the guard; a file that cannot be opened, is empty or
+// reads short writes strReadError.
+HRESULT ReadCompiledShader(const char* szFileBin, const char* strReadError, ID3DXBuffer** ppCode)
+{
+    int fd = _open(szFileBin, _O_RDONLY | _O_BINARY);
+    if (fd == -1) {
+        OutputDebugStringA(strReadError);
+        return E_FAIL;
+    }
+    long length = _filelength(fd);
+    if (length <= 0 || (unsigned long)length > 0x10000000ul) {
+        _close(fd);
+        OutputDebugStringA(strReadError);
+        return E_FAIL;
+    }
+    ID3DXBuffer* pCode = NULL;
+    if (FAILED(D3DXCreateBuffer(DWORD(length) + (kGuardTokens + 1) * sizeof(DWORD), &pCode))) {
+        _close(fd);
+        return E_FAIL;
+    }
+    BYTE* pData = (BYTE*)pCode->GetBufferPointer();
+    int read = _read(fd, pData, (unsigned int)length);
+    _close(fd);
+    if (read != length) {
+        pCode->Release();
+        OutputDebugStringA(strReadError);
+        return E_FAIL;
+    }
+    // A length that is not a whole number of tokens is padded with zero bytes first.
+    const DWORD dwTokens = (DWORD(length) + 3) / 4;
+    std::memset(pData + length, 0, dwTokens * 4 - DWORD(length));
+    DWORD* pGuard = (DWORD*)pData + dwTokens;
+    for (DWORD i = 0; i < kGuardTokens; ++i)
+        pGuard[i] = D3DSIO_END;
+    *ppCode = pCode;
+    return S_OK;
+}
+
+#endif
+
+} // namespace
+
+HRESULT CMyD3DApplication::LoadVertexShader(const char* strName, IDirect3DVertexShader9** ppShader)
+{
+    ID3DXBuffer* pVS = NULL;
+    char szFileBin[128];
+    snprintf(szFileBin, sizeof(szFileBin), "%s/%s.bin", g_strShaderFolder, strName);
+#if DEMO_SHADER_FORM == DEMO_SHADERS_READ
+    if (FAILED(ReadCompiledShader(szFileBin, "Read VertexShader Error.. \r\n", &pVS)))
+        return E_FAIL;
+#else
+    char szFile[128];
+    snprintf(szFile, sizeof(szFile), "%s/%s.vsh", g_strShaderFolder, strName);
+    if (FAILED(AssembleShader(szFile, "Failed to assemble the vertex shader, errors:\n", &pVS)))
+        return E_FAIL;
+#if DEMO_SHADER_FORM == DEMO_SHADERS_ASSEMBLE_AND_WRITE
+    WriteCompiledShader(szFileBin, pVS);
+#else
+    (void)szFileBin;
+#endif
+#endif
+    HRESULT hr = pDevice->CreateVertexShader((const DWORD*)pVS->GetBufferPointer(), ppShader);
+    if (FAILED(hr))
+        ReportCreationFailure("Failed to create the vertex shader, errors:\n", hr);
+    pVS->Release();
+    return FAILED(hr) ? E_FAIL : S_OK;
+}
+
+HRESULT CMyD3DApplication::LoadPixelShader(const char* strName, IDirect3DPixelShader9** ppShader)
+{
+    ID3DXBuffer* pPS = NULL;
+    char szFileBin[128];
+    snprintf(szFileBin, sizeof(szFileBin), "%s/%s.bin", g_strShaderFolder, strName);
+#if DEMO_SHADER_FORM == DEMO_SHADERS_READ
+    if (FAILED(ReadCompiledShader(szFileBin, "Read PixelShader Error.. \r\n", &pPS)))
+        return E_FAIL;
+#else
+    char szFile[128];
+    snprintf(szFile, sizeof(szFile), "%s/%s.psh", g_strShaderFolder, strName);
+    if (FAILED(AssembleShader(szFile, "Failed to assemble the pixel shader, errors:\n", &pPS)))
+        return E_FAIL;
+#if DEMO_SHADER_FORM == DEMO_SHADERS_ASSEMBLE_AND_WRITE
+    WriteCompiledShader(szFileBin, pPS);
+#else
+    (void)szFileBin;
+#endif
+#endif
+    HRESULT hr = pDevice->CreatePixelShader((const DWORD*)pPS->GetBufferPointer(), ppShader);
+    if (FAILED(hr))
+        ReportCreationFailure("Failed to create Pixel Shader, errors:\n", hr);
+    pPS->Release();
+    return FAILED(hr) ? E_FAIL : S_OK;
+}
+
+#endif

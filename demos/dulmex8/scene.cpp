@@ -1,0 +1,110 @@
+// Dulmex8's device resources, device state and drawing: the 256 x 256 power table (kept and drawn
+// with, on stage 2), the colour map, the normal map, one vertex shader and three pixel shaders,
+// all made once per device.
+#include "app.h"
+
+HRESULT CMyD3DApplication::CreateDeviceResources()
+{
+    bPs14Supported = deviceCaps.PixelShaderVersion >= D3DPS_VERSION(1, 4);
+
+    pStatsFont->CreateDeviceResources(pDevice);
+    pHelpFont->CreateDeviceResources(pDevice);
+
+    LoadMesh(g_strMeshFile);
+
+    if (FAILED(D3DXCreateTexture(pDevice, 256, 256, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pPowerTable)))
+        return E_FAIL;
+    float fPower = 16.0f;
+    if (FAILED(D3DXFillTexture(pPowerTable, FillPowerTable, &fPower)))
+        return E_FAIL;
+
+    D3DSURFACE_DESC desc;
+    if (FAILED(CreateColorAndNormalMaps(pDevice, strColorMapFile, strHeightMapFile, &pColorMap, &pNormalMap, &desc)))
+        return E_FAIL;
+
+    pDevice->CreateVertexDeclaration(g_tangentSpaceDecl, &pVertexDecl);
+
+    LoadVertexShader(g_strVertexShaderNames[0], &pVertexShader);
+    LoadPixelShader(g_strPixelShaderNames[0], &pPlainPixelShader);
+    LoadPixelShader(g_strPixelShaderNames[1], &pPixelShader11);
+    LoadPixelShader(g_strPixelShaderNames[2], &pPixelShader14);
+    return S_OK;
+}
+
+HRESULT CMyD3DApplication::PrepareDeviceState()
+{
+    pStatsFont->PrepareDeviceState();
+    pHelpFont->PrepareDeviceState();
+
+    pDevice->SetSamplerState(1, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    pDevice->SetSamplerState(1, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    // The power table is read at (N.L, N.H), which may leave [0, 1].
+    pDevice->SetSamplerState(2, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    pDevice->SetSamplerState(2, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    pDevice->SetRenderState(D3DRS_DITHERENABLE, TRUE);
+    pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+
+    float fAspect = (float)backBufferDesc.Width / (float)backBufferDesc.Height;
+    D3DXMatrixPerspectiveFovLH(&matProjection, 0.05f, fAspect, 1.0f, 10000.0f);
+
+    trackball.Init(backBufferDesc.Width, backBufferDesc.Height);
+
+    const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    pDevice->SetVertexShaderConstantF(33, half, 1);
+
+    pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    return S_OK;
+}
+
+HRESULT CMyD3DApplication::ReleaseDeviceResources()
+{
+    pStatsFont->ReleaseDeviceResources();
+    pHelpFont->ReleaseDeviceResources();
+
+    ReleaseInterface(pNormalMap);
+    ReleaseInterface(pColorMap);
+    ReleaseInterface(pPowerTable);
+    ReleaseInterface(pMeshVB);
+    ReleaseInterface(pMeshIB);
+    ReleaseInterface(pVertexDecl);
+    ReleaseInterface(pVertexShader);
+    ReleaseInterface(pPlainPixelShader);
+    ReleaseInterface(pPixelShader11);
+    ReleaseInterface(pPixelShader14);
+    return S_OK;
+}
+
+HRESULT CMyD3DApplication::DrawScene()
+{
+    pDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, g_dwClearColor, 1.0f, 0);
+    if (FAILED(pDevice->BeginScene()))
+        return S_OK;
+
+    // Stage 1 never holds a texture; with per-pixel lighting off, stages 2 and 3 keep theirs.
+    if (bPerPixel) {
+        pDevice->SetTexture(0, pNormalMap);
+        pDevice->SetTexture(2, pPowerTable);
+        pDevice->SetTexture(3, pColorMap);
+        pDevice->SetPixelShader(bUsePs14 ? pPixelShader14 : pPixelShader11);
+    } else {
+        pDevice->SetTexture(0, pColorMap);
+        pDevice->SetPixelShader(pPlainPixelShader);
+    }
+
+    pDevice->SetStreamSource(0, pMeshVB, 0, sizeof(TangentSpaceVertex));
+    pDevice->SetVertexDeclaration(pVertexDecl);
+    pDevice->SetVertexShader(pVertexShader);
+    pDevice->SetIndices(pMeshIB);
+    pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, dwVertexCount, 0, dwFaceCount);
+
+    DrawOverlay(pStatsFont, pHelpFont, strFrameRate, strDeviceDescription, g_strHelpText,
+                PixelShaderLine(bUsePs14, bPs14Supported));
+
+    pDevice->EndScene();
+    return S_OK;
+}
