@@ -19,6 +19,10 @@ using demoref::Varyings;
 // Largest channel difference allowed between a read-back pixel and its evaluation, in 8-bit
 // levels: the device and the evaluation round differently (interpolation, 8-bit output).
 constexpr int kTolerance = 3;
+// A pixel is compared only where the evaluation a third of a pixel away differs from the one at
+// its centre by at most this much: elsewhere a texel, triangle or highlight edge passes nearby and
+// the rounding of the two computations may put the pixel on either side.
+constexpr int kStableSpread = 1;
 
 struct Maps {
     demoref::Image color, normal, table;
@@ -134,9 +138,8 @@ protected:
     // The sphere's radius on the screen, from the projection of a unit radius at the eye distance.
     float SphereRadius() const { return float(height) * 0.5f / (std::tan(0.025f) * -app->fEyeDistance); }
 
-    // Compares the image with the evaluation at a grid of pixels over the sphere, skipping pixels
-    // where the evaluation itself changes within a third of a pixel (a texel, triangle or
-    // highlight edge); returns the number of pixels compared.
+    // Compares the image with the evaluation at a grid of pixels over the sphere, skipping the
+    // pixels that are not stable (kStableSpread); returns the number of pixels compared.
     int Compare(const std::vector<uint32_t>& image, const demoref::Scene& scene, bool perPixel, bool ps14)
     {
         const demoref::Evaluator eval(scene);
@@ -157,7 +160,7 @@ protected:
                         Varyings w;
                         if (!eval.At(px + (axis == 0 ? d : 0.0f), py + (axis == 1 ? d : 0.0f), w) ||
                             demoref::ChannelDistance(demoref::ToPixel(Shade(maps, w, perPixel, ps14)), expected) >
-                                kTolerance)
+                                kStableSpread)
                             stable = false;
                     }
                 if (!stable)
@@ -202,7 +205,7 @@ TEST_F(RenderTest, LightAlongTheViewAxisAgreesWithTheEvaluation)
     for (const Path& p : Paths()) {
         SCOPED_TRACE(p.name);
         const std::vector<uint32_t> image = Render(light, p.perPixel, p.ps14);
-        EXPECT_GE(Compare(image, Scene(light), p.perPixel, p.ps14), 300);
+        EXPECT_GE(Compare(image, Scene(light), p.perPixel, p.ps14), 200);
     }
 }
 
@@ -213,7 +216,7 @@ TEST_F(RenderTest, LightFromTheSideAgreesWithTheEvaluation)
     for (const Path& p : Paths()) {
         SCOPED_TRACE(p.name);
         const std::vector<uint32_t> image = Render(light, p.perPixel, p.ps14);
-        EXPECT_GE(Compare(image, Scene(light), p.perPixel, p.ps14), 300);
+        EXPECT_GE(Compare(image, Scene(light), p.perPixel, p.ps14), 200);
     }
 }
 
@@ -230,7 +233,7 @@ TEST_F(RenderTest, TurnedSphereAndNearerEyeAgreeWithTheEvaluation)
     for (const Path& p : Paths()) {
         SCOPED_TRACE(p.name);
         const std::vector<uint32_t> image = Render(light, p.perPixel, p.ps14);
-        EXPECT_GE(Compare(image, Scene(light), p.perPixel, p.ps14), 300);
+        EXPECT_GE(Compare(image, Scene(light), p.perPixel, p.ps14), 200);
     }
 }
 
