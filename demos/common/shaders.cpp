@@ -81,6 +81,7 @@ HRESULT ReadCompiledShader(const char* szFileBin, const char* strReadError, ID3D
         return E_FAIL;
     }
     long length = _filelength(fd);
+    // Empty, unreadable, or too long for the buffer's 32-bit size together with the guard.
     if (length <= 0 || (unsigned long)length > 0x10000000ul) {
         _close(fd);
         OutputDebugStringA(strReadError);

@@ -272,4 +272,31 @@ TEST(EndToEndFailures, Dulmex61WithoutItsShaderSourceEnds)
     EXPECT_NE(r.output.find("This sample will now exit."), std::string::npos) << r.output;
 }
 
+// The whole framework is linked into every executable, the parts no program calls included: one
+// symbol of each of its files that the programs do not reach.
+TEST(Executables, HoldTheWholeFramework)
+{
+    const char* const symbols[] = {
+        "DebugTrace(char const*, ...)", "LocateMediaFile(", "ShowReadme(", "ReadRegGuid(", "GuidToString(",
+        "AnsiToWide(", "CGrowArray::", "CArcBallRotation::", "CFirstPersonCamera::", "CModelViewerCamera::",
+        "CTextureFont::DrawWorldText(", "MakeDeviceCursor(",
+    };
+    for (const char* name : {"dulmex9", "dulmex8", "dulmex7", "dulmex62", "dulmex62-release", "dulmex62s", "dulmex61"}) {
+        SCOPED_TRACE(name);
+        const std::string cmd = std::string("nm -C --defined-only '") + DEMOS_BIN_DIR + "/" + name + "' 2>/dev/null";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string table;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
+            table.append(buf, n);
+        const int status = pclose(p);
+        if (table.empty() && status != 0)
+            GTEST_SKIP() << "nm is not available";
+        for (const char* symbol : symbols)
+            EXPECT_NE(table.find(symbol), std::string::npos) << symbol;
+    }
+}
+
 } // namespace
