@@ -106,7 +106,8 @@ struct Setup {
     float w[3];                 // 1/w plane
     bool front;
     bool small;                 // the whole triangle (not only its visible part) fits in 60 pixels
-    // Followed by attrCount planes of 3 floats (a/w at origin, d/dx, d/dy).
+    // Followed by the planes of the varyings (a/w): attrCount values at the origin, then attrCount
+    // d/dx, then attrCount d/dy.
 };
 
 struct DrawContext;   // everything prepared for one draw (pipeline.cpp)

@@ -41,9 +41,10 @@ void PreparePlanes(const DrawContext& ctx, const Setup& s, const float* planes, 
     q.wd = LaneDelta(tri, s.w[1], s.w[2]);
     q.count = 0;
     const VaryingLayout& v = ctx.varyings;
+    const int n = v.count;
     auto add = [&](int attr, float* dst, bool clamp) {
-        const float* p = planes + 3 * attr;
-        q.e[q.count++] = {p[0], p[1], p[2], LaneDelta(tri, p[1], p[2]), dst, clamp};
+        const float p0 = planes[attr], p1 = planes[n + attr], p2 = planes[2 * n + attr];
+        q.e[q.count++] = {p0, p1, p2, LaneDelta(tri, p1, p2), dst, clamp};
     };
     for (int d = 0; d < 2; ++d)
         if (v.color[d] >= 0)

@@ -1,5 +1,7 @@
 #include "raster/setup.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -96,9 +98,9 @@ void ScreenLine(const SetupContext& c, const float* a, const float* b, SetupAren
     s->front = true;
     s->small = false;
     for (int i = 0; i < c.attrCount; ++i) {
-        planes[3 * i] = a[4 + i];
-        planes[3 * i + 1] = b[4 + i] - a[4 + i];
-        planes[3 * i + 2] = 0.0f;
+        planes[i] = a[4 + i];
+        planes[c.attrCount + i] = b[4 + i] - a[4 + i];
+        planes[2 * c.attrCount + i] = 0.0f;
     }
     int x0 = int(std::floor(std::min(a[0], b[0]) + 0.5f)), x1 = int(std::floor(std::max(a[0], b[0]) + 0.5f));
     int y0 = int(std::floor(std::min(a[1], b[1]) + 0.5f)), y1 = int(std::floor(std::max(a[1], b[1]) + 0.5f));
@@ -131,8 +133,8 @@ void ScreenPoint(const SetupContext& c, const float* a, SetupArena& out)
     s->front = true;
     s->small = false;
     for (int i = 0; i < c.attrCount; ++i) {
-        planes[3 * i] = a[4 + i];
-        planes[3 * i + 1] = planes[3 * i + 2] = 0.0f;
+        planes[i] = a[4 + i];
+        planes[c.attrCount + i] = planes[2 * c.attrCount + i] = 0.0f;
     }
 }
 
@@ -209,8 +211,17 @@ void TriangleFromScreen(const SetupContext& c, const float* const sv[3], SetupAr
     };
     plane(sv[0][2], sv[1][2], sv[2][2], s->z);
     plane(sv[0][3], sv[1][3], sv[2][3], s->w);
-    for (int i = 0; i < c.attrCount; ++i)
-        plane(sv[0][4 + i], sv[1][4 + i], sv[2][4 + i], planes + 3 * i);
+    // The varyings' planes, four at a time (every varying has four components).
+    const int n = c.attrCount;
+    const __m128 vey1 = _mm_set1_ps(ey1), vey2 = _mm_set1_ps(ey2), vex1 = _mm_set1_ps(ex1), vex2 = _mm_set1_ps(ex2);
+    const __m128 vinv = _mm_set1_ps(inv);
+    for (int i = 0; i < n; i += 4) {
+        const __m128 q0 = _mm_loadu_ps(sv[0] + 4 + i), q1 = _mm_loadu_ps(sv[1] + 4 + i), q2 = _mm_loadu_ps(sv[2] + 4 + i);
+        const __m128 d1 = _mm_sub_ps(q1, q0), d2 = _mm_sub_ps(q2, q0);
+        _mm_storeu_ps(planes + i, q0);
+        _mm_storeu_ps(planes + n + i, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d1, vey2), _mm_mul_ps(d2, vey1)), vinv));
+        _mm_storeu_ps(planes + 2 * n + i, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, vex1), _mm_mul_ps(d1, vex2)), vinv));
+    }
     if (c.flat) {
         // Flat shading: the colour of the first vertex everywhere (kept perspective-divided).
         for (int k = 0; k < 2; ++k) {
@@ -218,11 +229,11 @@ void TriangleFromScreen(const SetupContext& c, const float* const sv[3], SetupAr
                 continue;
             float w0 = sv[0][3];
             for (int j = 0; j < 4; ++j) {
-                float* p = planes + 3 * (c.colorAttr[k] + j);
-                float value = sv[0][4 + c.colorAttr[k] + j] / w0;
-                p[0] = value * s->w[0];
-                p[1] = value * s->w[1];
-                p[2] = value * s->w[2];
+                const int a = c.colorAttr[k] + j;
+                float value = sv[0][4 + a] / w0;
+                planes[a] = value * s->w[0];
+                planes[n + a] = value * s->w[1];
+                planes[2 * n + a] = value * s->w[2];
             }
         }
     }

@@ -22,7 +22,8 @@ struct SetupContext {
     int colorAttr[2];        // attribute offsets of the colours (flat shading)
 };
 
-// Storage of set-up primitives: header, then attrCount planes of 3 floats.
+// Storage of set-up primitives: header, then the varyings' planes as three rows of attrCount floats:
+// values at the origin, d/dx, d/dy.
 struct SetupArena {
     std::vector<uint64_t> words;
     std::vector<uint32_t> offsets;   // start of each primitive in words

@@ -235,6 +235,21 @@ TEST_F(Raster, InterpolatedColours)
         }
 }
 
+TEST_F(Raster, FlatShadingTakesTheFirstVertexColour)
+{
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    std::vector<TLVertex> v{{0, 0, 0.5f, 1, 0xFF336699, 0, 0}, {32, 0, 0.5f, 0.5f, 0xFF00FF00, 0, 0},
+                            {0, 32, 0.5f, 2, 0xFF0000FF, 0, 0}};
+    DrawTL(D3DPT_TRIANGLELIST, v, 1);
+    std::vector<uint32_t> px = Pixels();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x + y < 31; ++x)
+            EXPECT_COLOR_NEAR(px[size_t(y) * width + x], 0xFF336699, 1);
+}
+
 // Text-like quads: with the -0.5 offset each texel centre lands on a pixel centre, so point and
 // linear filtering both reproduce the texture exactly.
 TEST_F(Raster, PretransformedQuadMapsTexelsToPixels)
