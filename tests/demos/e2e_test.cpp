@@ -272,7 +272,7 @@ TEST(EndToEndFailures, Dulmex61WithoutItsShaderSourceEnds)
     EXPECT_NE(r.output.find("This sample will now exit."), std::string::npos) << r.output;
 }
 
-// The whole framework is linked into every executable, the parts no program calls included: one
+// The whole framework is linked into every executable, the pieces no program calls included: one
 // symbol of each of its files that the programs do not reach.
 TEST(Executables, HoldTheWholeFramework)
 {
