@@ -127,8 +127,9 @@ D3DCAPS9 DefaultCaps(D3DDEVTYPE type, UINT adapter)
     c.MaxUserClipPlanes = 0;
     c.MaxVertexBlendMatrices = 1;
     c.MaxPointSize = 1.0f;
-    c.MaxPrimitiveCount = 0x00FFFFFF;
-    c.MaxVertexIndex = 0x00FFFFFF;
+    // One draw's working memory stays bounded: about a million primitives and vertices.
+    c.MaxPrimitiveCount = 0x000FFFFF;
+    c.MaxVertexIndex = 0x000FFFFF;
     c.MaxStreams = 16;
     c.MaxStreamStride = 255;
     c.VertexShaderVersion = D3DVS_VERSION(1, 1);

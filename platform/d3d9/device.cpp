@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "d3d9/adapters.h"
 #include "d3d9/display_link.h"
@@ -51,7 +52,12 @@ const DisplayOverride* FullscreenModeOf(const Direct3D9* d3d, UINT adapter)
 HRESULT CreateSoftwareDevice(Direct3D9* d3d, UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behavior,
                              const D3DCAPS9& caps, D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** out)
 {
-    Device* device = new Device(d3d, adapter, type, focusWindow, behavior, caps);
+    Device* device = nullptr;
+    try {
+        device = new Device(d3d, adapter, type, focusWindow, behavior, caps);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     HRESULT hr = device->Init(params);
     if (FAILED(hr)) {
         device->Release();
@@ -116,7 +122,6 @@ Device::Device(Direct3D9* d3d, UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
 
 Device::~Device()
 {
-    delete recording_;
     UnbindAll(state_);
     if (renderTarget_)
         renderTarget_->Unbind();
@@ -251,9 +256,18 @@ HRESULT Device::CreateSwapChain(const D3DPRESENT_PARAMETERS& in)
     return S_OK;
 }
 
+HRESULT Device::TryCreateSwapChain(const D3DPRESENT_PARAMETERS& pp)
+{
+    try {
+        return CreateSwapChain(pp);
+    } catch (const std::bad_alloc&) {
+        return D3DERR_OUTOFVIDEOMEMORY;   // back buffers too large for the memory there is
+    }
+}
+
 HRESULT Device::Init(D3DPRESENT_PARAMETERS* params)
 {
-    HRESULT hr = CreateSwapChain(*params);
+    HRESULT hr = TryCreateSwapChain(*params);
     if (FAILED(hr))
         return hr;
     // The application sees the values the device filled in (size of a windowed back buffer, format).
@@ -387,7 +401,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
     // Default-pool resources and state blocks must be released first.
     if (defaultPoolLive_ > 0 || recording_)
         return D3DERR_INVALIDCALL;
-    HRESULT hr = CreateSwapChain(*pp);
+    HRESULT hr = TryCreateSwapChain(*pp);
     if (FAILED(hr)) {
         needsReset_ = true;
         return hr;
@@ -489,8 +503,7 @@ HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
     }
     if ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED)
         return D3DERR_INVALIDCALL;
-    *ppTexture = new TextureImpl(this, Width, Height, Levels, Usage & ~D3DUSAGE_AUTOGENMIPMAP, Format, Pool);
-    return S_OK;
+    return MakeChild<TextureImpl>(ppTexture, this, Width, Height, Levels, Usage & ~D3DUSAGE_AUTOGENMIPMAP, Format, Pool);
 }
 
 HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
@@ -502,8 +515,7 @@ HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3D
     if (pSharedHandle || EdgeLength == 0 || EdgeLength > caps_.MaxTextureWidth || !ValidPool(Pool) ||
         !IsTextureFormat(Format) || (Usage & (D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_RENDERTARGET)))
         return D3DERR_INVALIDCALL;
-    *ppCubeTexture = new CubeTextureImpl(this, EdgeLength, Levels, Usage, Format, Pool);
-    return S_OK;
+    return MakeChild<CubeTextureImpl>(ppCubeTexture, this, EdgeLength, Levels, Usage, Format, Pool);
 }
 
 HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
@@ -520,8 +532,7 @@ HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL 
         if (!LayoutFromFvf(FVF, layout, &stride) || Length < stride)
             return D3DERR_INVALIDCALL;
     }
-    *ppVertexBuffer = new VertexBufferImpl(this, Length, Usage, FVF, Pool);
-    return S_OK;
+    return MakeChild<VertexBufferImpl>(ppVertexBuffer, this, Length, Usage, FVF, Pool);
 }
 
 HRESULT Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
@@ -533,8 +544,7 @@ HRESULT Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3
     if (pSharedHandle || Length == 0 || Length > (1u << 30) || !ValidPool(Pool) || Pool == D3DPOOL_SCRATCH ||
         (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32))
         return D3DERR_INVALIDCALL;
-    *ppIndexBuffer = new IndexBufferImpl(this, Length, Usage, Format, Pool);
-    return S_OK;
+    return MakeChild<IndexBufferImpl>(ppIndexBuffer, this, Length, Usage, Format, Pool);
 }
 
 HRESULT Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample, DWORD,
@@ -546,8 +556,8 @@ HRESULT Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3
     if (pSharedHandle || Width == 0 || Height == 0 || Width > 16384 || Height > 16384 ||
         MultiSample != D3DMULTISAMPLE_NONE || !IsRenderTargetFormat(Format))
         return D3DERR_INVALIDCALL;
-    *ppSurface = new SurfaceImpl(this, Format, Width, Height, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, Lockable != FALSE);
-    return S_OK;
+    return MakeChild<SurfaceImpl>(ppSurface, this, Format, Width, Height, DWORD(D3DUSAGE_RENDERTARGET), D3DPOOL_DEFAULT,
+                                  Lockable != FALSE);
 }
 
 HRESULT Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
@@ -559,8 +569,8 @@ HRESULT Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT For
     if (pSharedHandle || Width == 0 || Height == 0 || Width > 16384 || Height > 16384 ||
         MultiSample != D3DMULTISAMPLE_NONE || !IsDepthFormat(Format))
         return D3DERR_INVALIDCALL;
-    *ppSurface = new SurfaceImpl(this, Format, Width, Height, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, false);
-    return S_OK;
+    return MakeChild<SurfaceImpl>(ppSurface, this, Format, Width, Height, DWORD(D3DUSAGE_DEPTHSTENCIL), D3DPOOL_DEFAULT,
+                                  false);
 }
 
 HRESULT Device::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
@@ -572,8 +582,7 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT F
     if (pSharedHandle || Width == 0 || Height == 0 || Width > 16384 || Height > 16384 || !ValidPool(Pool) ||
         Pool == D3DPOOL_MANAGED || !IsTextureFormat(Format))
         return D3DERR_INVALIDCALL;
-    *ppSurface = new SurfaceImpl(this, Format, Width, Height, 0, Pool, true);
-    return S_OK;
+    return MakeChild<SurfaceImpl>(ppSurface, this, Format, Width, Height, DWORD(0), Pool, true);
 }
 
 // ---- Surface copies -------------------------------------------------------------------------------
@@ -993,7 +1002,11 @@ HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE Type, IDirect3DStateBlock9** 
     *ppSB = nullptr;
     if (recording_ || Type < D3DSBT_ALL || Type > D3DSBT_VERTEXSTATE)
         return D3DERR_INVALIDCALL;
-    StateBlockImpl* block = new StateBlockImpl(this);
+    IDirect3DStateBlock9* made = nullptr;
+    HRESULT hr = MakeChild<StateBlockImpl>(&made, this);
+    if (FAILED(hr))
+        return hr;
+    StateBlockImpl* block = static_cast<StateBlockImpl*>(made);
     if (Type == D3DSBT_ALL)
         MaskAll(block->mask);
     else if (Type == D3DSBT_PIXELSTATE)
@@ -1015,8 +1028,11 @@ HRESULT Device::BeginStateBlock()
 {
     if (recording_)
         return D3DERR_INVALIDCALL;
-    recording_ = new StateBlockImpl(this);
-    // The block is not visible to the application until EndStateBlock: it does not count yet.
+    IDirect3DStateBlock9* made = nullptr;
+    HRESULT hr = MakeChild<StateBlockImpl>(&made, this);
+    if (FAILED(hr))
+        return hr;
+    recording_ = static_cast<StateBlockImpl*>(made);
     return S_OK;
 }
 
@@ -1132,8 +1148,7 @@ HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements
     raster::VertexLayout layout;
     if (!ParseDeclaration(pVertexElements, elements, layout))
         return D3DERR_INVALIDCALL;
-    *ppDecl = new VertexDeclarationImpl(this, std::move(elements), layout);
-    return S_OK;
+    return MakeChild<VertexDeclarationImpl>(ppDecl, this, std::move(elements), layout);
 }
 
 HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
@@ -1204,7 +1219,11 @@ HRESULT CreateShader(Device* device, const D3DCAPS9& caps, const DWORD* function
         OutputDebugStringA((std::string("Direct3D9: ") + what + " refused the shader:\n" + why).c_str());
         return D3DERR_INVALIDCALL;
     }
-    Impl* shader = new Impl(device);
+    Interface* made = nullptr;
+    HRESULT hr = MakeChild<Impl>(&made, device);
+    if (FAILED(hr))
+        return hr;
+    Impl* shader = static_cast<Impl*>(made);
     shader->tokens.assign(program->tokens.begin(), program->tokens.end());
     shader->program = std::move(program);
     *out = shader;

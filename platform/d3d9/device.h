@@ -178,6 +178,7 @@ public:
 private:
     ~Device();
     HRESULT CreateSwapChain(const D3DPRESENT_PARAMETERS& pp);
+    HRESULT TryCreateSwapChain(const D3DPRESENT_PARAMETERS& pp);
     bool Lost();
     HRESULT Draw(const raster::DrawCall& call, const uint8_t* upData, UINT upStride);
     bool BuildLayout(raster::VertexLayout& layout, bool* pretransformed) const;

@@ -10,12 +10,9 @@ namespace d3d9 {
 
 // ---- DeviceChild ----------------------------------------------------------------------------------
 
-DeviceChild::DeviceChild(Device* device, bool defaultPool) : device_(device), defaultPool_(defaultPool)
-{
-    device_->AddRef();
-    if (defaultPool_)
-        device_->CountDefaultPool(+1);
-}
+DeviceChild::DeviceChild(Device* device, bool defaultPool) : device_(device), defaultPool_(defaultPool) {}
+
+void DeviceChild::Attach() { AddRefExternal(); }
 
 DeviceChild::~DeviceChild() = default;
 
@@ -120,17 +117,13 @@ SurfaceImpl::SurfaceImpl(BaseTextureImpl* container, IUnknown* containerInterfac
     : Resource(container->OwnerDevice()), usage(usage), pool(pool), lockable(true), container(container),
       containerInterface(containerInterface)
 {
-    // A level does not keep the device alive on its own; the texture does.
-    device_->Release();
-    external_ = 0;
+    // A level is never attached: it does not keep the device alive on its own; the texture does.
     data.Allocate(format, w, h);
 }
 
 SurfaceImpl::SurfaceImpl(Device* device, D3DFORMAT format, UINT w, UINT h, DWORD usage, bool lockable, bool)
     : Resource(device), usage(usage), pool(D3DPOOL_DEFAULT), lockable(lockable), implicitSurface(true)
 {
-    device_->Release();
-    external_ = 0;
     data.Allocate(format, w, h);
 }
 

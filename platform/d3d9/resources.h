@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include <d3d9.h>
@@ -19,11 +21,30 @@ namespace d3d9 {
 
 class Device;
 
-// Shared reference logic of everything a device creates.
+// Builds a device object and attaches it; E_OUTOFMEMORY (nothing changed) when memory runs out.
+template <class T, class Interface, class... Args>
+HRESULT MakeChild(Interface** out, Args&&... args)
+{
+    T* object;
+    try {
+        object = new T(std::forward<Args>(args)...);
+    } catch (const std::bad_alloc&) {
+        *out = nullptr;
+        return E_OUTOFMEMORY;
+    }
+    object->Attach();
+    *out = object;
+    return S_OK;
+}
+
+// Shared reference logic of everything a device creates. An object starts with no reference on its
+// device; Attach, once it is fully built, takes the application's first reference (so a construction
+// that fails, out of memory, leaves the device as it was).
 class DeviceChild {
 public:
     explicit DeviceChild(Device* device, bool defaultPool = false);
     virtual ~DeviceChild();
+    void Attach();
 
     ULONG AddRefExternal();
     ULONG ReleaseExternal();
@@ -34,7 +55,7 @@ public:
 
 protected:
     Device* device_;
-    std::atomic<ULONG> external_{1};
+    std::atomic<ULONG> external_{0};
     std::atomic<int> internal_{0};
     bool defaultPool_;
 };

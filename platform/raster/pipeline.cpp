@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "raster/draw_context.h"
 #include "raster/vertex_stage.h"
@@ -155,11 +156,15 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
     }
     if (!VerticesInRange(vs, first, count))
         return false;
-    if (size_t(count) * stride > (size_t(1) << 31))
+    if (count > kMaxDrawVertices)
         return false;
-    im.vertices.resize(size_t(count) * stride);
-    im.screen.resize(size_t(count) * stride);
-    im.codes.resize(count);
+    try {
+        im.vertices.resize(size_t(count) * stride);
+        im.screen.resize(size_t(count) * stride);
+        im.codes.resize(count);
+    } catch (const std::bad_alloc&) {
+        return false;   // a draw too large for the memory there is
+    }
     float* verts = im.vertices.data();
     float* screen = im.screen.data();
     uint8_t* codes = im.codes.data();
@@ -244,9 +249,6 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
         chunk.arena.Clear();
         UINT p0 = UINT(uint64_t(prims) * UINT(j) / UINT(chunkCount));
         UINT p1 = UINT(uint64_t(prims) * UINT(j + 1) / UINT(chunkCount));
-        // Room for one set-up primitive per primitive (clipping rarely makes more), kept across draws.
-        chunk.arena.words.reserve(size_t(p1 - p0) * ((sizeof(Setup) + 7) / 8 + (size_t(sc.attrCount) * 12 + 7) / 8));
-        chunk.arena.offsets.reserve(p1 - p0);
         for (UINT p = p0; p < p1; ++p) {
             UINT vi[3];
             PrimitiveVertices(call.type, p, vi);
@@ -269,7 +271,6 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
         }
         // Bins in one flat array: count per tile, then place (the memory stays from draw to draw).
         chunk.start.assign(size_t(tiles) + 1, 0);
-        chunk.items.reserve(size_t(p1 - p0) * 2);
         const uint32_t n = uint32_t(chunk.arena.offsets.size());
         auto eachTile = [&](uint32_t i, auto&& f) {
             const Setup& st = chunk.arena.At(i);
@@ -289,6 +290,21 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
         for (uint32_t i = 0; i < n; ++i)
             eachTile(i, [&](int t) { chunk.items[chunk.fill[size_t(t)]++] = i; });
     };
+    // Room for one set-up primitive per primitive (clipping rarely makes more) and two tiles each,
+    // kept across draws; reserved here, where a failure can refuse the draw.
+    try {
+        for (int j = 0; j < chunkCount; ++j) {
+            PrimitiveChunk& chunk = im.chunks[size_t(j)];
+            size_t n = size_t(uint64_t(prims) * UINT(j + 1) / UINT(chunkCount) - uint64_t(prims) * UINT(j) / UINT(chunkCount));
+            chunk.arena.words.reserve(n * ((sizeof(Setup) + 7) / 8 + (size_t(sc.attrCount) * 12 + 7) / 8));
+            chunk.arena.offsets.reserve(n);
+            chunk.items.reserve(n * 2);
+            chunk.start.reserve(size_t(tiles) + 1);
+            chunk.fill.reserve(size_t(tiles));
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (parallel)
         im.workers.Run(chunkCount, setupJob);
     else

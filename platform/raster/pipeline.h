@@ -23,6 +23,7 @@ constexpr int kStreams = 16;
 constexpr int kMaxElements = 64;
 constexpr int kMaxLights = 8;
 constexpr int kMaxLevels = 14;
+constexpr UINT kMaxDrawVertices = 3 * 0x00100000;   // vertices one draw may reference (3 x MaxPrimitiveCount)
 
 // A colour or depth surface the pipeline writes.
 struct Target {

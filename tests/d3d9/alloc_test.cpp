@@ -1,4 +1,5 @@
-// Drawing allocates nothing once a scene has been drawn: the pipeline keeps its working memory.
+// Drawing allocates nothing once a scene has been drawn (the pipeline keeps its working memory), and
+// allocations that fail are reported, not fatal.
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -9,6 +10,7 @@
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
+std::atomic<std::size_t> g_failAbove{0};   // non-zero: larger allocations fail
 // A place for a debugger's breakpoint when the count is not zero.
 __attribute__((noinline)) void CountAllocation() { ++g_allocations; }
 } // namespace
@@ -20,6 +22,8 @@ void* operator new(std::size_t n)
 {
     if (g_counting)
         CountAllocation();
+    if (g_failAbove && n > g_failAbove)
+        throw std::bad_alloc();
     if (void* p = std::malloc(n ? n : 1))
         return p;
     throw std::bad_alloc();
@@ -54,6 +58,31 @@ TEST_F(Allocations, NonePerFrameOnceWarm)
     g_counting = false;
     EXPECT_EQ(g_allocations.load(), 0);
     s.Release();
+}
+
+// Objects too large for the memory there is are refused with E_OUTOFMEMORY and leave the device's
+// count as it was; a reset that cannot have its back buffer fails and a later one succeeds.
+TEST_F(Allocations, OutOfMemoryIsReported)
+{
+    const ULONG refs = dev->AddRef() - 1;
+    dev->Release();
+    g_failAbove = 1u << 20;
+    IDirect3DTexture9* t = nullptr;
+    EXPECT_EQ(dev->CreateTexture(1024, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), E_OUTOFMEMORY);
+    EXPECT_EQ(t, nullptr);
+    IDirect3DVertexBuffer9* vb = nullptr;
+    EXPECT_EQ(dev->CreateVertexBuffer(8u << 20, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), E_OUTOFMEMORY);
+    IDirect3DSurface9* rt = nullptr;
+    EXPECT_EQ(dev->CreateRenderTarget(2048, 2048, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &rt, nullptr),
+              E_OUTOFMEMORY);
+    D3DPRESENT_PARAMETERS big = Params(2048, 2048);
+    EXPECT_EQ(dev->Reset(&big), D3DERR_OUTOFVIDEOMEMORY);
+    g_failAbove = 0;
+    EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    D3DPRESENT_PARAMETERS p = Params(width, height);
+    EXPECT_EQ(dev->Reset(&p), S_OK);
+    EXPECT_EQ(dev->AddRef() - 1, refs);
+    dev->Release();
 }
 
 } // namespace

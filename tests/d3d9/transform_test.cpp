@@ -276,6 +276,28 @@ TEST_F(Transform, IndexedDrawsWithBothIndexSizesAndBaseVertex)
         dev->SetIndices(nullptr);
         ib->Release();
     }
+    // Indices far apart over a stream of stride 0 would need a huge vertex range: refused, not drawn.
+    {
+        const uint32_t far[3] = {0, 1, 0xFFFFFFF0u};
+        IDirect3DIndexBuffer9* ib = nullptr;
+        ASSERT_EQ(dev->CreateIndexBuffer(sizeof far, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib, nullptr), S_OK);
+        ib->Lock(0, 0, &p, 0);
+        std::memcpy(p, far, sizeof far);
+        ib->Unlock();
+        dev->SetFVF(kTLFvf);
+        dev->SetStreamSource(0, vb, 0, 0);
+        dev->SetIndices(ib);
+        dev->BeginScene();
+        EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1), D3DERR_INVALIDCALL);
+        dev->EndScene();
+        dev->SetIndices(nullptr);
+        ib->Release();
+        D3DCAPS9 caps;
+        dev->GetDeviceCaps(&caps);
+        dev->BeginScene();
+        EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, 0, caps.MaxPrimitiveCount + 1), D3DERR_INVALIDCALL);
+        dev->EndScene();
+    }
     // A strip and the user-pointer indexed draw give the same square.
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     const uint16_t strip[4] = {2, 3, 4, 5};
