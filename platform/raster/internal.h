@@ -83,6 +83,7 @@ struct MergeSetup {
     Target color, depth;
     bool earlyDepth = false;   // the test can run before the pixel stage
     bool depth24 = false;      // 24-bit depth, LESS or LESSEQUAL, no stencil: the common early test
+    bool depth16 = false;      // the same with 16-bit depth
 };
 void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pixelWritesDepth);
 // Depth (and stencil) test of the alive lanes of the quad at lane `first`, before shading.

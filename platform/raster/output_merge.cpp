@@ -298,8 +298,11 @@ void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pix
     m.blendFactor[3] = float(k >> 24) / 255.0f;
     m.writeMask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
     m.earlyDepth = (m.depthTest || m.stencil) && !m.alphaTest && !pixelCanKill && !pixelWritesDepth;
-    m.depth24 = !m.stencil && m.depthTest && (s.depth.format == D3DFMT_D24S8 || s.depth.format == D3DFMT_D24X8) &&
-                (m.depthFunc == D3DCMP_LESSEQUAL || m.depthFunc == D3DCMP_LESS);
+    const bool lessFunc = m.depthFunc == D3DCMP_LESSEQUAL || m.depthFunc == D3DCMP_LESS;
+    m.depth24 = !m.stencil && m.depthTest && lessFunc &&
+                (s.depth.format == D3DFMT_D24S8 || s.depth.format == D3DFMT_D24X8);
+    m.depth16 = !m.stencil && m.depthTest && lessFunc &&
+                (s.depth.format == D3DFMT_D16 || s.depth.format == D3DFMT_D16_LOCKABLE);
 }
 
 void EarlyDepthQuad(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys, int first)
@@ -347,6 +350,23 @@ void EarlyDepthQuad(const MergeSetup& m, PixelBatch& b, const int* xs, const int
             if (dq < old || (equalPasses && dq == old)) {
                 if (m.depthWrite)
                     *p = (dq << 8) | (*p & 255);
+            } else {
+                b.alive[i] = 0;
+            }
+        }
+        return;
+    }
+    if (m.depth16) {
+        // 16-bit depth, LESS or LESSEQUAL, no stencil.
+        const bool equalPasses = m.depthFunc == D3DCMP_LESSEQUAL;
+        for (int i = first; i < first + 4; ++i) {
+            if (!b.alive[i])
+                continue;
+            uint16_t* p = reinterpret_cast<uint16_t*>(m.depth.bits + size_t(ys[i]) * m.depth.pitch) + xs[i];
+            const uint32_t dq = uint32_t(Clamp01(b.depth[i]) * 65535.0f + 0.5f), old = *p;
+            if (dq < old || (equalPasses && dq == old)) {
+                if (m.depthWrite)
+                    *p = uint16_t(dq);
             } else {
                 b.alive[i] = 0;
             }

@@ -70,8 +70,11 @@ void Workers::RunJobs(int count, JobFn fn, void* ctx)
     }
     // Jobs other threads claimed may still run.
     auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-    while (finished_.load(std::memory_order_acquire) < count && std::chrono::steady_clock::now() < until)
+    for (int i = 1; finished_.load(std::memory_order_acquire) < count; ++i) {
         __builtin_ia32_pause();
+        if ((i & 63) == 0 && std::chrono::steady_clock::now() >= until)
+            break;
+    }
     std::unique_lock<std::mutex> g(lock_);
     done_.wait(g, [&] { return finished_.load(std::memory_order_acquire) >= count; });
 }
@@ -83,9 +86,13 @@ void Workers::Loop(int worker)
         // Draws come in quick succession: after a job, look for the next one for a few tens of
         // microseconds before sleeping.
         if (seen != 0) {
+            // The clock is read every 64 pauses, not on every one.
             auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-            while (published_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+            for (int i = 1; published_.load(std::memory_order_acquire) == seen; ++i) {
                 __builtin_ia32_pause();
+                if ((i & 63) == 0 && std::chrono::steady_clock::now() >= until)
+                    break;
+            }
         }
         JobFn fn;
         void* ctx;

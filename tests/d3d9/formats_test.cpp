@@ -152,6 +152,11 @@ TEST_F(Formats, SixteenBitBackBuffer)
     EXPECT_EQ(Pixel(20, 20), 0xFF0000FFu);
     DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 8, 8, 0xFF808080), 2);
     EXPECT_COLOR_NEAR(Pixel(2, 2), 0xFF808080, 5);
+    // The 16-bit depth buffer: farther is hidden, nearer is drawn.
+    DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 8, 8, 0xFF00FF00, 0.7f), 2);
+    EXPECT_COLOR_NEAR(Pixel(2, 2), 0xFF808080, 5);
+    DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 8, 8, 0xFF00FF00, 0.2f), 2);
+    EXPECT_EQ(Pixel(2, 2), 0xFF00FF00u);
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
 }
 
