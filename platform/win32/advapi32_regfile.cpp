@@ -10,6 +10,7 @@
 #include "win32/advapi32_regfile.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 namespace win32::reg {
 
@@ -128,6 +129,45 @@ void AppendKey(std::string& out, const std::string& path, const Key& key)
 
 // ---- Parsing ----
 
+// The registry's documented depth: a file asking for deeper keys is corrupt.
+constexpr size_t kMaxKeyDepth = 512;
+
+// Lookups while a file is read go through an index, so that a file of many keys or values reads in
+// time proportional to its size (the tree's own lookups scan their lists).
+class ParseIndex {
+public:
+    Key& Subkey(Key& parent, const std::string& name)
+    {
+        auto& known = subkeys_[&parent];
+        auto [it, added] = known.emplace(Fold(name), nullptr);
+        if (added) {
+            parent.subkeys.push_back(std::make_unique<Key>());
+            parent.subkeys.back()->name = name;
+            it->second = parent.subkeys.back().get();
+        }
+        return *it->second;
+    }
+
+    void SetValue(Key& key, const std::string& name, DWORD type, std::vector<BYTE> data)
+    {
+        auto [it, added] = values_[&key].emplace(Fold(name), key.values.size());
+        if (added) key.values.push_back(Value{name, type, {}});
+        Value& v = key.values[it->second];
+        v.type = type;
+        v.data = std::move(data);
+    }
+
+private:
+    static std::string Fold(std::string s)
+    {
+        for (char& c : s) c = FoldCase(c);
+        return s;
+    }
+
+    std::unordered_map<const Key*, std::unordered_map<std::string, Key*>> subkeys_;
+    std::unordered_map<const Key*, std::unordered_map<std::string, size_t>> values_;
+};
+
 struct Cursor {
     const std::string& line;
     size_t pos = 0;
@@ -229,7 +269,7 @@ bool ParseHexNumber(Cursor& c, size_t maxDigits, DWORD& out)
     return n > 0 && HexDigit(c.Peek()) < 0;
 }
 
-bool ParseKeyLine(const std::string& line, Tree& tree, Key*& current, std::string& why)
+bool ParseKeyLine(const std::string& line, Tree& tree, ParseIndex& index, Key*& current, std::string& why)
 {
     if (line.back() != ']') {
         why = "key line does not end with ']'";
@@ -246,6 +286,10 @@ bool ParseKeyLine(const std::string& line, Tree& tree, Key*& current, std::strin
             }
             parts.push_back(part);
             part.clear();
+            if (parts.size() > kMaxKeyDepth + 1) {
+                why = "key nested deeper than " + std::to_string(kMaxKeyDepth) + " levels";
+                return false;
+            }
         } else if (body[i] == '%') {
             const int hi = i + 1 < body.size() ? HexDigit(body[i + 1]) : -1;
             const int lo = i + 2 < body.size() ? HexDigit(body[i + 2]) : -1;
@@ -275,13 +319,13 @@ bool ParseKeyLine(const std::string& line, Tree& tree, Key*& current, std::strin
             why = "key name holds a zero byte";
             return false;
         }
-        key = &key->AddSubkey(parts[i]);
+        key = &index.Subkey(*key, parts[i]);
     }
     current = key;
     return true;
 }
 
-bool ParseValueLine(const std::string& line, Key* current, std::string& why)
+bool ParseValueLine(const std::string& line, ParseIndex& index, Key* current, std::string& why)
 {
     if (!current) {
         why = "value before any key";
@@ -333,7 +377,7 @@ bool ParseValueLine(const std::string& line, Key* current, std::string& why)
         why = "unexpected text after the value";
         return false;
     }
-    current->SetValue(name, type, std::move(data));
+    index.SetValue(*current, name, type, std::move(data));
     return true;
 }
 
@@ -416,6 +460,7 @@ std::string Serialize(const Tree& tree)
 bool Parse(const std::string& text, Tree& out, std::string& why)
 {
     Tree tree;
+    ParseIndex index;
     Key* current = nullptr;
     size_t lineNo = 0;
     size_t start = 0;
@@ -428,8 +473,8 @@ bool Parse(const std::string& text, Tree& out, std::string& why)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         std::string lineWhy;
-        const bool ok = line[0] == '[' ? ParseKeyLine(line, tree, current, lineWhy)
-                                       : ParseValueLine(line, current, lineWhy);
+        const bool ok = line[0] == '[' ? ParseKeyLine(line, tree, index, current, lineWhy)
+                                       : ParseValueLine(line, index, current, lineWhy);
         if (!ok) {
             why = "line " + std::to_string(lineNo) + ": " + lineWhy;
             return false;
