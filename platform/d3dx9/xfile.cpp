@@ -346,7 +346,8 @@ private:
 
 class Builder {
 public:
-    Builder(const Tree& tree, XMeshData& out, XFault& fault) : tree_(tree), out_(out), fault_(fault) {}
+    Builder(const Tree& tree, XMeshData& out, XFault& fault, uint64_t maxPlaced)
+        : tree_(tree), out_(out), fault_(fault), maxPlaced_(maxPlaced) {}
 
     bool Build()
     {
@@ -395,6 +396,15 @@ private:
         return nullptr;
     }
 
+    // References multiply what a file places, not what it holds: the budget bounds the work and the
+    // mesh that a small file can make.
+    bool Place(Numbers& n)
+    {
+        placed_ += n.Remaining();
+        return placed_ <= maxPlaced_ ||
+               n.Fail(Printf("the meshes the file places hold more than %llu numbers", maxPlaced_));
+    }
+
     bool Frame(const Object& frame, const Matrix& parent)
     {
         Matrix local = Matrix::Identity();
@@ -423,6 +433,7 @@ private:
     bool Material(const Object& o, XMaterial& m)
     {
         Numbers n(tree_, o, fault_);
+        if (!Place(n)) return false;
         for (float& c : m.diffuse)
             if (!n.Float(c, "face colour")) return false;
         if (!n.Float(m.power, "specular power")) return false;
@@ -491,6 +502,7 @@ private:
     {
         ++meshes_;
         Numbers n(tree_, mesh, fault_);
+        if (!Place(n)) return false;
         uint32_t nV;
         if (!n.Count(nV, "vertex count")) return false;
         std::vector<float> pos;
@@ -510,6 +522,7 @@ private:
         const uint32_t materialBase = uint32_t(out_.materials.size());
         if (const Object* o = FirstChild(mesh, "MeshNormals")) {
             Numbers nn(tree_, *o, fault_);
+            if (!Place(nn)) return false;
             uint32_t count;
             if (!nn.Count(count, "normal count")) return false;
             if (uint64_t(count) * 3 > nn.Remaining())
@@ -520,6 +533,7 @@ private:
         }
         if (const Object* o = FirstChild(mesh, "MeshTextureCoords")) {
             Numbers nt(tree_, *o, fault_);
+            if (!Place(nt)) return false;
             uint32_t count;
             if (!nt.Count(count, "coordinate count")) return false;
             if (count != nV) return nt.Fail(Printf("has %llu coordinates for %llu vertices", count, nV));
@@ -530,6 +544,7 @@ private:
         }
         if (const Object* o = FirstChild(mesh, "MeshMaterialList")) {
             Numbers nm(tree_, *o, fault_);
+            if (!Place(nm)) return false;
             uint32_t count, indexed;
             if (!nm.Count(count, "material count") || !nm.Count(indexed, "face index count")) return false;
             if (indexed > nF) return nm.Fail(Printf("gives materials for %llu faces, the mesh has %llu", indexed, nF));
@@ -674,11 +689,13 @@ private:
     std::unordered_map<std::string, uint32_t> named_;
     std::vector<std::pair<size_t, size_t>> plain_;
     uint32_t meshes_ = 0;
+    uint64_t maxPlaced_;
+    uint64_t placed_ = 0;
 };
 
 }  // namespace
 
-bool ParseXFile(const char* data, size_t size, XMeshData& mesh, XFault& fault)
+bool ParseXFile(const char* data, size_t size, XMeshData& mesh, XFault& fault, uint64_t maxPlacedNumbers)
 {
     mesh = XMeshData{};
     fault = XFault{};
@@ -702,7 +719,7 @@ bool ParseXFile(const char* data, size_t size, XMeshData& mesh, XFault& fault)
     Lexer lex(data + 16, data + size, 1);
     Parser parser(lex, tree, fault);
     if (!parser.File()) return false;
-    Builder builder(tree, mesh, fault);
+    Builder builder(tree, mesh, fault, maxPlacedNumbers);
     if (!builder.Build()) {
         mesh = XMeshData{};
         return false;

@@ -11,6 +11,9 @@
 namespace d3dx {
 
 constexpr uint32_t kMaxXNesting = 32;
+// Every placement of a mesh (a frame's reference places it once more) reads its numbers again; all
+// placements together read at most this many, twice what the largest file can hold.
+constexpr uint64_t kMaxXPlacedNumbers = uint64_t(1) << 26;
 
 struct XMaterial {
     float diffuse[4] = {0, 0, 0, 1};  // faceColor
@@ -41,6 +44,8 @@ struct XFault {
 };
 
 // Parses a text .x file ("xof 03xxtxt 0032" or "0064"). Binary and compressed files are refused.
-bool ParseXFile(const char* data, size_t size, XMeshData& mesh, XFault& fault);
+// maxPlacedNumbers bounds what the meshes the file places hold (tests lower it).
+bool ParseXFile(const char* data, size_t size, XMeshData& mesh, XFault& fault,
+                uint64_t maxPlacedNumbers = kMaxXPlacedNumbers);
 
 }  // namespace d3dx

@@ -129,6 +129,32 @@ TEST(XFile, ReferencedMeshIsPlacedByItsFrame)
     EXPECT_EQ(mesh.positions[2], 5.0f);
 }
 
+// A frame's reference places its mesh once more: what the placements hold together is bounded
+// (by default twice what the largest file can hold; lowered here), so a small file cannot
+// multiply into an unbounded mesh.
+TEST(XFile, PlacementsOfOneMeshAreBounded)
+{
+    auto file = [](int references) {
+        std::string s = "xof 0303txt 0032\n"
+                        "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"             // 15 numbers
+                        " MeshNormals { 1; 0;0;1;; 1; 3;0,0,0;; } }\n"                  // 9 numbers
+                        "Frame F {";
+        for (int i = 0; i < references; ++i) s += " { M }";
+        return s + " }\n";
+    };
+    d3dx::XMeshData mesh;
+    d3dx::XFault fault;
+    const std::string once = file(1), forty = file(40), fortyOne = file(41);
+    ASSERT_TRUE(d3dx::ParseXFile(once.data(), once.size(), mesh, fault, 24)) << fault.text;
+    ASSERT_TRUE(d3dx::ParseXFile(forty.data(), forty.size(), mesh, fault, 40 * 24)) << fault.text;
+    EXPECT_EQ(mesh.FaceCount(), 40u);
+    EXPECT_FALSE(d3dx::ParseXFile(fortyOne.data(), fortyOne.size(), mesh, fault, 40 * 24));
+    EXPECT_NE(fault.text.find("the meshes the file places hold more than 960 numbers"), std::string::npos)
+        << fault.text;
+    EXPECT_EQ(mesh.VertexCount(), 0u);
+    static_assert(d3dx::kMaxXPlacedNumbers >= (uint64_t(64) << 20), "twice the numbers a 64 MiB file holds");
+}
+
 struct BadX {
     const char* name;
     std::string text;
