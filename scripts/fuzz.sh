@@ -3,10 +3,12 @@
 # build-fuzz and runs each on its corpus for a given time:
 #   scripts/fuzz.sh [seconds per target] [target...]
 # Defaults: 60 seconds, every target (bmp xfile assembler shader shader_device registry).
-# FUZZ_PARALLEL=<n> runs n targets at a time (default 1). Each target's corpus grows from run to
-# run in build-fuzz/corpus/<target>; it starts from the generated seeds (build-fuzz/seeds) and the
-# committed inputs of tests/fuzz/corpus/<target>, which are all run first. A crash, hang, leak or
-# sanitizer report is kept in build-fuzz/findings/<target>/ and makes the script fail.
+# FUZZ_PARALLEL=<n> runs n targets at a time (default 1); FUZZ_BUILD=<folder> uses another build
+# folder than build-fuzz. Each target's corpus grows from run to run in <folder>/corpus/<target>;
+# it starts from the generated seeds (<folder>/seeds) and the committed inputs of
+# tests/fuzz/corpus/<target>, which are all run first. A crash, hang, leak or sanitizer report is
+# kept in <folder>/findings/<target>/ and makes the script fail; <folder>/executions/<target>
+# counts the executions of all runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -15,7 +17,8 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(bmp xfile assembler shader shader_device registry)
 parallel=${FUZZ_PARALLEL:-1}
-out="$root/build-fuzz"
+out=${FUZZ_BUILD:-build-fuzz}
+case "$out" in /*) ;; *) out="$root/$out" ;; esac
 
 scripts/setup.sh
 CC=clang CXX=clang++ scripts/build.sh "$out" -DDULMEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -32,10 +35,13 @@ run_one() {
     local t=$1
     local dict=tests/fuzz/dict/$t.dict
     [ "$t" = shader_device ] && dict=tests/fuzz/dict/shader.dict
+    # The committed media are large; mutations of a smaller prefix reach the same code faster.
+    local maxlen=0
+    case "$t" in bmp|xfile) maxlen=65536 ;; esac
     mkdir -p "$out/corpus/$t" "$out/findings/$t" "$out/logs" "$out/executions" tests/fuzz/corpus/$t
     local log="$out/logs/$t.log" status=0
     "$out/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -dict="$dict" -artifact_prefix="$out/findings/$t/" \
+        -max_len="$maxlen" -dict="$dict" -artifact_prefix="$out/findings/$t/" \
         "$out/corpus/$t" "$out/seeds/$t" "tests/fuzz/corpus/$t" >"$log" 2>&1 || status=$?
     local runs
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

@@ -41,9 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     FUZZ_CHECK(plain.size() >= 2 && plain.back() == sm1::kEndToken);
+    // The assembler checks against the model, not a device: vertex constants go up to c255.
+    sm1::Sm1Limits model;
+    model.maxVertexShaderConst = 256;
     size_t length = 0;
     std::string why;
-    FUZZ_CHECK(sm1::ValidateShader(plain.data(), plain.size(), sm1::Sm1Limits(), &why, &length));
+    FUZZ_CHECK(sm1::ValidateShader(plain.data(), plain.size(), model, &why, &length));
     FUZZ_CHECK(length == plain.size());
 
     const std::string text = sm1::Disassemble(plain.data(), plain.size());
@@ -62,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sm1::DebugInfo info;
     FUZZ_CHECK(sm1::ReadDebugInfo(debug.data(), debug.size(), info));
     FUZZ_CHECK(info.fileName == "fuzz.sh");
-    FUZZ_CHECK(sm1::ValidateShader(debug.data(), debug.size(), sm1::Sm1Limits(), &why, &length));
+    FUZZ_CHECK(sm1::ValidateShader(debug.data(), debug.size(), model, &why, &length));
     return 0;
 }
