@@ -63,7 +63,7 @@ protected:
 // QueryInterface for an object that answers to the listed interface identifiers.
 HRESULT QueryFor(IUnknown* self, REFIID riid, void** ppv, std::initializer_list<const IID*> ids);
 
-// The part of a device child's interface I that is the same for every kind: reference counts and
+// What every device child's interface I has in common: reference counts and
 // GetDevice. Base is DeviceChild or a class derived from it.
 template <class I, class Base = DeviceChild>
 class Child : public I, public Base {
