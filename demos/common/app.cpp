@@ -148,12 +148,15 @@ LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         }
         break;
 
+    // Virtual-key codes run from 0 to 255; a message carrying a larger value has no entry.
     case WM_KEYDOWN:
-        byKeyDown[wParam & 0xFF] = 1;
+        if (wParam < sizeof(byKeyDown))
+            byKeyDown[wParam] = 1;
         break;
 
     case WM_KEYUP:
-        byKeyDown[wParam & 0xFF] = 0;
+        if (wParam < sizeof(byKeyDown))
+            byKeyDown[wParam] = 0;
         break;
     }
     return CD3DApplication::HandleMessage(hWnd, uMsg, wParam, lParam);

@@ -376,6 +376,23 @@ TEST_F(AppTest, ContextMenuAndLeftButtonAreConsumed)
         EXPECT_NE(m.message, UINT(WM_ENTERMENULOOP));
 }
 
+// Key codes beyond the table's 256 entries are no key: they set nothing, and no key of the table
+// that shares their low byte.
+TEST_F(AppTest, KeyMessagesOutsideTheTableSetNothing)
+{
+    ASSERT_EQ(CreateApp(), S_OK);
+    for (const WPARAM vk : {WPARAM(0x100 + 'B'), WPARAM(0x1000 + 'W'), ~WPARAM(0)}) {
+        Send(WM_KEYDOWN, vk, 1);
+        Send(WM_KEYUP, vk, LPARAM(0xC0000001u));
+        Send(WM_KEYDOWN, vk, 1);
+    }
+    for (int k = 0; k < 256; ++k)
+        ASSERT_EQ(app->byKeyDown[k], 0) << k;
+    ASSERT_EQ(app->UpdateScene(), S_OK);
+    EXPECT_TRUE(app->bPerPixel);
+    EXPECT_EQ(app->fEyeDistance, -50.0f);
+}
+
 // The textures and shaders each toggle combination binds, read back from the device after a
 // drawing without text (the fonts leave the fixed-function pixel stage behind).
 TEST_F(AppTest, DrawingBindsTexturesAndShadersByTheToggles)
