@@ -364,16 +364,45 @@ TEST_F(AppTest, RightDragMovesTheLightByTheWindowWidth)
 TEST_F(AppTest, ContextMenuAndLeftButtonAreConsumed)
 {
     ASSERT_EQ(CreateApp(), S_OK);
-    win32::testing::RecordMessages(true);
+    // The shell's handler would ask for its popup menu, which no program carries, and that
+    // request leaves its error code behind.
+    SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(Send(WM_CONTEXTMENU, WPARAM(app->hWnd), MAKELPARAM(100, 100)), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS)) << "the shell's handler saw the context-menu message";
     EXPECT_EQ(Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10)), 0);
     EXPECT_EQ(GetCapture(), app->hWnd);
     EXPECT_EQ(Send(WM_LBUTTONUP, 0, MAKELPARAM(10, 10)), 0);
     EXPECT_EQ(GetCapture(), (HWND)NULL);
+}
+
+// The right button and the mouse moves go on to the shell's handler after the program's own
+// work: the default handling turns a right-button release into a context-menu message, and the
+// shell moves the device cursor with every move.
+TEST_F(AppTest, RightButtonAndMovesReachTheShell)
+{
+    ASSERT_EQ(CreateApp(), S_OK);
+    win32::testing::RecordMessages(true);
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(30, 40));
+    Send(WM_RBUTTONUP, 0, MAKELPARAM(30, 40));
     win32::testing::RecordMessages(false);
-    // No popup menu was tracked: the shell's handler never saw the context-menu message.
+    size_t contextMenus = 0;
     for (const auto& m : win32::testing::RecordedMessages())
-        EXPECT_NE(m.message, UINT(WM_ENTERMENULOOP));
+        contextMenus += m.message == WM_CONTEXTMENU;
+    EXPECT_EQ(contextMenus, 1u);
+
+    for (const bool rightButton : {false, true}) {
+        SCOPED_TRACE(rightButton ? "right button held" : "no button");
+        if (rightButton)
+            Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(30, 40));
+        const int x = rightButton ? 123 : 77, y = rightButton ? 45 : 66;
+        POINT p = {x, y};
+        ClientToScreen(app->hWnd, &p);
+        SetCursorPos(p.x, p.y);
+        Send(WM_MOUSEMOVE, rightButton ? MK_RBUTTON : 0, MAKELPARAM(x, y));
+        const d3d9testing::CursorState cursor = d3d9testing::GetCursorState(app->pDevice);
+        EXPECT_EQ(cursor.x, x);
+        EXPECT_EQ(cursor.y, y);
+    }
 }
 
 // Key codes beyond the table's 256 entries are no key: they set nothing, and no key of the table
@@ -539,6 +568,72 @@ TEST_F(AppTest, ResetsAndReleaseLeaveNoDeviceObjectBehind)
     // The release steps are safe to run again.
     EXPECT_EQ(app->ReleaseVolatileResources(), S_OK);
     EXPECT_EQ(app->ReleaseDeviceResources(), S_OK);
+}
+
+// A resize drag resets the device: the projection and the trackball follow the new back buffer,
+// the sphere's rotation starts again from the identity, and the toggles, the eye distance and the
+// light are kept.
+TEST_F(AppTest, AResizeResetKeepsTheTogglesAndStartsTheRotationAgain)
+{
+    ASSERT_EQ(CreateApp(), S_OK);
+    IDirect3DDevice9* dev = app->pDevice;
+
+    // Turn the sphere, switch the toggles, move the eye and the light.
+    POINT p = {400, 300};
+    ClientToScreen(app->hWnd, &p);
+    SetCursorPos(p.x, p.y);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 300));
+    ASSERT_EQ(app->UpdateScene(), S_OK);
+    SetCursorPos(p.x + 60, p.y - 20);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(460, 280));
+    ASSERT_EQ(app->UpdateScene(), S_OK);
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(460, 280));
+    const D3DXMATRIX turned = app->trackball.GetRotationMatrix();
+    ASSERT_GT(std::fabs(turned._11 - 1.0f) + std::fabs(turned._13), 0.01f) << "the drag turned the sphere";
+    Key('B', true);
+    Key('W', true);
+#if DEMO_HAS_PIXEL_SHADERS
+    Key('P', true);
+#endif
+    ASSERT_EQ(app->UpdateScene(), S_OK);
+    Key('W', false);
+    Key('B', false);
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 100));
+    Send(WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(200, 50));
+    Send(WM_RBUTTONUP, 0, MAKELPARAM(200, 50));
+    ASSERT_EQ(app->UpdateScene(), S_OK);
+    const float eye = app->fEyeDistance;
+    const D3DXVECTOR4 light = app->vLightDir;
+    EXPECT_NEAR(eye, -50.0f + kExpect.eyeStep, 1e-5f);
+
+    win32::testing::InjectResize(app->hWnd, 640, 400);
+    MSG msg;
+    for (int i = 0; i < 100 && PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    ASSERT_EQ(app->pDevice, dev) << "a reset, not a new device";
+    ASSERT_EQ(app->backBufferDesc.Width, 640u);
+    ASSERT_EQ(app->backBufferDesc.Height, 400u);
+    D3DXMATRIX proj;
+    D3DXMatrixPerspectiveFovLH(&proj, 0.05f, 640.0f / 400.0f, 1.0f, 10000.0f);
+    ExpectMatrixNear(app->matProjection, proj, 1e-6f, "projection after the resize");
+    EXPECT_EQ(app->trackball.nWidth, 640);
+    EXPECT_EQ(app->trackball.nHeight, 400);
+    EXPECT_EQ(Constant(33), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
+
+    // The next update draws the sphere unturned, through the new projection.
+    ASSERT_EQ(app->UpdateScene(), S_OK);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    ExpectMatrixNear(ConstantMatrix(dev, 0), identity, 1e-6f, "c0-c3 after the resize");
+    ExpectMatrixNear(ConstantMatrix(dev, 8), ExpectedWvp(identity, eye, 640, 400), 1e-5f, "c8-c11 after the resize");
+    EXPECT_FALSE(app->bPerPixel);
+#if DEMO_HAS_PIXEL_SHADERS
+    EXPECT_TRUE(app->bUsePs14);
+#endif
+    EXPECT_EQ(app->fEyeDistance, eye);
+    EXPECT_EQ(app->vLightDir, light);
 }
 
 TEST_F(AppTest, MissingMeshLeavesTheBuffersEmptyAndTheProgramRunning)
