@@ -739,31 +739,71 @@ TEST_F(AppTest, Ps14SupportFollowsTheDeviceInUse)
     EXPECT_FALSE(app->bUsePs14) << "the waiting P press is read on the new device";
 }
 
-// The last line names the pixel shader: three texts for the three states.
-TEST_F(AppTest, PixelShaderLineFollowsTheToggles)
+#endif
+
+// The overlay against the lines of the programs' description drawn by the test's own fonts, in
+// their places and colours, over the same background: the top-left area matches pixel for pixel,
+// for each state of the pixel-shader line.
+TEST_F(AppTest, OverlayIsTheDescribedLinesInTheirPlacesAndColours)
 {
     ASSERT_EQ(CreateApp(), S_OK);
-    auto line = [&](BOOL supported, BOOL ps14) {
-        app->bPs14Supported = supported;
-        app->bUsePs14 = ps14;
-        EXPECT_EQ(app->DrawScene(), S_OK);
-        const std::vector<uint32_t> px = ReadBack();
-        const UINT w = app->backBufferDesc.Width;
-        // Where the line is white (the background of Dulmex62s follows the choice too).
-        std::vector<bool> text;
-        for (UINT y = 84; y < 100; ++y)
-            for (UINT x = 0; x < 300; ++x)
-                text.push_back((px[y * w + x] & 0xFFFFFF) == 0xFFFFFF);
-        EXPECT_GT(std::count(text.begin(), text.end(), true), 40) << "white text at (2, 85)";
-        return text;
+    ASSERT_EQ(app->RenderFrame(), S_OK);
+    ASSERT_NE(app->strFrameRate[0], 0) << "the first frame writes the statistics line";
+    IDirect3DDevice9* dev = app->pDevice;
+    CTextureFont stats("Arial", 12, FontBold), help("Arial", 9, FontBold);
+    for (CTextureFont* font : {&stats, &help}) {
+        ASSERT_EQ(font->CreateDeviceResources(dev), S_OK);
+        ASSERT_EQ(font->PrepareDeviceState(), S_OK);
+    }
+    struct Case {
+        BOOL supported, ps14;
+        const char* line; // the last line, none in Dulmex61
     };
-    const auto ps11 = line(TRUE, FALSE), ps14 = line(TRUE, TRUE), none = line(FALSE, TRUE);
-    EXPECT_NE(ps11, ps14);
-    EXPECT_NE(ps11, none);
-    EXPECT_NE(ps14, none);
-    EXPECT_EQ(line(FALSE, FALSE), none) << "without 1.4 the choice does not show";
-}
+#if DEMO_HAS_PIXEL_SHADERS
+    const Case cases[] = {{TRUE, FALSE, "P - Pixel Shader ps.1.1"},
+                          {TRUE, TRUE, "P - Pixel Shader ps.1.4"},
+                          {FALSE, TRUE, "ps.1.4 Not Supported"},
+                          {FALSE, FALSE, "ps.1.4 Not Supported"}};
+#else
+    const Case cases[] = {{FALSE, FALSE, nullptr}};
 #endif
+    const UINT w = app->backBufferDesc.Width;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line ? c.line : "no pixel-shader line");
+#if DEMO_HAS_PIXEL_SHADERS
+        app->bPs14Supported = c.supported;
+        app->bUsePs14 = c.ps14;
+#endif
+        ASSERT_EQ(app->DrawScene(), S_OK);
+        const std::vector<uint32_t> drawn = ReadBack();
+
+        dev->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, c.ps14 ? kExpect.clearPs14 : kExpect.clear, 1.0f, 0);
+        ASSERT_EQ(dev->BeginScene(), S_OK);
+        stats.DrawScreenText(2, 0, 0xFFFFFF00, app->strFrameRate, 0);
+        stats.DrawScreenText(2, 20, 0xFFFFFF00, app->strDeviceDescription, 0);
+        help.DrawScreenText(2, 40, 0xFFFFFFFF, kExpect.help, 0);
+        if (c.line)
+            help.DrawScreenText(2, 85, 0xFFFFFFFF, c.line, 0);
+        dev->EndScene();
+        const std::vector<uint32_t> expected = ReadBack();
+
+        // The sphere (radius about 248 pixels round the centre) leaves the rows above 58 free up
+        // to the middle, and the rows down to 110 free up to x 240.
+        int differing = 0, ink = 0;
+        for (UINT y = 0; y < 110; ++y)
+            for (UINT x = 0; x < (y < 58 ? 400u : 240u); ++x) {
+                const uint32_t a = drawn[size_t(y) * w + x] & 0xFFFFFF, b = expected[size_t(y) * w + x] & 0xFFFFFF;
+                differing += a != b;
+                ink += b != ((c.ps14 ? kExpect.clearPs14 : kExpect.clear) & 0xFFFFFF);
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(ink, 1000) << "the lines have ink";
+    }
+    for (CTextureFont* font : {&stats, &help}) {
+        font->ReleaseVolatileResources();
+        font->ReleaseDeviceResources();
+    }
+}
 
 TEST_F(AppTest, EscapeEndsTheMessageLoopWithZero)
 {
