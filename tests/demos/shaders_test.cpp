@@ -78,11 +78,17 @@ TEST_F(ShaderFilesTest, AMissingSourceShowsTheAssemblyLines)
 {
     const char* name = kExpect.vertexShaders.back();
     ASSERT_TRUE(RemoveFile(std::string("Shader/") + name + ".vsh"));
+    // A compiled-shader file left by an earlier run stays as it was.
+    const std::string bin = std::string("Shader/") + name + ".bin";
+    const unsigned char earlier[] = {0x01, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
+    ASSERT_TRUE(demotest::WriteFile(bin, earlier, sizeof(earlier)));
     const HRESULT hr = CreateApp();
     const std::string out = Debug();
     EXPECT_NE(out.find("Failed to assemble the vertex shader, errors:\n"), std::string::npos) << out;
     EXPECT_NE(out.find(name), std::string::npos) << "the assembler names the file";
-    EXPECT_FALSE(FileExists(std::string("Shader/") + name + ".bin"));
+    std::vector<unsigned char> file;
+    ASSERT_TRUE(ReadFile(bin, file));
+    EXPECT_EQ(file, std::vector<unsigned char>(earlier, earlier + sizeof(earlier)));
 #if DEMO_SHADER_FORM == DEMO_SHADERS_OWN
     // Dulmex61's device step fails with the assembler's result, on the hardware and then the
     // reference device.
@@ -234,6 +240,48 @@ TEST_F(ShaderFilesTest, ReadingFormRefusesDamagedFiles)
     Frame();
 }
 
+#endif
+
+#if DEMO_SHADER_FORM != DEMO_SHADERS_OWN
+// The open descriptors of the process.
+size_t OpenDescriptors()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+// A load that fails leaves the member it was given as it found it, and no file open.
+TEST_F(ShaderFilesTest, AFailedLoadLeavesTheMemberAloneAndNoFileOpen)
+{
+    ASSERT_EQ(CreateApp(), S_OK);
+    // Missing, empty, and present but not a shader.
+    ASSERT_TRUE(demotest::WriteFile("Shader/empty_shader.bin", "", 0));
+    ASSERT_TRUE(demotest::WriteFile("Shader/empty_shader.vsh", "", 0));
+    ASSERT_TRUE(demotest::WriteFile("Shader/empty_shader.psh", "", 0));
+    const char text[] = "not a shader";
+    ASSERT_TRUE(demotest::WriteFile("Shader/text_shader.bin", text, sizeof(text) - 1));
+    ASSERT_TRUE(demotest::WriteFile("Shader/text_shader.vsh", text, sizeof(text) - 1));
+    ASSERT_TRUE(demotest::WriteFile("Shader/text_shader.psh", text, sizeof(text) - 1));
+    const size_t descriptors = OpenDescriptors();
+    IDirect3DVertexShader9* const vsMark = reinterpret_cast<IDirect3DVertexShader9*>(uintptr_t(0x5A5A50));
+    IDirect3DPixelShader9* const psMark = reinterpret_cast<IDirect3DPixelShader9*>(uintptr_t(0x5A5A60));
+    // Text fails the assembly; read from a compiled-shader file, it reaches the device, which
+    // refuses it and leaves the member NULL.
+    const bool textReachesTheDevice = DEMO_SHADER_FORM == DEMO_SHADERS_READ;
+    for (const char* name : {"no_such_shader", "empty_shader", "text_shader"}) {
+        SCOPED_TRACE(name);
+        IDirect3DVertexShader9* vs = vsMark;
+        IDirect3DPixelShader9* ps = psMark;
+        EXPECT_EQ(app->LoadVertexShader(name, &vs), E_FAIL);
+        EXPECT_EQ(app->LoadPixelShader(name, &ps), E_FAIL);
+        const bool refused = textReachesTheDevice && std::string(name) == "text_shader";
+        EXPECT_EQ(vs, refused ? nullptr : vsMark);
+        EXPECT_EQ(ps, refused ? nullptr : psMark);
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+}
 #endif
 
 #if DEMO_SHADER_FORM == DEMO_SHADERS_ASSEMBLE
