@@ -1,6 +1,8 @@
 // What the program builds once per device: the sphere's tangent frames and, where the program has
 // one, the specular power table.
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "app_fixture.h"
 #include "reference.h"
@@ -36,6 +38,48 @@ TEST_F(SceneTest, TangentFramesFollowTheTextureDirections)
         ++checked;
     }
     EXPECT_GT(checked, 1500);
+}
+
+// The normals the file holds are replaced by computed ones: a sphere whose file normals all
+// point inwards is loaded with outward normals.
+TEST_F(SceneTest, TheFilesNormalsAreReplaced)
+{
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(demotest::ReadFile("media/sphere.x", bytes));
+    std::string x(bytes.begin(), bytes.end());
+    const size_t begin = x.find("MeshNormals {");
+    ASSERT_NE(begin, std::string::npos);
+    const size_t first = x.find('\n', x.find('\n', begin) + 1) + 1; // past the count
+    size_t at = first;
+    std::string normals;
+    char line[96];
+    for (size_t end; (end = x.find('\n', at)) != std::string::npos; at = end + 1) {
+        float nx, ny, nz;
+        if (std::sscanf(x.substr(at, end - at).c_str(), " %f;%f;%f;", &nx, &ny, &nz) != 3)
+            break; // the normals' face count
+        std::snprintf(line, sizeof(line), " %f;%f;%f;%c\n", -nx, -ny, -nz, x[end - 1]);
+        normals += line;
+    }
+    ASSERT_GT(normals.size(), 2000u * 20);
+    x = x.substr(0, first) + normals + x.substr(at);
+    ASSERT_TRUE(demotest::WriteFile("media/sphere.x", x.data(), x.size()));
+
+    ASSERT_EQ(CreateApp(), S_OK);
+    std::vector<demoref::Vertex> vertices;
+    std::vector<uint16_t> indices;
+    ASSERT_TRUE(demoref::ReadMesh(app->pMeshVB, app->pMeshIB, vertices, indices));
+    ASSERT_GT(vertices.size(), 2000u);
+    // Every vertex that a triangle uses (a pole vertex of the seam column is used by none).
+    std::vector<bool> used(vertices.size());
+    for (uint16_t i : indices)
+        used[i] = true;
+    const float cosLimit = std::cos(3.0f * float(M_PI) / 180.0f);
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        if (used[i]) {
+            ASSERT_GT(demoref::Dot(vertices[i].normal, vertices[i].position), cosLimit)
+                << "u " << vertices[i].uv.x << " v " << vertices[i].uv.y;
+        }
+    }
 }
 
 #if defined(DEMO_TEST_DULMEX9)
