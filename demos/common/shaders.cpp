@@ -6,7 +6,6 @@
 #if DEMO_SHADER_FORM != DEMO_SHADERS_OWN
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include <dxerr9.h>
@@ -66,13 +65,8 @@ void WriteCompiledShader(const char* szFileBin, ID3DXBuffer* pCode)
 
 #if DEMO_SHADER_FORM == DEMO_SHADERS_READ
 
-// The device finds the end of a token stream by walking it, and one step of the walk covers at
-// most a comment of 0x7FFF tokens: this many end tokens after the file's contents keep the walk
-// inside the buffer whatever the file holds.
-constexpr DWORD kGuardTokens = 0x8000;
-
-// The whole file in one read, followed by the guard; a file that cannot be opened, is empty or
-// reads short writes strReadError.
+// The whole file in one read into a buffer of its length (the device scans the token stream only
+// within the buffer); a file that cannot be opened, is empty or reads short writes strReadError.
 HRESULT ReadCompiledShader(const char* szFileBin, const char* strReadError, ID3DXBuffer** ppCode)
 {
     int fd = _open(szFileBin, _O_RDONLY | _O_BINARY);
@@ -81,31 +75,24 @@ HRESULT ReadCompiledShader(const char* szFileBin, const char* strReadError, ID3D
         return E_FAIL;
     }
     long length = _filelength(fd);
-    // Empty, unreadable, or too long for the buffer's 32-bit size together with the guard.
+    // Empty, unreadable, or too long for a buffer.
     if (length <= 0 || (unsigned long)length > 0x10000000ul) {
         _close(fd);
         OutputDebugStringA(strReadError);
         return E_FAIL;
     }
     ID3DXBuffer* pCode = NULL;
-    if (FAILED(D3DXCreateBuffer(DWORD(length) + (kGuardTokens + 1) * sizeof(DWORD), &pCode))) {
+    if (FAILED(D3DXCreateBuffer(DWORD(length), &pCode))) {
         _close(fd);
         return E_FAIL;
     }
-    BYTE* pData = (BYTE*)pCode->GetBufferPointer();
-    int read = _read(fd, pData, (unsigned int)length);
+    int read = _read(fd, pCode->GetBufferPointer(), (unsigned int)length);
     _close(fd);
     if (read != length) {
         pCode->Release();
         OutputDebugStringA(strReadError);
         return E_FAIL;
     }
-    // A length that is not a whole number of tokens is padded with zero bytes first.
-    const DWORD dwTokens = (DWORD(length) + 3) / 4;
-    std::memset(pData + length, 0, dwTokens * 4 - DWORD(length));
-    DWORD* pGuard = (DWORD*)pData + dwTokens;
-    for (DWORD i = 0; i < kGuardTokens; ++i)
-        pGuard[i] = D3DSIO_END;
     *ppCode = pCode;
     return S_OK;
 }
