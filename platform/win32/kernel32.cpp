@@ -361,7 +361,7 @@ namespace {
 struct DebugCapture {
     std::mutex lock;
     std::string text;
-    int echo = -1; // -1: not decided (echo unless headless)
+    bool echo = true; // tests may turn the standard-error copy off
 };
 DebugCapture& Debug()
 {
@@ -377,10 +377,6 @@ void OutputDebugStringA(LPCSTR lpOutputString)
     DebugCapture& d = Debug();
     std::lock_guard<std::mutex> guard(d.lock);
     if (d.text.size() < kDebugCaptureLimit) d.text += lpOutputString;
-    if (d.echo < 0) {
-        const char* headless = std::getenv("PLATFORM_HEADLESS");
-        d.echo = (headless && std::strcmp(headless, "1") == 0) ? 0 : 1;
-    }
     if (d.echo) std::fputs(lpOutputString, stderr);
 }
 
@@ -402,7 +398,7 @@ void win32::SetDebugOutputEcho(bool echo)
 {
     DebugCapture& d = Debug();
     std::lock_guard<std::mutex> guard(d.lock);
-    d.echo = echo ? 1 : 0;
+    d.echo = echo;
 }
 
 BOOL IsDebuggerPresent() { return FALSE; }

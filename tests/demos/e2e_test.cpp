@@ -27,9 +27,8 @@ struct RunResult {
     std::string output; // standard error: debugger output and recorded message boxes
 };
 
-// How a run finds itself without a display: told so (PLATFORM_HEADLESS=1, which also keeps the
-// debugger output to itself), or with no display to open (the debugger output goes to standard
-// error, as message boxes do).
+// How a run finds itself without a display: told so (PLATFORM_HEADLESS=1), or with no display to
+// open. Either way the debugger output goes to standard error, as message boxes do.
 enum Headless { Told, NoDisplay };
 
 // Runs build/demos/<name> in the current folder, headless, for a number of frames.

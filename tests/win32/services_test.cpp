@@ -62,6 +62,14 @@ TEST_F(Services, DebuggerOutputIsCaptured)
     EXPECT_EQ(DebugOutput(), "");
 }
 
+// Headless runs (this test runs with PLATFORM_HEADLESS=1) still show the debugger output.
+TEST_F(Services, DebuggerOutputGoesToStandardErrorAlsoHeadless)
+{
+    testing::internal::CaptureStderr();
+    OutputDebugStringA("Failed to assemble the vertex shader, errors:\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to assemble the vertex shader, errors:\n");
+}
+
 TEST_F(Services, HeadlessDisplayModes)
 {
     const win32::DisplayMode desk = win32::DesktopMode();
