@@ -33,6 +33,10 @@ if [ "$name" = "dulmex62-release" ]; then
     fi
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "run: no display; $name runs headless (nothing is shown; Ctrl+C ends it)" >&2
+    if [ -n "${PLATFORM_EXIT_AFTER_FRAMES:-}" ]; then
+        echo "run: no display; $name runs headless for $PLATFORM_EXIT_AFTER_FRAMES frames" >&2
+    else
+        echo "run: no display; $name runs headless (nothing is shown; Ctrl+C ends it)" >&2
+    fi
 fi
 exec "$exe"
