@@ -129,9 +129,6 @@ void AppendKey(std::string& out, const std::string& path, const Key& key)
 
 // ---- Parsing ----
 
-// The registry's documented depth: a file asking for deeper keys is corrupt.
-constexpr size_t kMaxKeyDepth = 512;
-
 // Lookups while a file is read go through an index, so that a file of many keys or values reads in
 // time proportional to its size (the tree's own lookups scan their lists).
 class ParseIndex {
@@ -286,7 +283,7 @@ bool ParseKeyLine(const std::string& line, Tree& tree, ParseIndex& index, Key*& 
             }
             parts.push_back(part);
             part.clear();
-            if (parts.size() > kMaxKeyDepth + 1) {
+            if (parts.size() > kMaxKeyDepth + 1) {   // a file asking for deeper keys is corrupt
                 why = "key nested deeper than " + std::to_string(kMaxKeyDepth) + " levels";
                 return false;
             }

@@ -36,6 +36,9 @@ struct Tree {
     Tree();
 };
 
+// The registry's documented depth: keys below a root nest at most this deep.
+constexpr size_t kMaxKeyDepth = 512;
+
 // Registry names compare without regard to ASCII case.
 bool NamesEqual(const std::string& a, const std::string& b);
 

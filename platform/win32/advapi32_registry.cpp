@@ -453,6 +453,7 @@ LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR
     if (LONG r = SplitSubKey(lpSubKey, sub); r != ERROR_SUCCESS) return r;
     std::vector<std::string> path = t.path;
     path.insert(path.end(), sub.begin(), sub.end());
+    if (path.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;   // the file could not hold it
 
     DWORD disposition = REG_OPENED_EXISTING_KEY;
     Store& s = Current();

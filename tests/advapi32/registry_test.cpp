@@ -349,6 +349,27 @@ TEST_F(Registry, MalformedSubkeyPaths)
               ERROR_INVALID_PARAMETER);
 }
 
+// Keys nest at most 512 levels below a root (deeper ones the file could not hold), also when the
+// levels come from a key handle and a subkey path together.
+TEST_F(Registry, KeysNestAtMost512Levels)
+{
+    std::string half = "k";
+    for (int i = 1; i < 256; ++i) half += "\\k";
+    HKEY top = Create(HKEY_CURRENT_USER, half.c_str());
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(top, half.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
+    HKEY deeper = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(k, "one", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deeper, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(deeper, nullptr);
+    RegCloseKey(k);
+    RegCloseKey(top);
+    // What was made survives a new reading of the file.
+    gdi_testing::ReloadRegistry();
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (half + "\\" + half).c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
+    RegCloseKey(k);
+}
+
 // Files that do not parse: each is reported, read as empty and left on disk until a change is made.
 TEST_F(Registry, CorruptFilesAreReportedReadAsEmptyAndKept)
 {
