@@ -227,6 +227,39 @@ HRESULT CreateColorAndNormalMaps(IDirect3DDevice9* pDevice, const char* strColor
     return S_OK;
 }
 
+void SetLinearFiltering(IDirect3DDevice9* pDevice, DWORD dwStage)
+{
+    pDevice->SetSamplerState(dwStage, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    pDevice->SetSamplerState(dwStage, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+}
+
+void SetClampAddressing(IDirect3DDevice9* pDevice, DWORD dwStage)
+{
+    pDevice->SetSamplerState(dwStage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    pDevice->SetSamplerState(dwStage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+}
+
+void SetSceneRenderStates(IDirect3DDevice9* pDevice, D3DCULL cullMode)
+{
+    pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    pDevice->SetRenderState(D3DRS_DITHERENABLE, TRUE);
+    pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    pDevice->SetRenderState(D3DRS_CULLMODE, cullMode);
+}
+
+void SetProjectionTrackballAndC33(IDirect3DDevice9* pDevice, const D3DSURFACE_DESC& backBufferDesc,
+                                  D3DXMATRIX* pProjection, CTrackball* pTrackball)
+{
+    float fAspect = (float)backBufferDesc.Width / (float)backBufferDesc.Height;
+    D3DXMatrixPerspectiveFovLH(pProjection, 0.05f, fAspect, 1.0f, 10000.0f);
+
+    pTrackball->Init(backBufferDesc.Width, backBufferDesc.Height);
+
+    const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    pDevice->SetVertexShaderConstantF(33, half, 1);
+}
+
 void DrawOverlay(CTextureFont* pStatsFont, CTextureFont* pHelpFont, const char* strFrameRate,
                  const char* strDeviceDescription, const char* strHelp, const char* strPixelShaderLine)
 {

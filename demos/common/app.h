@@ -131,6 +131,21 @@ HRESULT CreateColorAndNormalMaps(IDirect3DDevice9* pDevice, const char* strColor
                                  const char* strHeightMapFile, IDirect3DTexture9** ppColorMap,
                                  IDirect3DTexture9** ppNormalMap, D3DSURFACE_DESC* pHeightDesc);
 
+// Minification and magnification filters of one sampler stage: linear.
+void SetLinearFiltering(IDirect3DDevice9* pDevice, DWORD dwStage);
+
+// Addressing of one sampler stage in u and v: clamped.
+void SetClampAddressing(IDirect3DDevice9* pDevice, DWORD dwStage);
+
+// The render states of the lit sphere: lighting off, alpha blending off, dithering on, depth test
+// on, then the given culling.
+void SetSceneRenderStates(IDirect3DDevice9* pDevice, D3DCULL cullMode);
+
+// The projection (field of view 0.05 radians, the back buffer's aspect, near 1.0, far 10000.0) into
+// *pProjection, the trackball's Init with the back buffer's size, and (0.5, 0.5, 0.5, 0.5) into c33.
+void SetProjectionTrackballAndC33(IDirect3DDevice9* pDevice, const D3DSURFACE_DESC& backBufferDesc,
+                                  D3DXMATRIX* pProjection, CTrackball* pTrackball);
+
 // The overlay text: the frame-rate and device lines in yellow, the key help in white and, unless
 // it is NULL, the pixel-shader line below it.
 void DrawOverlay(CTextureFont* pStatsFont, CTextureFont* pHelpFont, const char* strFrameRate,

@@ -35,22 +35,9 @@ HRESULT CMyD3DApplication::PrepareDeviceState()
     LoadPixelShader(g_strPixelShaderNames[1], &pPixelShader11);
     LoadPixelShader(g_strPixelShaderNames[2], &pPixelShader14);
 
-    pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-
-    pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
-    pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    pDevice->SetRenderState(D3DRS_DITHERENABLE, TRUE);
-    pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-
-    float fAspect = (float)backBufferDesc.Width / (float)backBufferDesc.Height;
-    D3DXMatrixPerspectiveFovLH(&matProjection, 0.05f, fAspect, 1.0f, 10000.0f);
-
-    trackball.Init(backBufferDesc.Width, backBufferDesc.Height);
-
-    const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-    pDevice->SetVertexShaderConstantF(33, half, 1);
+    SetLinearFiltering(pDevice, 0);
+    SetSceneRenderStates(pDevice, D3DCULL_NONE);
+    SetProjectionTrackballAndC33(pDevice, backBufferDesc, &matProjection, &trackball);
     return S_OK;
 }
 

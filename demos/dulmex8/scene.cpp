@@ -36,24 +36,16 @@ HRESULT CMyD3DApplication::PrepareDeviceState()
     pStatsFont->PrepareDeviceState();
     pHelpFont->PrepareDeviceState();
 
-    pDevice->SetSamplerState(1, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    pDevice->SetSamplerState(1, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    SetLinearFiltering(pDevice, 1);
     pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
     pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     // The power table is read at (N.L, N.H), which may leave [0, 1].
-    pDevice->SetSamplerState(2, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    pDevice->SetSamplerState(2, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    SetClampAddressing(pDevice, 2);
     pDevice->SetRenderState(D3DRS_DITHERENABLE, TRUE);
     pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
 
-    float fAspect = (float)backBufferDesc.Width / (float)backBufferDesc.Height;
-    D3DXMatrixPerspectiveFovLH(&matProjection, 0.05f, fAspect, 1.0f, 10000.0f);
-
-    trackball.Init(backBufferDesc.Width, backBufferDesc.Height);
-
-    const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-    pDevice->SetVertexShaderConstantF(33, half, 1);
+    SetProjectionTrackballAndC33(pDevice, backBufferDesc, &matProjection, &trackball);
 
     pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);

@@ -66,24 +66,10 @@ HRESULT CMyD3DApplication::PrepareDeviceState()
 
     // The colour map is filtered; the normal map (stage 1) is point-sampled and clamped, so the
     // table in its alpha is read without wrapping.
-    pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    pDevice->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    pDevice->SetSamplerState(1, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-
-    pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
-    pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    pDevice->SetRenderState(D3DRS_DITHERENABLE, TRUE);
-    pDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-
-    float fAspect = (float)backBufferDesc.Width / (float)backBufferDesc.Height;
-    D3DXMatrixPerspectiveFovLH(&matProjection, 0.05f, fAspect, 1.0f, 10000.0f);
-
-    trackball.Init(backBufferDesc.Width, backBufferDesc.Height);
-
-    const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-    pDevice->SetVertexShaderConstantF(33, half, 1);
+    SetLinearFiltering(pDevice, 0);
+    SetClampAddressing(pDevice, 1);
+    SetSceneRenderStates(pDevice, D3DCULL_CCW);
+    SetProjectionTrackballAndC33(pDevice, backBufferDesc, &matProjection, &trackball);
     return S_OK;
 }
 
