@@ -119,6 +119,11 @@ public:
 // D3DXFillTexture callback: (v^p, v^p, v^p, u) for the texel's coordinate (u, v), p at pData.
 void WINAPI FillPowerTable(D3DXVECTOR4* pOut, const D3DXVECTOR2* pTexCoord, const D3DXVECTOR2* pTexelSize,
                            LPVOID pData);
+
+// The power table: width x height with a full chain, A8R8G8B8 in the managed pool, every level
+// filled by FillPowerTable with the exponent 16. E_FAIL when it cannot be made or filled; a texture
+// that was made stays in *ppPowerTable for the release step.
+HRESULT CreatePowerTable(IDirect3DDevice9* pDevice, UINT width, UINT height, IDirect3DTexture9** ppPowerTable);
 #endif
 
 // ---- Steps that several programs share ----------------------------------------------------------

@@ -12,10 +12,7 @@ HRESULT CMyD3DApplication::CreateDeviceResources()
 
     LoadMesh(g_strMeshFile);
 
-    if (FAILED(D3DXCreateTexture(pDevice, 256, 256, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pPowerTable)))
-        return E_FAIL;
-    float fPower = 16.0f;
-    if (FAILED(D3DXFillTexture(pPowerTable, FillPowerTable, &fPower)))
+    if (FAILED(CreatePowerTable(pDevice, 256, 256, &pPowerTable)))
         return E_FAIL;
 
     D3DSURFACE_DESC desc;

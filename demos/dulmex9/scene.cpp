@@ -16,11 +16,7 @@ HRESULT CMyD3DApplication::CreateDeviceResources()
     if (FAILED(CreateColorAndNormalMaps(pDevice, strColorMapFile, strHeightMapFile, &pColorMap, &pNormalMap, &desc)))
         return E_FAIL;
 
-    if (FAILED(D3DXCreateTexture(pDevice, desc.Width, desc.Height, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                 &pPowerTable)))
-        return E_FAIL;
-    float fPower = 16.0f;
-    if (FAILED(D3DXFillTexture(pPowerTable, FillPowerTable, &fPower)))
+    if (FAILED(CreatePowerTable(pDevice, desc.Width, desc.Height, &pPowerTable)))
         return E_FAIL;
 
     // Level 0 of the normal map takes the table's blue into its alpha, texel by texel.
