@@ -159,6 +159,19 @@ void DrawOverlay(CTextureFont* pStatsFont, CTextureFont* pHelpFont, const char* 
 // The pixel-shader line for the two flags.
 const char* PixelShaderLine(BOOL bUsePs14, BOOL bPs14Supported);
 
+// The shaders' diagnostics and compiled-shader files (shaders.cpp), in the forms that use them.
+// A refused creation: the header, the error line with the code's name and description, an empty line.
+void ReportCreationFailure(const char* strHeader, HRESULT hr);
+#if DEMO_SHADER_FORM != DEMO_SHADERS_READ
+// Assembles szFile with debug information into *ppCode; a failure writes the header, the
+// assembler's text and an empty line, and gives the assembler's result.
+HRESULT AssembleShader(const char* szFile, const char* strHeader, ID3DXBuffer** ppCode);
+#endif
+#if DEMO_SHADER_FORM == DEMO_SHADERS_ASSEMBLE_AND_WRITE || DEMO_SHADER_FORM == DEMO_SHADERS_OWN
+// The code buffer as it is, in one write; a file that cannot be written is passed over in silence.
+void WriteCompiledShader(const char* szFileBin, ID3DXBuffer* pCode);
+#endif
+
 // Releases an interface that the program holds, when it holds one, and forgets it.
 template <class T>
 inline void ReleaseInterface(T*& p)

@@ -1,9 +1,9 @@
 // The shader loaders in the form the program's configuration chooses: assembling the source and
 // writing the compiled-shader file, assembling only, or reading the compiled-shader file. A failed
 // load shows only on the debugger output; the member it was given stays as the device left it.
+// The steps of assembling, writing and reporting also serve the program that assembles its one
+// shader itself.
 #include "app.h"
-
-#if DEMO_SHADER_FORM != DEMO_SHADERS_OWN
 
 #include <cstdio>
 #include <string>
@@ -13,9 +13,6 @@
 #include <io.h>
 #endif
 
-namespace {
-
-// A refused creation: the header, the error line with the code's name and description, an empty line.
 void ReportCreationFailure(const char* strHeader, HRESULT hr)
 {
     char szBuffer[128];
@@ -26,10 +23,8 @@ void ReportCreationFailure(const char* strHeader, HRESULT hr)
     OutputDebugStringA("\n");
 }
 
-#if DEMO_SHADER_FORM == DEMO_SHADERS_ASSEMBLE_AND_WRITE || DEMO_SHADER_FORM == DEMO_SHADERS_ASSEMBLE
+#if DEMO_SHADER_FORM != DEMO_SHADERS_READ
 
-// Assembles szFile with debug information into *ppCode; a failure writes the header, the
-// assembler's text and an empty line.
 HRESULT AssembleShader(const char* szFile, const char* strHeader, ID3DXBuffer** ppCode)
 {
     ID3DXBuffer* pErrors = NULL;
@@ -49,9 +44,8 @@ HRESULT AssembleShader(const char* szFile, const char* strHeader, ID3DXBuffer** 
 
 #endif
 
-#if DEMO_SHADER_FORM == DEMO_SHADERS_ASSEMBLE_AND_WRITE
+#if DEMO_SHADER_FORM == DEMO_SHADERS_ASSEMBLE_AND_WRITE || DEMO_SHADER_FORM == DEMO_SHADERS_OWN
 
-// The code buffer as it is, in one write; a file that cannot be written is passed over in silence.
 void WriteCompiledShader(const char* szFileBin, ID3DXBuffer* pCode)
 {
     FILE* fp = fopen(szFileBin, "wb");
@@ -64,6 +58,8 @@ void WriteCompiledShader(const char* szFileBin, ID3DXBuffer* pCode)
 #endif
 
 #if DEMO_SHADER_FORM == DEMO_SHADERS_READ
+
+namespace {
 
 // The whole file in one read into a buffer of its length (the device scans the token stream only
 // within the buffer); a file that cannot be opened, is empty or reads short writes strReadError.
@@ -97,9 +93,11 @@ HRESULT ReadCompiledShader(const char* szFileBin, const char* strReadError, ID3D
     return S_OK;
 }
 
+} // namespace
+
 #endif
 
-} // namespace
+#if DEMO_SHADER_FORM != DEMO_SHADERS_OWN
 
 HRESULT CMyD3DApplication::LoadVertexShader(const char* strName, IDirect3DVertexShader9** ppShader)
 {

@@ -3,12 +3,6 @@
 // creation and reset; a shader that fails stops the device step. It presents at the vertical retrace.
 #include "app.h"
 
-#include <cstdio>
-#include <cstring>
-#include <string>
-
-#include <dxerr9.h>
-
 // Replaces the framework's immediate presentation.
 const UINT g_dwPresentInterval = D3DPRESENT_INTERVAL_DEFAULT;
 
@@ -35,36 +29,16 @@ HRESULT CMyD3DApplication::PrepareDeviceState()
     ReleaseInterface(pVertexShader);
 
     ID3DXBuffer* pVS = NULL;
-    ID3DXBuffer* pErrors = NULL;
-    HRESULT hr = D3DXAssembleShaderFromFileA(g_strVertexShaderSource, NULL, NULL, D3DXSHADER_DEBUG, &pVS, &pErrors);
-    if (FAILED(hr)) {
-        OutputDebugStringA("Failed to assemble the vertex shader, errors:\n");
-        if (pErrors) {
-            const char* text = (const char*)pErrors->GetBufferPointer();
-            OutputDebugStringA(std::string(text, strnlen(text, pErrors->GetBufferSize())).c_str());
-        }
-        OutputDebugStringA("\n");
-        ReleaseInterface(pErrors);
+    HRESULT hr = AssembleShader(g_strVertexShaderSource, "Failed to assemble the vertex shader, errors:\n", &pVS);
+    if (FAILED(hr))
         return hr;
-    }
 
-    FILE* fp = fopen(g_strVertexShaderBinary, "wb");
-    if (fp) {
-        fwrite(pVS->GetBufferPointer(), pVS->GetBufferSize(), 1, fp);
-        fclose(fp);
-    }
+    WriteCompiledShader(g_strVertexShaderBinary, pVS);
 
     hr = pDevice->CreateVertexShader((const DWORD*)pVS->GetBufferPointer(), &pVertexShader);
-    if (FAILED(hr)) {
-        char szBuffer[128];
-        snprintf(szBuffer, sizeof(szBuffer), "Error: %s error description: %s\n", DXGetErrorString9A(hr),
-                 DXGetErrorDescription9A(hr));
-        OutputDebugStringA("Failed to create the vertex shader, errors:\n");
-        OutputDebugStringA(szBuffer);
-        OutputDebugStringA("\n");
-    }
+    if (FAILED(hr))
+        ReportCreationFailure("Failed to create the vertex shader, errors:\n", hr);
     ReleaseInterface(pVS);
-    ReleaseInterface(pErrors);
     if (FAILED(hr))
         return hr;
 
