@@ -8,6 +8,24 @@
 DWORD g_dwFrameCount = 0;
 float g_fLastStatsTime = 0.0f;
 
+namespace shell {
+
+void SetBackBuffer(D3DPRESENT_PARAMETERS* pParams, BOOL bWindowed, const RECT& rcClient, const AdapterEntry& adapter,
+                   const ModeEntry& mode)
+{
+    if (bWindowed) {
+        pParams->BackBufferWidth = rcClient.right - rcClient.left;
+        pParams->BackBufferHeight = rcClient.bottom - rcClient.top;
+        pParams->BackBufferFormat = adapter.desktopMode.Format;
+    } else {
+        pParams->BackBufferWidth = mode.dwWidth;
+        pParams->BackBufferHeight = mode.dwHeight;
+        pParams->BackBufferFormat = mode.format;
+    }
+}
+
+} // namespace shell
+
 namespace {
 
 // The back-buffer description, and the device cursor in full screen when asked for.
@@ -73,15 +91,7 @@ HRESULT CD3DApplication::CreateRenderDevice()
     ApplyWindowStyle();
 
     ZeroMemory(&presentParams, sizeof(presentParams));
-    if (bWindowed) {
-        presentParams.BackBufferWidth = rcClient.right - rcClient.left;
-        presentParams.BackBufferHeight = rcClient.bottom - rcClient.top;
-        presentParams.BackBufferFormat = pAdapter->desktopMode.Format;
-    } else {
-        presentParams.BackBufferWidth = pMode->dwWidth;
-        presentParams.BackBufferHeight = pMode->dwHeight;
-        presentParams.BackBufferFormat = pMode->format;
-    }
+    shell::SetBackBuffer(&presentParams, bWindowed, rcClient, *pAdapter, *pMode);
     presentParams.BackBufferCount = 1;
     presentParams.MultiSampleType = pDeviceEntry->multiSampleType;
     presentParams.MultiSampleQuality = 0;

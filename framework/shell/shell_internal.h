@@ -12,6 +12,11 @@ namespace shell {
 // be below its ordinal; the entry is found again by its identifier, from its index upwards.
 UINT AdapterOrdinal(IDirect3D9* pDirect3D, const AdapterEntry& adapter, UINT tableIndex);
 
+// The back buffer of the current mode in pParams: the client area in the adapter's desktop format
+// when windowed, the chosen full-screen mode's size and format otherwise.
+void SetBackBuffer(D3DPRESENT_PARAMETERS* pParams, BOOL bWindowed, const RECT& rcClient, const AdapterEntry& adapter,
+                   const ModeEntry& mode);
+
 // Appends src to the text in dst (capacity bytes with the terminator), cutting what does not fit.
 void AppendBounded(char* dst, size_t capacity, const char* src);
 

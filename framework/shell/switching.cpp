@@ -22,15 +22,7 @@ HRESULT CD3DApplication::ToggleWindowedMode()
     presentParams.MultiSampleType = pDeviceEntry->multiSampleType;
     presentParams.AutoDepthStencilFormat = pMode->fmtDepthStencil;
     presentParams.hDeviceWindow = hWnd;
-    if (bWindowed) {
-        presentParams.BackBufferWidth = rcClient.right - rcClient.left;
-        presentParams.BackBufferHeight = rcClient.bottom - rcClient.top;
-        presentParams.BackBufferFormat = pAdapter->desktopMode.Format;
-    } else {
-        presentParams.BackBufferWidth = pMode->dwWidth;
-        presentParams.BackBufferHeight = pMode->dwHeight;
-        presentParams.BackBufferFormat = pMode->format;
-    }
+    shell::SetBackBuffer(&presentParams, bWindowed, rcClient, *pAdapter, *pMode);
 
     if (FAILED(ResetRenderDevice())) {
         if (bWindowed)
