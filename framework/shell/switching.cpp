@@ -5,6 +5,30 @@
 #include "application.h"
 #include "shell_internal.h"
 
+namespace {
+
+// The device released with the program's resources, then created again from the chosen entries.
+// A released device that still has references, or a failed creation, is shown with ActionExit and
+// its code returned.
+HRESULT RebuildRenderDevice(CD3DApplication* app)
+{
+    app->ReleaseVolatileResources();
+    app->ReleaseDeviceResources();
+
+    if (app->pDevice->Release() > 0) {
+        app->pDevice = NULL;
+        return app->ShowErrorMessage(ErrLeakedReferences, ActionExit);
+    }
+    app->pDevice = NULL;
+
+    HRESULT hr = app->CreateRenderDevice();
+    if (FAILED(hr))
+        return app->ShowErrorMessage(hr, ActionExit);
+    return S_OK;
+}
+
+} // namespace
+
 HRESULT CD3DApplication::ToggleWindowedMode()
 {
     AdapterEntry* pAdapter = &adapterTable[dwChosenAdapter];
@@ -51,17 +75,8 @@ HRESULT CD3DApplication::FallBackToWindowed()
     bWindowed = TRUE;
     bReady = FALSE;
 
-    ReleaseVolatileResources();
-    ReleaseDeviceResources();
-
-    if (pDevice->Release() > 0) {
-        pDevice = NULL;
-        return ShowErrorMessage(ErrLeakedReferences, ActionExit);
-    }
-    pDevice = NULL;
-
-    if (FAILED(hr = CreateRenderDevice()))
-        return ShowErrorMessage(hr, ActionExit);
+    if (FAILED(hr = RebuildRenderDevice(this)))
+        return hr;
 
     bReady = TRUE;
     return S_OK;
@@ -88,17 +103,8 @@ HRESULT CD3DApplication::SelectDeviceFromDialog()
     AdapterEntry* pAdapter = &adapterTable[dwChosenAdapter];
     bWindowed = pAdapter->deviceTable[pAdapter->dwChosenDevice].bWindowed;
 
-    ReleaseVolatileResources();
-    ReleaseDeviceResources();
-
-    if (pDevice->Release() > 0) {
-        pDevice = NULL;
-        return ShowErrorMessage(ErrLeakedReferences, ActionExit);
-    }
-    pDevice = NULL;
-
-    if (FAILED(hr = CreateRenderDevice()))
-        return ShowErrorMessage(hr, ActionExit);
+    if (FAILED(hr = RebuildRenderDevice(this)))
+        return hr;
 
     // The stopped scene is drawn once on the new device.
     if (!bTimeRunning) {
