@@ -1,5 +1,6 @@
 // The camera base: input state from window messages and the shared update steps.
 #include "camera.h"
+#include "view_internal.h"
 
 #include <cmath>
 
@@ -30,6 +31,20 @@ BYTE* KeyStateOf(BYTE (&byKeyState)[CBaseCamera::kKeyStateCount], CameraAction a
 }
 
 } // namespace
+
+namespace view {
+
+void CameraToWorld(const D3DXMATRIX& mCameraRot, const D3DXVECTOR3& vPosDelta, D3DXVECTOR3* pWorldUp,
+                   D3DXVECTOR3* pWorldAhead, D3DXVECTOR3* pPosDeltaWorld)
+{
+    const D3DXVECTOR3 vLocalUp(0.0f, 1.0f, 0.0f);
+    const D3DXVECTOR3 vLocalAhead(0.0f, 0.0f, 1.0f);
+    D3DXVec3TransformCoord(pWorldUp, &vLocalUp, &mCameraRot);
+    D3DXVec3TransformCoord(pWorldAhead, &vLocalAhead, &mCameraRot);
+    D3DXVec3TransformCoord(pPosDeltaWorld, &vPosDelta, &mCameraRot);
+}
+
+} // namespace view
 
 CBaseCamera::CBaseCamera()
 {

@@ -1,5 +1,6 @@
 // The first-person camera: turned by mouse drags, moved along its view by the movement keys.
 #include "camera.h"
+#include "view_internal.h"
 
 CFirstPersonCamera::CFirstPersonCamera()
 {
@@ -38,12 +39,8 @@ void CFirstPersonCamera::Update(float fElapsedTime)
     D3DXMATRIX mCameraRot;
     D3DXMatrixRotationYawPitchRoll(&mCameraRot, fYaw, fPitch, 0.0f);
 
-    const D3DXVECTOR3 vLocalUp(0.0f, 1.0f, 0.0f);
-    const D3DXVECTOR3 vLocalAhead(0.0f, 0.0f, 1.0f);
     D3DXVECTOR3 vWorldUp, vWorldAhead, vPosDeltaWorld;
-    D3DXVec3TransformCoord(&vWorldUp, &vLocalUp, &mCameraRot);
-    D3DXVec3TransformCoord(&vWorldAhead, &vLocalAhead, &mCameraRot);
-    D3DXVec3TransformCoord(&vPosDeltaWorld, &vPosDelta, &mCameraRot);
+    view::CameraToWorld(mCameraRot, vPosDelta, &vWorldUp, &vWorldAhead, &vPosDeltaWorld);
 
     if (!bVerticalMovement)
         vPosDeltaWorld.y = 0.0f;

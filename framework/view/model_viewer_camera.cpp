@@ -1,5 +1,6 @@
 // The model-viewer camera: the eye orbits the look-at point, the model turns in front of it.
 #include "camera.h"
+#include "view_internal.h"
 
 #include <cfloat>
 
@@ -117,12 +118,8 @@ void CModelViewerCamera::Update(float fElapsedTime)
     D3DXMatrixIdentity(&mCameraRot);
     D3DXMatrixInverse(&mCameraRot, nullptr, cameraArcBall.GetRotationMatrix());
 
-    const D3DXVECTOR3 vLocalUp(0.0f, 1.0f, 0.0f);
-    const D3DXVECTOR3 vLocalAhead(0.0f, 0.0f, 1.0f);
     D3DXVECTOR3 vWorldUp, vWorldAhead, vPosDeltaWorld;
-    D3DXVec3TransformCoord(&vWorldUp, &vLocalUp, &mCameraRot);
-    D3DXVec3TransformCoord(&vWorldAhead, &vLocalAhead, &mCameraRot);
-    D3DXVec3TransformCoord(&vPosDeltaWorld, &vPosDelta, &mCameraRot);
+    view::CameraToWorld(mCameraRot, vPosDelta, &vWorldUp, &vWorldAhead, &vPosDeltaWorld);
 
     vLookAt += vPosDeltaWorld;
     if (bClampToBounds)
