@@ -93,28 +93,17 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, voi
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const int width = bih.biWidth;
     const int height = bih.biHeight < 0 ? -bih.biHeight : bih.biHeight;
-    const int64_t stride = int64_t(width) * 4;
-    if (stride > INT32_MAX || !Fits(width, height, int(stride))) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    HGDIOBJ h = nullptr;
-    Object& o = Add(Kind::Bitmap, &h);
+    // 32-bit rows are word-aligned already, so the section's rows are a bitmap's rows.
+    HBITMAP h = NewBitmap(bih.biWidth, height, 32);
     if (!h) return nullptr;
-    Bitmap& b = o.bitmap;
-    b.width = width;
-    b.height = height;
-    b.bitsPerPixel = 32;
-    b.stride = int(stride);
+    Bitmap& b = *FindBitmap(h);
     b.topDown = bih.biHeight < 0;
     b.dibSection = true;
     b.header = bih;
     b.header.biSize = sizeof(BITMAPINFOHEADER);
-    b.storage.assign(size_t(stride) * size_t(height), 0);
     if (ppvBits) *ppvBits = b.storage.data();
-    return (HBITMAP)h;
+    return h;
 }
 
 int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi, UINT usage)
