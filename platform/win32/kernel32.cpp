@@ -292,6 +292,22 @@ BOOL DeleteFileA(LPCSTR lpFileName)
 // ---- Strings ----------------------------------------------------------------------------------
 // As on the platform, a NULL argument does not crash: the call does nothing.
 
+namespace {
+
+// At most maxLength - 1 characters of src and the terminator; nothing for a length of 0 or less.
+template <class Char>
+Char* CopyBounded(Char* dst, const Char* src, int maxLength)
+{
+    if (!dst || !src) return NULL;
+    if (maxLength <= 0) return dst;
+    int i = 0;
+    for (; i < maxLength - 1 && src[i]; ++i) dst[i] = src[i];
+    dst[i] = 0;
+    return dst;
+}
+
+} // namespace
+
 LPSTR lstrcpyA(LPSTR lpString1, LPCSTR lpString2)
 {
     if (!lpString1 || !lpString2) return NULL;
@@ -300,12 +316,7 @@ LPSTR lstrcpyA(LPSTR lpString1, LPCSTR lpString2)
 
 LPSTR lstrcpynA(LPSTR lpString1, LPCSTR lpString2, int iMaxLength)
 {
-    if (!lpString1 || !lpString2) return NULL;
-    if (iMaxLength <= 0) return lpString1;
-    int i = 0;
-    for (; i < iMaxLength - 1 && lpString2[i]; ++i) lpString1[i] = lpString2[i];
-    lpString1[i] = 0;
-    return lpString1;
+    return CopyBounded(lpString1, lpString2, iMaxLength);
 }
 
 LPSTR lstrcatA(LPSTR lpString1, LPCSTR lpString2)
@@ -347,12 +358,7 @@ LPWSTR lstrcpyW(LPWSTR a, LPCWSTR b)
 
 LPWSTR lstrcpynW(LPWSTR a, LPCWSTR b, int n)
 {
-    if (!a || !b) return NULL;
-    if (n <= 0) return a;
-    int i = 0;
-    for (; i < n - 1 && b[i]; ++i) a[i] = b[i];
-    a[i] = 0;
-    return a;
+    return CopyBounded(a, b, n);
 }
 
 // ---- Debugger output --------------------------------------------------------------------------
