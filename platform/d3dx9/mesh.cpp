@@ -16,37 +16,33 @@ namespace {
 constexpr DWORD kMax16BitVertices = 0xFFFF;
 constexpr uint64_t kMaxBufferBytes = uint64_t(1) << 30;
 
-DWORD VertexUsage(DWORD o)
+// The option bits that belong to one of the mesh's two buffers.
+struct BufferOptions {
+    DWORD writeOnly, dynamic, softwareProcessing, systemMem, managed;
+};
+constexpr BufferOptions kVertexBufferOptions = {D3DXMESH_VB_WRITEONLY, D3DXMESH_VB_DYNAMIC,
+                                                D3DXMESH_VB_SOFTWAREPROCESSING, D3DXMESH_VB_SYSTEMMEM,
+                                                D3DXMESH_VB_MANAGED};
+constexpr BufferOptions kIndexBufferOptions = {D3DXMESH_IB_WRITEONLY, D3DXMESH_IB_DYNAMIC,
+                                               D3DXMESH_IB_SOFTWAREPROCESSING, D3DXMESH_IB_SYSTEMMEM,
+                                               D3DXMESH_IB_MANAGED};
+
+DWORD BufferUsage(DWORD o, const BufferOptions& b)
 {
     DWORD u = 0;
-    if (o & D3DXMESH_VB_WRITEONLY) u |= D3DUSAGE_WRITEONLY;
-    if (o & D3DXMESH_VB_DYNAMIC) u |= D3DUSAGE_DYNAMIC;
-    if (o & D3DXMESH_VB_SOFTWAREPROCESSING) u |= D3DUSAGE_SOFTWAREPROCESSING;
+    if (o & b.writeOnly) u |= D3DUSAGE_WRITEONLY;
+    if (o & b.dynamic) u |= D3DUSAGE_DYNAMIC;
+    if (o & b.softwareProcessing) u |= D3DUSAGE_SOFTWAREPROCESSING;
+    // These apply to both buffers.
     if (o & D3DXMESH_DONOTCLIP) u |= D3DUSAGE_DONOTCLIP;
     if (o & D3DXMESH_POINTS) u |= D3DUSAGE_POINTS;
     if (o & D3DXMESH_RTPATCHES) u |= D3DUSAGE_RTPATCHES;
     if (o & D3DXMESH_NPATCHES) u |= D3DUSAGE_NPATCHES;
     return u;
 }
-DWORD IndexUsage(DWORD o)
+D3DPOOL BufferPool(DWORD o, const BufferOptions& b)
 {
-    DWORD u = 0;
-    if (o & D3DXMESH_IB_WRITEONLY) u |= D3DUSAGE_WRITEONLY;
-    if (o & D3DXMESH_IB_DYNAMIC) u |= D3DUSAGE_DYNAMIC;
-    if (o & D3DXMESH_IB_SOFTWAREPROCESSING) u |= D3DUSAGE_SOFTWAREPROCESSING;
-    if (o & D3DXMESH_DONOTCLIP) u |= D3DUSAGE_DONOTCLIP;
-    if (o & D3DXMESH_POINTS) u |= D3DUSAGE_POINTS;
-    if (o & D3DXMESH_RTPATCHES) u |= D3DUSAGE_RTPATCHES;
-    if (o & D3DXMESH_NPATCHES) u |= D3DUSAGE_NPATCHES;
-    return u;
-}
-D3DPOOL VertexPool(DWORD o)
-{
-    return (o & D3DXMESH_VB_SYSTEMMEM) ? D3DPOOL_SYSTEMMEM : (o & D3DXMESH_VB_MANAGED) ? D3DPOOL_MANAGED : D3DPOOL_DEFAULT;
-}
-D3DPOOL IndexPool(DWORD o)
-{
-    return (o & D3DXMESH_IB_SYSTEMMEM) ? D3DPOOL_SYSTEMMEM : (o & D3DXMESH_IB_MANAGED) ? D3DPOOL_MANAGED : D3DPOOL_DEFAULT;
+    return (o & b.systemMem) ? D3DPOOL_SYSTEMMEM : (o & b.managed) ? D3DPOOL_MANAGED : D3DPOOL_DEFAULT;
 }
 
 class Mesh final : public ID3DXMesh {
@@ -63,13 +59,15 @@ public:
 
     HRESULT Init()
     {
-        HRESULT hr = device_->CreateVertexBuffer(UINT(uint64_t(vertices_) * vertexSize_), VertexUsage(options_), fvf_,
-                                                 VertexPool(options_), &vb_, nullptr);
+        const BufferOptions& v = kVertexBufferOptions;
+        HRESULT hr = device_->CreateVertexBuffer(UINT(uint64_t(vertices_) * vertexSize_), BufferUsage(options_, v),
+                                                 fvf_, BufferPool(options_, v), &vb_, nullptr);
         if (FAILED(hr)) return hr;
+        const BufferOptions& i = kIndexBufferOptions;
         const UINT indexSize = (options_ & D3DXMESH_32BIT) ? 4 : 2;
-        return device_->CreateIndexBuffer(UINT(uint64_t(faces_) * 3 * indexSize), IndexUsage(options_),
-                                          indexSize == 4 ? D3DFMT_INDEX32 : D3DFMT_INDEX16, IndexPool(options_), &ib_,
-                                          nullptr);
+        return device_->CreateIndexBuffer(UINT(uint64_t(faces_) * 3 * indexSize), BufferUsage(options_, i),
+                                          indexSize == 4 ? D3DFMT_INDEX32 : D3DFMT_INDEX16, BufferPool(options_, i),
+                                          &ib_, nullptr);
     }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override

@@ -107,6 +107,56 @@ TEST_F(MeshTest, LoadsACubeAndClonesItToTheTangentVertex)
     mesh->Release();
 }
 
+// The options name the pool and usage of each buffer on its own; the clipping, point and patch
+// usages go to both.
+TEST_F(MeshTest, OptionsGiveEachBufferItsPoolAndUsage)
+{
+    ID3DXMesh* mesh = Load(dev, Path("options.x"), testfiles::CubeX());
+    ASSERT_NE(mesh, nullptr);
+    struct Case {
+        const char* name;
+        DWORD options;
+        D3DPOOL vbPool;
+        DWORD vbUsage;
+        D3DPOOL ibPool;
+        DWORD ibUsage;
+    } cases[] = {
+        {"both managed", D3DXMESH_MANAGED, D3DPOOL_MANAGED, 0, D3DPOOL_MANAGED, 0},
+        {"vertices in system memory", D3DXMESH_VB_SYSTEMMEM | D3DXMESH_IB_MANAGED, D3DPOOL_SYSTEMMEM, 0,
+         D3DPOOL_MANAGED, 0},
+        {"indices in system memory", D3DXMESH_VB_MANAGED | D3DXMESH_IB_SYSTEMMEM, D3DPOOL_MANAGED, 0,
+         D3DPOOL_SYSTEMMEM, 0},
+        {"write-only vertices", D3DXMESH_VB_WRITEONLY | D3DXMESH_IB_SOFTWAREPROCESSING, D3DPOOL_DEFAULT,
+         D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, D3DUSAGE_SOFTWAREPROCESSING},
+        {"dynamic indices", D3DXMESH_VB_SOFTWAREPROCESSING | D3DXMESH_IB_DYNAMIC | D3DXMESH_IB_WRITEONLY,
+         D3DPOOL_DEFAULT, D3DUSAGE_SOFTWAREPROCESSING, D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY},
+        {"dynamic vertices", D3DXMESH_VB_DYNAMIC, D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, 0},
+        {"no clipping, points", D3DXMESH_SYSTEMMEM | D3DXMESH_DONOTCLIP | D3DXMESH_POINTS, D3DPOOL_SYSTEMMEM,
+         D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS, D3DPOOL_SYSTEMMEM, D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ID3DXMesh* clone = nullptr;
+        ASSERT_EQ(mesh->CloneMeshFVF(c.options, D3DFVF_XYZ, dev, &clone), S_OK);
+        IDirect3DVertexBuffer9* vb = nullptr;
+        IDirect3DIndexBuffer9* ib = nullptr;
+        ASSERT_EQ(clone->GetVertexBuffer(&vb), S_OK);
+        ASSERT_EQ(clone->GetIndexBuffer(&ib), S_OK);
+        D3DVERTEXBUFFER_DESC vd;
+        D3DINDEXBUFFER_DESC id;
+        ASSERT_EQ(vb->GetDesc(&vd), S_OK);
+        ASSERT_EQ(ib->GetDesc(&id), S_OK);
+        EXPECT_EQ(vd.Pool, c.vbPool);
+        EXPECT_EQ(vd.Usage, c.vbUsage);
+        EXPECT_EQ(id.Pool, c.ibPool);
+        EXPECT_EQ(id.Usage, c.ibUsage);
+        vb->Release();
+        ib->Release();
+        EXPECT_EQ(clone->Release(), 0u);
+    }
+    mesh->Release();
+}
+
 TEST_F(MeshTest, AdjacencyOfAClosedCube)
 {
     ID3DXMesh* mesh = Load(dev, Path("cube.x"), testfiles::CubeX());
