@@ -13,6 +13,7 @@
 #include <d3dx9.h>
 #include <gtest/gtest.h>
 
+#include "bmp24.h"
 #include "workdir.h"
 
 extern char** environ;
@@ -72,38 +73,7 @@ RunResult RunProgram(const std::string& name, int frames, const std::string& scr
     return r;
 }
 
-// A 24-bit bottom-up BMP as 0x00RRGGBB rows, top-down.
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint32_t> px;
-    uint32_t At(int x, int y) const { return px[size_t(y) * width + x]; }
-};
-
-bool ReadShot(const std::string& path, Shot& s)
-{
-    std::vector<unsigned char> b;
-    if (!ReadFile(path, b) || b.size() < 54 || b[0] != 'B' || b[1] != 'M')
-        return false;
-    auto u32 = [&](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24; };
-    const uint32_t offset = u32(10);
-    s.width = int(u32(18));
-    const int h = int(int32_t(u32(22)));
-    s.height = h < 0 ? -h : h;
-    if ((b[28] | b[29] << 8) != 24)
-        return false;
-    const size_t stride = (size_t(s.width) * 3 + 3) & ~size_t(3);
-    if (offset + stride * s.height > b.size())
-        return false;
-    s.px.resize(size_t(s.width) * s.height);
-    for (int y = 0; y < s.height; ++y) {
-        const unsigned char* row = &b[offset + stride * size_t(h < 0 ? y : s.height - 1 - y)];
-        for (int x = 0; x < s.width; ++x)
-            s.px[size_t(y) * s.width + x] = uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
-    }
-    return true;
-}
-
-int CountIn(const Shot& s, int x0, int y0, int x1, int y1, bool (*pred)(uint32_t))
+int CountIn(const Bmp24& s, int x0, int y0, int x1, int y1, bool (*pred)(uint32_t))
 {
     int n = 0;
     for (int y = y0; y < y1; ++y)
@@ -119,8 +89,8 @@ bool White(uint32_t p) { return ((p >> 16) & 255) > 220 && ((p >> 8) & 255) > 22
 // help in the top-left area.
 void CheckShot(const std::string& path, uint32_t clear)
 {
-    Shot s;
-    ASSERT_TRUE(ReadShot(path, s)) << path;
+    Bmp24 s;
+    ASSERT_TRUE(ReadBmp24(path, s)) << path;
     EXPECT_EQ(s.width, 800);
     EXPECT_GE(s.height, 600) << "the client area allows for the menu bar";
     EXPECT_EQ(s.At(s.width - 4, s.height - 4), clear);
@@ -220,9 +190,9 @@ TEST(EndToEndDulmex62, ReleaseRunsFromTheDebugRunsFiles)
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
     CheckShot("release.bmp", 0x000000);
-    Shot debug, release;
-    ASSERT_TRUE(ReadShot("debug.bmp", debug));
-    ASSERT_TRUE(ReadShot("release.bmp", release));
+    Bmp24 debug, release;
+    ASSERT_TRUE(ReadBmp24("debug.bmp", debug));
+    ASSERT_TRUE(ReadBmp24("release.bmp", release));
     ASSERT_EQ(debug.px.size(), release.px.size());
     int differing = 0;
     for (int y = 110; y < debug.height; ++y) // below the text, whose frame rate differs

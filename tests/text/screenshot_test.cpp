@@ -1,8 +1,8 @@
 // End to end: the programs' two fonts draw their overlay lines over a cleared 800 x 600 frame in
 // a window; the presented frame is written as a screenshot and read back from the file.
 #include <cstdio>
-#include <fstream>
 
+#include "bmp24.h"
 #include "text_fixture.h"
 #include "win32_fixture.h"
 
@@ -13,31 +13,6 @@
 using namespace texttest;
 
 namespace {
-
-// A 24-bit bottom-up BMP as 0x00RRGGBB rows, top-down.
-bool ReadBmp24(const char* path, std::vector<uint32_t>& pixels, int& w, int& h)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() < 54 || data[0] != 'B' || data[1] != 'M') return false;
-    BITMAPFILEHEADER fh;
-    BITMAPINFOHEADER ih;
-    std::memcpy(&fh, data.data(), sizeof fh);
-    std::memcpy(&ih, data.data() + sizeof fh, sizeof ih);
-    if (ih.biBitCount != 24 || ih.biCompression != BI_RGB || ih.biWidth <= 0 || ih.biHeight == 0) return false;
-    w = ih.biWidth;
-    h = ih.biHeight < 0 ? -ih.biHeight : ih.biHeight;
-    const size_t stride = (size_t(w) * 3 + 3) / 4 * 4;
-    if (fh.bfOffBits + stride * h > data.size()) return false;
-    pixels.assign(size_t(w) * h, 0);
-    for (int y = 0; y < h; ++y) {
-        const int row = ih.biHeight > 0 ? h - 1 - y : y;
-        const uint8_t* p = data.data() + fh.bfOffBits + stride * row;
-        for (int x = 0; x < w; ++x)
-            pixels[size_t(y) * w + x] = uint32_t(p[3 * x]) | uint32_t(p[3 * x + 1]) << 8 | uint32_t(p[3 * x + 2]) << 16;
-    }
-    return true;
-}
 
 class TextScreenshotTest : public Win32Test {
 protected:
@@ -78,17 +53,7 @@ TEST_F(TextScreenshotTest, ProgramFontsOverAClearedFrame)
     ASSERT_NE(hwnd, nullptr);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = W;
-    pp.BackBufferHeight = H;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = hwnd;
-    pp.Windowed = TRUE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    D3DPRESENT_PARAMETERS pp = WindowedParams(W, H, hwnd);
     IDirect3DDevice9* dev = nullptr;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), S_OK);
 
@@ -122,16 +87,15 @@ TEST_F(TextScreenshotTest, ProgramFontsOverAClearedFrame)
     // The screenshot holds the presented frame.
     std::remove(TEXT_SCREENSHOT_PATH);
     ASSERT_TRUE(win32::testing::WriteScreenshot(TEXT_SCREENSHOT_PATH)) << TEXT_SCREENSHOT_PATH;
-    std::vector<uint32_t> shot;
-    int sw = 0, sh = 0;
-    ASSERT_TRUE(ReadBmp24(TEXT_SCREENSHOT_PATH, shot, sw, sh));
-    ASSERT_EQ(sw, int(W));
-    ASSERT_EQ(sh, int(H));
+    Bmp24 shot;
+    ASSERT_TRUE(ReadBmp24(TEXT_SCREENSHOT_PATH, shot));
+    ASSERT_EQ(shot.width, int(W));
+    ASSERT_EQ(shot.height, int(H));
     int yellow = 0, white = 0, differ = 0;
-    for (size_t i = 0; i < shot.size(); ++i) {
-        if (shot[i] != (target[i] & 0xFFFFFF)) ++differ;
-        yellow += shot[i] == 0xFFFF00;
-        white += shot[i] == 0xFFFFFF;
+    for (size_t i = 0; i < shot.px.size(); ++i) {
+        if (shot.px[i] != (target[i] & 0xFFFFFF)) ++differ;
+        yellow += shot.px[i] == 0xFFFF00;
+        white += shot.px[i] == 0xFFFFFF;
     }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(yellow, 500) << "opaque yellow ink of the statistics lines";
