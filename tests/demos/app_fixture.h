@@ -90,6 +90,17 @@ protected:
         ASSERT_EQ(app->DrawScene(), S_OK);
     }
 
+    // The B and P toggles as key presses leave them; the program without pixel shaders has only B's.
+    void SetToggles(BOOL perPixel, BOOL ps14)
+    {
+        app->bPerPixel = perPixel;
+#if DEMO_HAS_PIXEL_SHADERS
+        app->bUsePs14 = ps14;
+#else
+        (void)ps14;
+#endif
+    }
+
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
     {
         return SendMessageA(app->hWnd, message, wParam, lParam);

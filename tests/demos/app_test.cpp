@@ -453,12 +453,7 @@ TEST_F(AppTest, DrawingBindsTexturesAndShadersByTheToggles)
     };
 #endif
     auto draw = [&](BOOL perPixel, BOOL ps14) {
-        app->bPerPixel = perPixel;
-#if DEMO_HAS_PIXEL_SHADERS
-        app->bUsePs14 = ps14;
-#else
-        (void)ps14;
-#endif
+        SetToggles(perPixel, ps14);
         ASSERT_EQ(app->DrawScene(), S_OK);
     };
 

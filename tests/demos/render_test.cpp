@@ -109,12 +109,7 @@ protected:
     std::vector<uint32_t> Render(const D3DXVECTOR3& light, bool perPixel, bool ps14)
     {
         app->vLightDir = D3DXVECTOR4(light.x, light.y, light.z, 0.0f);
-        app->bPerPixel = perPixel;
-#if DEMO_HAS_PIXEL_SHADERS
-        app->bUsePs14 = ps14;
-#else
-        (void)ps14;
-#endif
+        SetToggles(perPixel, ps14);
         Frame();
         return ReadBack();
     }
@@ -251,10 +246,7 @@ TEST_F(FlatRenderTest, CentreIsLitAndRimIsDark)
     const std::vector<std::pair<bool, bool>> paths = {{false, false}, {true, false}, {true, true}};
     for (const auto& [perPixel, ps14] : paths) {
         SCOPED_TRACE(perPixel ? (ps14 ? "1.4" : "1.1") : "plain");
-        app->bPerPixel = perPixel;
-#if DEMO_HAS_PIXEL_SHADERS
-        app->bUsePs14 = ps14;
-#endif
+        SetToggles(perPixel, ps14);
         Frame();
         const std::vector<uint32_t> image = ReadBack();
         float centre = 0, rim = 0;
