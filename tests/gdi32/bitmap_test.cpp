@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "testing/gdi_testing.h"
+#include "dib_info.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,6 @@
 #include <vector>
 
 namespace {
-
-BITMAPINFO Info(LONG width, LONG height, WORD bits = 32, DWORD compression = BI_RGB)
-{
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = bits;
-    bmi.bmiHeader.biCompression = compression;
-    return bmi;
-}
 
 class Bitmaps : public ::testing::Test {
 protected:
@@ -43,7 +32,7 @@ TEST_F(Bitmaps, DibSectionsInBothRowOrders)
 {
     for (LONG h : {-3, 3}) {
         SCOPED_TRACE(h);
-        BITMAPINFO bmi = Info(4, h);
+        BITMAPINFO bmi = DibInfo(4, h);
         void* pv = nullptr;
         HBITMAP bm = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &pv, nullptr, 0);
         ASSERT_NE(bm, nullptr);
@@ -74,7 +63,7 @@ TEST_F(Bitmaps, DibSectionsInBothRowOrders)
 
         // Read back in either order: rows land where each order puts them.
         for (LONG outH : {-3, 3}) {
-            BITMAPINFO out = Info(4, outH);
+            BITMAPINFO out = DibInfo(4, outH);
             uint32_t got[12] = {};
             EXPECT_EQ(GetDIBits(dc, bm, 0, 3, got, &out, DIB_RGB_COLORS), 3);
             for (int memRow = 0; memRow < 3; ++memRow) {
@@ -101,7 +90,7 @@ TEST_F(Bitmaps, MonochromeBitmapsReadBackAsBlackAndWhite)
     EXPECT_EQ(info.bmWidthBytes, 2);
     EXPECT_EQ(info.bmBits, nullptr);
 
-    BITMAPINFO out = Info(16, 2);   // bottom-up: the bottom row first
+    BITMAPINFO out = DibInfo(16, 2);   // bottom-up: the bottom row first
     uint32_t got[32] = {};
     ASSERT_EQ(GetDIBits(dc, bm, 0, 2, got, &out, DIB_RGB_COLORS), 2);
     const uint32_t W = 0x00FFFFFF;
@@ -150,7 +139,7 @@ TEST_F(Bitmaps, CursorMaskReadLikeTheDeviceCursor)
     ASSERT_EQ(width, 32);
     ASSERT_EQ(imageHeight, 32);
     std::vector<uint32_t> array(size_t(width) * size_t(maskHeight));
-    BITMAPINFO bmi = Info(width, maskHeight);
+    BITMAPINFO bmi = DibInfo(width, maskHeight);
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HGDIOBJ old = SelectObject(memory, mask);
@@ -176,7 +165,7 @@ TEST_F(Bitmaps, SelectionRulesOfMemoryDCs)
 {
     // A memory DC starts with a 1 x 1 monochrome bitmap of its own.
     HBITMAP section = nullptr;
-    BITMAPINFO bmi = Info(8, -8);
+    BITMAPINFO bmi = DibInfo(8, -8);
     void* pv = nullptr;
     section = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &pv, nullptr, 0);
     ASSERT_NE(section, nullptr);
@@ -231,20 +220,20 @@ TEST_F(Bitmaps, RefusedRequests)
         const char* name;
         BITMAPINFO bmi;
     } sections[] = {
-        {"24 bits", Info(4, 4, 24)},
-        {"bit fields", Info(4, 4, 32, BI_BITFIELDS)},
-        {"zero width", Info(0, 4)},
-        {"zero height", Info(4, 0)},
-        {"negative width", Info(-4, 4)},
-        {"too large", Info(1 << 16, 1 << 16)},
-        {"most negative height", Info(4, INT32_MIN)},
+        {"24 bits", DibInfo(4, 4, 24)},
+        {"bit fields", DibInfo(4, 4, 32, BI_BITFIELDS)},
+        {"zero width", DibInfo(0, 4)},
+        {"zero height", DibInfo(4, 0)},
+        {"negative width", DibInfo(-4, 4)},
+        {"too large", DibInfo(1 << 16, 1 << 16)},
+        {"most negative height", DibInfo(4, INT32_MIN)},
     };
     for (const Case& c : sections) {
         void* pv = (void*)1;
         EXPECT_EQ(CreateDIBSection(dc, &c.bmi, DIB_RGB_COLORS, &pv, nullptr, 0), nullptr) << c.name;
         EXPECT_EQ(pv, nullptr) << c.name;
     }
-    BITMAPINFO ok = Info(4, 4);
+    BITMAPINFO ok = DibInfo(4, 4);
     void* pv = nullptr;
     EXPECT_EQ(CreateDIBSection(dc, nullptr, DIB_RGB_COLORS, &pv, nullptr, 0), nullptr);
     EXPECT_EQ(CreateDIBSection((HDC)(uintptr_t)0x1234, &ok, DIB_RGB_COLORS, &pv, nullptr, 0), nullptr);
@@ -268,7 +257,7 @@ TEST_F(Bitmaps, RefusedRequests)
     // Bad handles everywhere fail cleanly.
     HGDIOBJ bogus = (HGDIOBJ)(uintptr_t)0x20001234;
     uint32_t buf[4];
-    BITMAPINFO out = Info(2, 2);
+    BITMAPINFO out = DibInfo(2, 2);
     EXPECT_EQ(SelectObject(dc, bogus), nullptr);
     EXPECT_EQ(SelectObject(nullptr, GetStockObject(WHITE_BRUSH)), nullptr);
     EXPECT_FALSE(DeleteObject(bogus));

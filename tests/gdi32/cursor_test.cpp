@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "testing/gdi_testing.h"
+#include "dib_info.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +40,7 @@ bool ReadCursor(HCURSOR cursor, Image& image)
     EXPECT_EQ(bm.bmBitsPixel, 1);
     const int width = bm.bmWidth, maskHeight = bm.bmHeight, height = int(unsigned(maskHeight) >> 1);
     std::vector<uint32_t> mask(size_t(width) * size_t(maskHeight));
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = maskHeight;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bmi = DibInfo(width, maskHeight);
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HGDIOBJ old = SelectObject(memory, info.hbmMask);

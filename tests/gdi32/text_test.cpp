@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "testing/gdi_testing.h"
+#include "dib_info.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +47,7 @@ protected:
                            CLIP_DEFAULT_PRECIS, quality, VARIABLE_PITCH, "Arial");
         ASSERT_NE(font, nullptr);
         oldFont = SelectObject(dc, font);
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = w;
-        bmi.bmiHeader.biHeight = -h;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO bmi = DibInfo(w, -h);
         void* pv = nullptr;
         bitmap = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &pv, nullptr, 0);
         ASSERT_NE(bitmap, nullptr);

@@ -1,5 +1,6 @@
 // The device cursor made from the system cursors' monochrome bitmaps, with and without the mark.
 #include "devicehelpers.h"
+#include "dib_info.h"
 #include "text_fixture.h"
 
 using namespace texttest;
@@ -34,12 +35,7 @@ Masks ReadMasks(HCURSOR cursor)
     m.height = bm.bmHeight / 2;
     m.hotX = ii.xHotspot;
     m.hotY = ii.yHotspot;
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = bm.bmWidth;
-    bmi.bmiHeader.biHeight = -bm.bmHeight;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
+    BITMAPINFO bmi = DibInfo(bm.bmWidth, -bm.bmHeight);
     std::vector<uint32_t> rows(size_t(bm.bmWidth) * bm.bmHeight);
     HDC dc = CreateCompatibleDC(nullptr);
     EXPECT_EQ(GetDIBits(dc, ii.hbmMask, 0, UINT(bm.bmHeight), rows.data(), &bmi, DIB_RGB_COLORS), bm.bmHeight);

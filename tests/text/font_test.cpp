@@ -1,6 +1,7 @@
 // The glyph-atlas font: construction, the GDI font, the atlas layout and texels, the size search
 // and the scale-down to the device's limit, the state blocks and the device-resource life cycle.
 #include "text_fixture.h"
+#include "dib_info.h"
 
 #include <set>
 
@@ -35,12 +36,7 @@ struct TestGdiFont {
     // A side x side 32-bit top-down bitmap of black, selected to be painted in white; its pixels.
     uint32_t* WhiteOnBlack(int side)
     {
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = side;
-        bmi.bmiHeader.biHeight = -side;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
+        const BITMAPINFO bmi = DibInfo(side, -side);
         void* bits = nullptr;
         dib = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
         EXPECT_NE(dib, nullptr);
