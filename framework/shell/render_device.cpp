@@ -24,6 +24,15 @@ void SetBackBuffer(D3DPRESENT_PARAMETERS* pParams, BOOL bWindowed, const RECT& r
     }
 }
 
+void StepStoppedSceneOnce(CD3DApplication* app)
+{
+    if (!app->bTimeRunning) {
+        app->bStepOnce = TRUE;
+        FrameTimer(TimerResume);
+        FrameTimer(TimerFreeze);
+    }
+}
+
 } // namespace shell
 
 namespace {
@@ -194,14 +203,7 @@ HRESULT CD3DApplication::ResetRenderDevice()
     if (FAILED(hr = PrepareDeviceState()))
         return hr;
 
-    // With time stopped, the stopped scene is updated once (with a zero frame time) and drawn
-    // again after the reset; the clock stays frozen at the same application time.
-    if (!bTimeRunning) {
-        bStepOnce = TRUE;
-        FrameTimer(TimerResume);
-        FrameTimer(TimerFreeze);
-    }
-
+    shell::StepStoppedSceneOnce(this);
     return S_OK;
 }
 

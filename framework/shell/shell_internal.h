@@ -17,6 +17,10 @@ UINT AdapterOrdinal(IDirect3D9* pDirect3D, const AdapterEntry& adapter, UINT tab
 void SetBackBuffer(D3DPRESENT_PARAMETERS* pParams, BOOL bWindowed, const RECT& rcClient, const AdapterEntry& adapter,
                    const ModeEntry& mode);
 
+// With time stopped, the scene is updated once (with a zero frame time) and drawn again on the
+// device as it now is; the clock stays frozen at the same application time.
+void StepStoppedSceneOnce(CD3DApplication* app);
+
 // Appends src to the text in dst (capacity bytes with the terminator), cutting what does not fit.
 void AppendBounded(char* dst, size_t capacity, const char* src);
 

@@ -106,13 +106,8 @@ HRESULT CD3DApplication::SelectDeviceFromDialog()
     if (FAILED(hr = RebuildRenderDevice(this)))
         return hr;
 
-    // The stopped scene is drawn once on the new device.
-    if (!bTimeRunning) {
-        bStepOnce = TRUE;
-        FrameTimer(TimerResume);
-        FrameTimer(TimerFreeze);
-    }
-
+    // The stopped scene is drawn once on the new device, as after a reset.
+    shell::StepStoppedSceneOnce(this);
     return S_OK;
 }
 
