@@ -99,25 +99,44 @@ HRESULT ReadCompiledShader(const char* szFileBin, const char* strReadError, ID3D
 
 #if DEMO_SHADER_FORM != DEMO_SHADERS_OWN
 
-HRESULT CMyD3DApplication::LoadVertexShader(const char* strName, IDirect3DVertexShader9** ppShader)
+namespace {
+
+// The code of one shader in the configuration's form: read from "<folder>/<name>.bin", or assembled
+// from the source "<folder>/<name><strExtension>" (and, in the form with file, written to the
+// .bin file). A failure has written its lines with the loader's texts.
+HRESULT LoadShaderCode(const char* strName, const char* strExtension, const char* strReadError,
+                       const char* strAssembleHeader, ID3DXBuffer** ppCode)
 {
-    ID3DXBuffer* pVS = NULL;
     char szFileBin[128];
     snprintf(szFileBin, sizeof(szFileBin), "%s/%s.bin", g_strShaderFolder, strName);
 #if DEMO_SHADER_FORM == DEMO_SHADERS_READ
-    if (FAILED(ReadCompiledShader(szFileBin, "Read VertexShader Error.. \r\n", &pVS)))
-        return E_FAIL;
+    (void)strExtension;
+    (void)strAssembleHeader;
+    return ReadCompiledShader(szFileBin, strReadError, ppCode);
 #else
+    (void)strReadError;
     char szFile[128];
-    snprintf(szFile, sizeof(szFile), "%s/%s.vsh", g_strShaderFolder, strName);
-    if (FAILED(AssembleShader(szFile, "Failed to assemble the vertex shader, errors:\n", &pVS)))
-        return E_FAIL;
+    snprintf(szFile, sizeof(szFile), "%s/%s%s", g_strShaderFolder, strName, strExtension);
+    HRESULT hr = AssembleShader(szFile, strAssembleHeader, ppCode);
+    if (FAILED(hr))
+        return hr;
 #if DEMO_SHADER_FORM == DEMO_SHADERS_ASSEMBLE_AND_WRITE
-    WriteCompiledShader(szFileBin, pVS);
+    WriteCompiledShader(szFileBin, *ppCode);
 #else
     (void)szFileBin;
 #endif
+    return S_OK;
 #endif
+}
+
+} // namespace
+
+HRESULT CMyD3DApplication::LoadVertexShader(const char* strName, IDirect3DVertexShader9** ppShader)
+{
+    ID3DXBuffer* pVS = NULL;
+    if (FAILED(LoadShaderCode(strName, ".vsh", "Read VertexShader Error.. \r\n",
+                              "Failed to assemble the vertex shader, errors:\n", &pVS)))
+        return E_FAIL;
     HRESULT hr = pDevice->CreateVertexShader((const DWORD*)pVS->GetBufferPointer(), ppShader);
     if (FAILED(hr))
         ReportCreationFailure("Failed to create the vertex shader, errors:\n", hr);
@@ -128,22 +147,9 @@ HRESULT CMyD3DApplication::LoadVertexShader(const char* strName, IDirect3DVertex
 HRESULT CMyD3DApplication::LoadPixelShader(const char* strName, IDirect3DPixelShader9** ppShader)
 {
     ID3DXBuffer* pPS = NULL;
-    char szFileBin[128];
-    snprintf(szFileBin, sizeof(szFileBin), "%s/%s.bin", g_strShaderFolder, strName);
-#if DEMO_SHADER_FORM == DEMO_SHADERS_READ
-    if (FAILED(ReadCompiledShader(szFileBin, "Read PixelShader Error.. \r\n", &pPS)))
+    if (FAILED(LoadShaderCode(strName, ".psh", "Read PixelShader Error.. \r\n",
+                              "Failed to assemble the pixel shader, errors:\n", &pPS)))
         return E_FAIL;
-#else
-    char szFile[128];
-    snprintf(szFile, sizeof(szFile), "%s/%s.psh", g_strShaderFolder, strName);
-    if (FAILED(AssembleShader(szFile, "Failed to assemble the pixel shader, errors:\n", &pPS)))
-        return E_FAIL;
-#if DEMO_SHADER_FORM == DEMO_SHADERS_ASSEMBLE_AND_WRITE
-    WriteCompiledShader(szFileBin, pPS);
-#else
-    (void)szFileBin;
-#endif
-#endif
     HRESULT hr = pDevice->CreatePixelShader((const DWORD*)pPS->GetBufferPointer(), ppShader);
     if (FAILED(hr))
         ReportCreationFailure("Failed to create Pixel Shader, errors:\n", hr);
