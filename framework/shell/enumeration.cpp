@@ -6,6 +6,23 @@
 #include "application.h"
 #include "shell_internal.h"
 
+namespace {
+
+// The behaviours tried for a format, in order, with the device capabilities each needs.
+struct BehaviorStep {
+    DWORD dwBehavior;
+    DWORD dwNeededCaps;
+};
+const BehaviorStep kBehaviorLadder[] = {
+    {D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE,
+     D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE},
+    {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DDEVCAPS_HWTRANSFORMANDLIGHT},
+    {D3DCREATE_MIXED_VERTEXPROCESSING, D3DDEVCAPS_HWTRANSFORMANDLIGHT},
+    {D3DCREATE_SOFTWARE_VERTEXPROCESSING, 0},
+};
+
+} // namespace
+
 namespace shell {
 
 namespace {
@@ -132,25 +149,12 @@ HRESULT CD3DApplication::EnumerateDevices()
                 }
 
                 // The behaviour ladder: the first behaviour the program accepts.
-                if (devCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) {
-                    if (devCaps & D3DDEVCAPS_PUREDEVICE) {
-                        dwBehavior[f] = D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE;
-                        if (SUCCEEDED(CheckDeviceCaps(&pDevice->caps, dwBehavior[f], formats[f])))
-                            bFormatConfirmed[f] = TRUE;
-                    }
-                    if (!bFormatConfirmed[f]) {
-                        dwBehavior[f] = D3DCREATE_HARDWARE_VERTEXPROCESSING;
-                        if (SUCCEEDED(CheckDeviceCaps(&pDevice->caps, dwBehavior[f], formats[f])))
-                            bFormatConfirmed[f] = TRUE;
-                    }
-                    if (!bFormatConfirmed[f]) {
-                        dwBehavior[f] = D3DCREATE_MIXED_VERTEXPROCESSING;
-                        if (SUCCEEDED(CheckDeviceCaps(&pDevice->caps, dwBehavior[f], formats[f])))
-                            bFormatConfirmed[f] = TRUE;
-                    }
-                }
-                if (!bFormatConfirmed[f]) {
-                    dwBehavior[f] = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+                for (const BehaviorStep& step : kBehaviorLadder) {
+                    if (bFormatConfirmed[f])
+                        break;
+                    if ((devCaps & step.dwNeededCaps) != step.dwNeededCaps)
+                        continue;
+                    dwBehavior[f] = step.dwBehavior;
                     if (SUCCEEDED(CheckDeviceCaps(&pDevice->caps, dwBehavior[f], formats[f])))
                         bFormatConfirmed[f] = TRUE;
                 }
