@@ -51,7 +51,8 @@ constexpr uint32_t kOutFog = 1u << 3;
 constexpr uint32_t kOutPointSize = 1u << 4;
 constexpr uint32_t kOutTexCoord0 = 1u << 8;   // oTn is kOutTexCoord0 << n
 
-struct DecodedProgram;   // the decoded instructions, private to platform/shader
+struct DecodedProgram;   // the decoded instructions of a vertex program, private to platform/shader
+struct LaneProgram;      // the decoded form of a pixel program, private to platform/shader
 
 class VertexProgram {
 public:
@@ -106,13 +107,19 @@ public:
     uint32_t version = 0;
     std::vector<uint32_t> tokens;       // the accepted stream, version token to end token
     size_t SizeInBytes() const { return tokens.size() * sizeof(uint32_t); }
+    // What the result depends on (instructions whose results nothing reads count for nothing).
     uint8_t stagesSampled = 0;          // bit n: the texture of stage n is sampled
     uint8_t texCoordMask[8] = {};       // components of interpolated coordinate set n that are read
+    // texCoordMask without the third component where only sampling reads it, and the stages that
+    // sample with set n's third component: a two-dimensional texture does not use it, so set n
+    // needs it only if one of these stages holds a cube map.
+    uint8_t texCoordMask2D[8] = {};
+    uint8_t texCoordWStages[8] = {};
     uint8_t colorsRead = 0;             // bit 0: v0, bit 1: v1
     bool writesDepth = false;           // texdepth / texm3x2depth
     bool usesTexKill = false;
 
-    std::unique_ptr<DecodedProgram> code;
+    std::unique_ptr<LaneProgram> code;
 };
 
 // The texture of one stage as the pipeline samples it, with that stage's sampler states.
