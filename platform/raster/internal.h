@@ -27,6 +27,11 @@ struct VaryingLayout {
 };
 
 // ---- Sampling -----------------------------------------------------------------------------------
+// One level with one filter, of a 2D texture of unsigned texels with wrap or clamp addressing:
+// the usual case, sampled a whole batch at a time.
+using FlatSampler = void (*)(const TextureLevel& level, int n, const float* u, const float* v, float* r, float* g,
+                             float* b, float* a);
+
 struct SamplerSetup {
     const TextureView* view = nullptr;
     int addressU, addressV, addressW;
@@ -34,6 +39,8 @@ struct SamplerSetup {
     float lodBias;
     int maxMipLevel;
     float border[4];
+    FlatSampler flat = nullptr;        // set when the usual case applies, for flatLevel
+    const TextureLevel* flatLevel = nullptr;
 };
 void PrepareSampler(SamplerSetup& s, const TextureView* view, const DWORD* samplerStates);
 // The TextureSampler entry point (ctx is a SamplerSetup).

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__AVX__)
+#include <immintrin.h>
+#endif
 
 namespace raster {
 namespace {
@@ -472,6 +475,192 @@ void FastQuads(const SamplerSetup& s, int n, const float* u, const float* v, flo
     }
 }
 
+// ---- One level with one filter, a whole batch at a time ------------------------------------------
+// The same arithmetic as FastLevel, on groups of W lanes held in vector registers (GCC / Clang
+// vector extension): the usual case of the programs' textures.
+
+template <int W>
+struct LaneGroup {
+    typedef float F __attribute__((vector_size(W * 4)));
+    typedef int32_t I __attribute__((vector_size(W * 4)));
+    typedef uint16_t H __attribute__((vector_size(W * 4)));
+};
+
+template <int W>
+inline typename LaneGroup<W>::F LoadF(const float* p)
+{
+    typename LaneGroup<W>::F x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+template <int W>
+inline void StoreF(float* p, typename LaneGroup<W>::F x)
+{
+    std::memcpy(p, &x, sizeof x);
+}
+
+// The processor's min and max: the second operand where the first is not a number.
+template <int W>
+inline typename LaneGroup<W>::F MaxF(typename LaneGroup<W>::F a, typename LaneGroup<W>::F b)
+{
+    using F = typename LaneGroup<W>::F;
+#if defined(__AVX__)
+    if constexpr (W == 8)
+        return F(_mm256_max_ps(__m256(a), __m256(b)));
+    else
+#endif
+        return F(_mm_max_ps(__m128(a), __m128(b)));
+}
+template <int W>
+inline typename LaneGroup<W>::F MinF(typename LaneGroup<W>::F a, typename LaneGroup<W>::F b)
+{
+    using F = typename LaneGroup<W>::F;
+#if defined(__AVX__)
+    if constexpr (W == 8)
+        return F(_mm256_min_ps(__m256(a), __m256(b)));
+    else
+#endif
+        return F(_mm_min_ps(__m128(a), __m128(b)));
+}
+
+// A level as the group code reads it, with its sizes as floats.
+struct FlatLevel {
+    const uint32_t* texels;
+    int width, height;
+    float fw, fh, invW, invH;
+    explicit FlatLevel(const TextureLevel& l)
+        : texels(l.texels), width(l.width), height(l.height), fw(float(l.width)), fh(float(l.height)),
+          invW(1.0f / float(l.width)), invH(1.0f / float(l.height))
+    {
+    }
+};
+
+// FloorInt of a group.
+template <int W>
+inline typename LaneGroup<W>::I FloorI(typename LaneGroup<W>::F f)
+{
+    using F = typename LaneGroup<W>::F;
+    using I = typename LaneGroup<W>::I;
+    f = MinF<W>(MaxF<W>(f, F{} - 1073741824.0f), F{} + 1073741824.0f);
+    const I i = __builtin_convertvector(f, I);
+    return i + (__builtin_convertvector(i, F) > f);   // -1 where truncation went up
+}
+// FloorF of a group.
+template <int W>
+inline typename LaneGroup<W>::F FloorG(typename LaneGroup<W>::F f)
+{
+    using F = typename LaneGroup<W>::F;
+    using I = typename LaneGroup<W>::I;
+    const F t = __builtin_convertvector(__builtin_convertvector(f, I), F);
+    const F down = t + __builtin_convertvector(t > f, F);
+    const F a = MaxF<W>(f, -f);
+    return a < (F{} + 8388608.0f) ? down : f;
+}
+
+// Pair of a group: the texel index of f along an axis of n texels, and the next one.
+template <int A, int W>
+inline void PairG(typename LaneGroup<W>::F f, int n, float fn, float inv, typename LaneGroup<W>::I& i0,
+                  typename LaneGroup<W>::I& i1)
+{
+    using I = typename LaneGroup<W>::I;
+    const I zero = I{}, last = zero + (n - 1);
+    if (A == D3DTADDRESS_WRAP) {
+        f -= FloorG<W>(f * inv) * fn;
+        i0 = FloorI<W>(f);
+        // Coordinates too large to fold (or not numbers) land on texel 0.
+        i0 = (i0 < zero) | (i0 > last) ? zero : i0;
+        i1 = i0 == last ? zero : i0 + 1;
+    } else {
+        const I i = FloorI<W>(f);
+        i0 = i < zero ? zero : i > last ? last : i;
+        const I j = i + 1;
+        i1 = j < zero ? zero : j > last ? last : j;
+    }
+}
+
+// The texels at rows y, columns x (y * width + x is below 2^24, exact in floats).
+template <int W>
+inline typename LaneGroup<W>::I Gather(const FlatLevel& l, typename LaneGroup<W>::I x, typename LaneGroup<W>::I y)
+{
+    using F = typename LaneGroup<W>::F;
+    using I = typename LaneGroup<W>::I;
+    const I index = __builtin_convertvector(__builtin_convertvector(y, F) * l.fw + __builtin_convertvector(x, F), I);
+#if defined(__AVX2__)
+    if constexpr (W == 8)
+        return I(_mm256_i32gather_epi32(reinterpret_cast<const int*>(l.texels), __m256i(index), 4));
+#endif
+    I t;
+    for (int k = 0; k < W; ++k)
+        t[k] = int32_t(l.texels[index[k]]);
+    return t;
+}
+
+// Lerp8 of a group: two channels at a time in the 16-bit halves of each lane.
+template <int W>
+inline typename LaneGroup<W>::I LerpG(typename LaneGroup<W>::I a, typename LaneGroup<W>::I b, typename LaneGroup<W>::I w)
+{
+    using I = typename LaneGroup<W>::I;
+    using H = typename LaneGroup<W>::H;
+    const H w16 = H(w | (w << 16)), v16 = 256 - w16;
+    const H rb = (H(a & 0x00FF00FF) * v16 + H(b & 0x00FF00FF) * w16) >> 8;
+    const H ag = (H((a >> 8) & 0x00FF00FF) * v16 + H((b >> 8) & 0x00FF00FF) * w16) >> 8;
+    return I(rb) | (I(ag) << 8);
+}
+
+template <int W, int AU, int AV, bool Linear>
+inline void FlatGroup(const FlatLevel& l, const float* u, const float* v, float* r, float* g, float* b, float* a)
+{
+    using F = typename LaneGroup<W>::F;
+    using I = typename LaneGroup<W>::I;
+    // SaneCoordinates: not a number samples at 0, magnitudes are held at 2^20.
+    auto sane = [](F x) {
+        x = x == x ? x : F{};
+        return MinF<W>(MaxF<W>(x, F{} - 1048576.0f), F{} + 1048576.0f);
+    };
+    const F uu = sane(LoadF<W>(u)), vv = sane(LoadF<W>(v));
+    I t;
+    if (!Linear) {
+        I x0, x1, y0, y1;
+        PairG<AU, W>(uu * l.fw, l.width, l.fw, l.invW, x0, x1);
+        PairG<AV, W>(vv * l.fh, l.height, l.fh, l.invH, y0, y1);
+        t = Gather<W>(l, x0, y0);
+    } else {
+        const F fx = uu * l.fw - 0.5f, fy = vv * l.fh - 0.5f;
+        const F flx = FloorG<W>(fx), fly = FloorG<W>(fy);
+        const I wx = __builtin_convertvector((fx - flx) * 256.0f, I), wy = __builtin_convertvector((fy - fly) * 256.0f, I);
+        I x0, x1, y0, y1;
+        PairG<AU, W>(AU == D3DTADDRESS_WRAP ? flx : fx, l.width, l.fw, l.invW, x0, x1);
+        PairG<AV, W>(AV == D3DTADDRESS_WRAP ? fly : fy, l.height, l.fh, l.invH, y0, y1);
+        const I top = LerpG<W>(Gather<W>(l, x0, y0), Gather<W>(l, x1, y0), wx);
+        const I bottom = LerpG<W>(Gather<W>(l, x0, y1), Gather<W>(l, x1, y1), wx);
+        t = LerpG<W>(top, bottom, wy);
+    }
+    const float k = 1.0f / 255.0f;
+    StoreF<W>(r, __builtin_convertvector((t >> 16) & 255, F) * k);
+    StoreF<W>(g, __builtin_convertvector((t >> 8) & 255, F) * k);
+    StoreF<W>(b, __builtin_convertvector(t & 255, F) * k);
+    StoreF<W>(a, __builtin_convertvector((t >> 24) & 255, F) * k);
+}
+
+template <int AU, int AV, bool Linear>
+void FlatLanes(const TextureLevel& level, int n, const float* u, const float* v, float* r, float* g, float* b, float* a)
+{
+    const FlatLevel l(level);
+    int i = 0;
+#if defined(__AVX2__)
+    for (; i + 8 <= n; i += 8)
+        FlatGroup<8, AU, AV, Linear>(l, u + i, v + i, r + i, g + i, b + i, a + i);
+#endif
+    for (; i < n; i += 4)   // n is a multiple of 4 (whole quads)
+        FlatGroup<4, AU, AV, Linear>(l, u + i, v + i, r + i, g + i, b + i, a + i);
+}
+
+template <int AU, int AV>
+FlatSampler FlatFor(bool linear)
+{
+    return linear ? FlatLanes<AU, AV, true> : FlatLanes<AU, AV, false>;
+}
+
 } // namespace
 
 void PrepareSampler(SamplerSetup& s, const TextureView* view, const DWORD* ss)
@@ -492,12 +681,33 @@ void PrepareSampler(SamplerSetup& s, const TextureView* view, const DWORD* ss)
     s.border[1] = float((b >> 8) & 255) / 255.0f;
     s.border[2] = float(b & 255) / 255.0f;
     s.border[3] = float(b >> 24) / 255.0f;
+    // The usual case: one level reachable, one filter.
+    s.flat = nullptr;
+    s.flatLevel = nullptr;
+    if (!view || !view->bound || view->cube || view->signedTexels || view->levels <= 0 || s.minFilter != s.magFilter ||
+        (s.mipFilter != D3DTEXF_NONE && s.maxMipLevel != view->levels - 1))
+        return;
+    const bool wu = s.addressU == D3DTADDRESS_WRAP, cu = s.addressU == D3DTADDRESS_CLAMP;
+    const bool wv = s.addressV == D3DTADDRESS_WRAP, cv = s.addressV == D3DTADDRESS_CLAMP;
+    const bool linear = s.minFilter == D3DTEXF_LINEAR;
+    if (wu && wv)
+        s.flat = FlatFor<D3DTADDRESS_WRAP, D3DTADDRESS_WRAP>(linear);
+    else if (cu && cv)
+        s.flat = FlatFor<D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP>(linear);
+    else if (wu && cv)
+        s.flat = FlatFor<D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP>(linear);
+    else if (cu && wv)
+        s.flat = FlatFor<D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP>(linear);
+    if (s.flat)
+        s.flatLevel = &view->level[0][s.maxMipLevel];
 }
 
 void SampleQuads(const void* ctx, int n, const float* u, const float* v, const float* w, float* r, float* g, float* b,
                  float* a)
 {
     const SamplerSetup& s = *static_cast<const SamplerSetup*>(ctx);
+    if (s.flat)
+        return s.flat(*s.flatLevel, n, u, v, r, g, b, a);
     const TextureView& view = *s.view;
     float su[kPixelLanes], sv[kPixelLanes];
     int face[kPixelLanes];
