@@ -23,8 +23,17 @@ struct alignas(64) PrimitiveChunk {
     std::vector<uint32_t> items;
 };
 
+// A varying as the rasteriser interpolates it: its place among the varyings' planes and its lane-0
+// array in the batch (in floats from the batch's start).
+struct Interpolant {
+    int attr;
+    int offset;
+};
+
 struct DrawContext {
     VaryingLayout varyings;
+    Interpolant interpolants[40];   // the colours (clamped to [0, 1]) first
+    int interpolantCount = 0, colorCount = 0;
     SetupContext setup;
     PixelSetup pixel;
     MergeSetup merge;
@@ -34,28 +43,21 @@ struct DrawContext {
     std::atomic<uint64_t> pixelsShaded{0};
 };
 
-// Per-thread working memory: quads of any primitives of the tile wait here, interpolated, until
-// the batch is full or the tile ends.
-// The quantities a primitive interpolates, ready for quads: a plane (value at the origin, d/dx,
-// d/dy) and the lane offsets of a quad, {0, d/dx, d/dy, d/dx + d/dy} for triangles and 0 for lines
-// and points (whose lanes all take one value).
-struct QuadPlanes {
-    struct Entry {
-        float p0, p1, p2;
-        __m128 delta;
-        float* dst;    // lane 0 of the batch array
-        bool clamp;    // colours are clamped to [0, 1]
-    };
-    float zp[3], wp[3];
-    __m128 zd, wd;
-    int count = 0;
-    Entry e[40];
-};
-
+// Per-thread working memory: quads of any primitives of the tile wait here until the batch is full
+// or the tile ends; then they are interpolated, shaded and merged together.
 struct alignas(64) RasterScratch {
     PixelBatch batch;
-    QuadPlanes planes;   // of the primitive being rasterised
-    int xs[kPixelLanes], ys[kPixelLanes];
+    alignas(32) float fx[kPixelLanes], fy[kPixelLanes];   // each lane's place relative to its plane origin
+    alignas(32) float w[kPixelLanes];                      // 1 / (1/w) of each lane
+    alignas(32) int xs[kPixelLanes], ys[kPixelLanes];
+    // Runs of quads that share a primitive, in batch order: quads first .. (next run's first) - 1.
+    struct Run {
+        const Setup* setup;
+        const float* planes;
+        int first;
+    };
+    Run runs[kPixelLanes / 4];
+    int runCount = 0;
     uint64_t pixelsShaded = 0;   // summed by the pipeline after the draw (no shared counter per quad)
 };
 

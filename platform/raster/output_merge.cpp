@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "raster/internal.h"
+#include "raster/simd.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -359,11 +360,44 @@ void EarlyDepthQuad(const MergeSetup& m, PixelBatch& b, const int* xs, const int
     if (m.depth16) {
         // 16-bit depth, LESS or LESSEQUAL, no stencil.
         const bool equalPasses = m.depthFunc == D3DCMP_LESSEQUAL;
+        const __m128 z = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(b.depth + first), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        const __m128i qv = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(65535.0f)), _mm_set1_ps(0.5f)));
+        if (b.alive[first] & b.alive[first + 1] & b.alive[first + 2] & b.alive[first + 3]) {
+            // A whole quad: two pairs of depths, compared and written at once.
+            uint8_t* row0 = m.depth.bits + size_t(ys[first]) * m.depth.pitch + 2 * size_t(xs[first]);
+            uint8_t* row1 = row0 + m.depth.pitch;
+            int32_t pair0, pair1;
+            std::memcpy(&pair0, row0, 4);
+            std::memcpy(&pair1, row1, 4);
+            const __m128i oldZ = _mm_unpacklo_epi16(_mm_unpacklo_epi32(_mm_cvtsi32_si128(pair0), _mm_cvtsi32_si128(pair1)),
+                                                    _mm_setzero_si128());
+            __m128i pass = _mm_cmplt_epi32(qv, oldZ);
+            if (equalPasses)
+                pass = _mm_or_si128(pass, _mm_cmpeq_epi32(qv, oldZ));
+            const int bits = _mm_movemask_ps(_mm_castsi128_ps(pass));
+            static constexpr uint32_t kAlive[16] = {0x00000000, 0x00000001, 0x00000100, 0x00000101, 0x00010000,
+                                                    0x00010001, 0x00010100, 0x00010101, 0x01000000, 0x01000001,
+                                                    0x01000100, 0x01000101, 0x01010000, 0x01010001, 0x01010100,
+                                                    0x01010101};
+            std::memcpy(b.alive + first, &kAlive[bits], 4);
+            if (m.depthWrite && bits) {
+                const __m128i out = _mm_or_si128(_mm_and_si128(pass, qv), _mm_andnot_si128(pass, oldZ));
+                const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(out, _mm_set1_epi32(32768)), _mm_setzero_si128());
+                const __m128i words = _mm_add_epi16(packed, _mm_set1_epi16(-32768));
+                pair0 = _mm_cvtsi128_si32(words);
+                pair1 = _mm_cvtsi128_si32(_mm_srli_si128(words, 4));
+                std::memcpy(row0, &pair0, 4);
+                std::memcpy(row1, &pair1, 4);
+            }
+            return;
+        }
+        alignas(16) uint32_t q[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(q), qv);
         for (int i = first; i < first + 4; ++i) {
             if (!b.alive[i])
                 continue;
             uint16_t* p = reinterpret_cast<uint16_t*>(m.depth.bits + size_t(ys[i]) * m.depth.pitch) + xs[i];
-            const uint32_t dq = uint32_t(Clamp01(b.depth[i]) * 65535.0f + 0.5f), old = *p;
+            const uint32_t dq = q[i - first], old = *p;
             if (dq < old || (equalPasses && dq == old)) {
                 if (m.depthWrite)
                     *p = uint16_t(dq);
@@ -382,35 +416,58 @@ void EarlyDepthQuad(const MergeSetup& m, PixelBatch& b, const int* xs, const int
     }
 }
 
+namespace {
+
+// The batch's colours as 0xAARRGGBB, rounded, a group of lanes at a time.
+template <int W>
+inline void PackGroup(const PixelBatch& b, uint32_t* packed, int i)
+{
+    using F = typename LaneGroup<W>::F;
+    using I = typename LaneGroup<W>::I;
+    const F zero = F{}, one = zero + 1.0f;
+    auto to8 = [&](const float* p) {
+        return __builtin_convertvector(MinF<W>(MaxF<W>(LoadF<W>(p + i), zero), one) * 255.0f + 0.5f, I);
+    };
+    const I c = to8(b.out[3]) << 24 | to8(b.out[0]) << 16 | to8(b.out[1]) << 8 | to8(b.out[2]);
+    StoreI<W>(reinterpret_cast<int32_t*>(packed + i), c);
+}
+
+void PackColors(const PixelBatch& b, uint32_t* packed)
+{
+    int i = 0;
+    for (; i + kGroup <= b.count; i += kGroup)
+        PackGroup<kGroup>(b, packed, i);
+    if (kGroup > 4 && i < b.count)
+        PackGroup<4>(b, packed, i);
+}
+
+} // namespace
+
 void Merge(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys)
 {
     const bool fastWrite = !m.blend && m.writeMask == 0xF &&
                            (m.color.format == D3DFMT_X8R8G8B8 || m.color.format == D3DFMT_A8R8G8B8);
 #if defined(__SSE2__)
     if (fastWrite && !m.alphaTest && (m.earlyDepth || (!m.depthTest && !m.stencil))) {
-        // Nothing left to test: pack four lanes at a time and store the alive ones (the clamps put
-        // lanes that are not numbers at 0).
-        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), k = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
-        auto to8 = [&](const float* p) {
-            return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(p), zero), one), k), half));
-        };
+        // Nothing left to test: pack the lanes a group at a time, then store the alive ones (the
+        // clamps put lanes that are not numbers at 0).
+        alignas(32) uint32_t packed[kPixelLanes];
+        PackColors(b, packed);
         for (int q = 0; q < b.count; q += 4) {
-            if (!(b.alive[q] | b.alive[q + 1] | b.alive[q + 2] | b.alive[q + 3]))
+            uint32_t alive;
+            std::memcpy(&alive, b.alive + q, 4);
+            if (!alive)
                 continue;
-            __m128i c = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(to8(b.out[3] + q), 24), _mm_slli_epi32(to8(b.out[0] + q), 16)),
-                                     _mm_or_si128(_mm_slli_epi32(to8(b.out[1] + q), 8), to8(b.out[2] + q)));
-            alignas(16) uint32_t packed[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(packed), c);
-            if (b.alive[q] & b.alive[q + 1] & b.alive[q + 2] & b.alive[q + 3]) {
+            if (alive == 0x01010101u) {
                 // A whole quad: two pixels on each of its rows.
                 uint8_t* row = m.color.bits + size_t(ys[q]) * m.color.pitch + 4 * size_t(xs[q]);
-                std::memcpy(row, &packed[0], 8);
-                std::memcpy(row + m.color.pitch, &packed[2], 8);
+                std::memcpy(row, &packed[q], 8);
+                std::memcpy(row + m.color.pitch, &packed[q + 2], 8);
                 continue;
             }
             for (int i = 0; i < 4; ++i)
                 if (b.alive[q + i])
-                    std::memcpy(m.color.bits + size_t(ys[q + i]) * m.color.pitch + 4 * size_t(xs[q + i]), &packed[i], 4);
+                    std::memcpy(m.color.bits + size_t(ys[q + i]) * m.color.pitch + 4 * size_t(xs[q + i]), &packed[q + i], 4);
         }
         return;
     }

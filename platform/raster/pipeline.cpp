@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -55,11 +56,17 @@ VaryingLayout ChooseVaryings(const DrawState& s)
             add(v.color[0]);
         if (s.pixelProgram->colorsRead & 2)
             add(v.color[1]);
-        for (int t = 0; t < 8; ++t)
-            if (s.pixelProgram->texCoordMask[t]) {
+        for (int t = 0; t < 8; ++t) {
+            // The third coordinate only where something besides the sampling of 2D textures reads it.
+            uint8_t mask = s.pixelProgram->texCoordMask2D[t];
+            for (int k = 0; k < kStages; ++k)
+                if ((s.pixelProgram->texCoordWStages[t] & (1 << k)) && s.textures[k].cube)
+                    mask |= 0x4;
+            if (mask) {
                 add(v.tex[t]);
-                v.texMask[t] = s.pixelProgram->texCoordMask[t];
+                v.texMask[t] = mask;
             }
+        }
         return v;
     }
     add(v.color[0]);
@@ -129,6 +136,21 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
     DrawContext& ctx = *im.ctx;
     ctx.pixelsShaded = 0;
     ctx.varyings = ChooseVaryings(s);
+    ctx.interpolantCount = 0;
+    for (int d = 0; d < 2; ++d)
+        if (ctx.varyings.color[d] >= 0)
+            for (int c = 0; c < 4; ++c)
+                ctx.interpolants[ctx.interpolantCount++] = {
+                    ctx.varyings.color[d] + c,
+                    int((offsetof(PixelBatch, v) + sizeof(float) * size_t((d * 4 + c) * kPixelLanes)) / sizeof(float))};
+    ctx.colorCount = ctx.interpolantCount;
+    for (int t = 0; t < 8; ++t)
+        if (ctx.varyings.tex[t] >= 0)
+            for (int c = 0; c < 4; ++c)
+                if (ctx.varyings.texMask[t] & (1 << c))
+                    ctx.interpolants[ctx.interpolantCount++] = {
+                        ctx.varyings.tex[t] + c,
+                        int((offsetof(PixelBatch, t) + sizeof(float) * size_t((t * 4 + c) * kPixelLanes)) / sizeof(float))};
     const int stride = ctx.varyings.stride();
 
     VertexSetup vs;
@@ -332,6 +354,19 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
 
 namespace {
 
+// Fills count values of a row: 32 bytes at a time, then the rest one by one.
+template <class T>
+void FillRow(T* p, size_t count, T value)
+{
+    T block[32 / sizeof(T)];
+    std::fill(block, block + 32 / sizeof(T), value);
+    size_t i = 0;
+    for (; i + 32 / sizeof(T) <= count; i += 32 / sizeof(T))
+        std::memcpy(p + i, block, 32);
+    for (; i < count; ++i)
+        p[i] = value;
+}
+
 void ClearRect(const Target& color, const Target& depth, const RECT& rc, DWORD flags, D3DCOLOR colorValue, float z,
                DWORD stencil)
 {
@@ -352,7 +387,7 @@ void ClearRect(const Target& color, const Target& depth, const RECT& rc, DWORD f
             for (LONG y = rc.top; y < rc.bottom; ++y) {
                 uint8_t* row = color.bits + size_t(y) * color.pitch;
                 if (bpp == 4)
-                    std::fill(reinterpret_cast<uint32_t*>(row) + rc.left, reinterpret_cast<uint32_t*>(row) + rc.right, v32);
+                    FillRow(reinterpret_cast<uint32_t*>(row) + rc.left, size_t(rc.right - rc.left), v32);
                 else
                     for (LONG x = rc.left; x < rc.right; ++x)
                         std::memcpy(row + 2 * x, &v16, 2);
@@ -382,10 +417,10 @@ void ClearRect(const Target& color, const Target& depth, const RECT& rc, DWORD f
             uint8_t* row = depth.bits + size_t(y) * depth.pitch;
             if (is16) {
                 uint16_t* p = reinterpret_cast<uint16_t*>(row);
-                std::fill(p + rc.left, p + rc.right, uint16_t(value));
+                FillRow(p + rc.left, size_t(rc.right - rc.left), uint16_t(value));
             } else if (keep == 0) {
                 uint32_t* p = reinterpret_cast<uint32_t*>(row);
-                std::fill(p + rc.left, p + rc.right, value);
+                FillRow(p + rc.left, size_t(rc.right - rc.left), value);
             } else {
                 uint32_t* p = reinterpret_cast<uint32_t*>(row);
                 for (LONG x = rc.left; x < rc.right; ++x)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "raster/draw_context.h"
+#include "raster/simd.h"
 
 // SSE2 is part of every x86-64 processor.
 #include <emmintrin.h>
@@ -13,11 +14,52 @@
 namespace raster {
 namespace {
 
+// The varyings of W lanes from lane i of one primitive: perspective-correct, a / w interpolated
+// and multiplied by w.
+template <int W>
+inline void InterpolateGroup(const DrawContext& ctx, const Setup& s, const float* planes, RasterScratch& r, int i)
+{
+    using F = typename LaneGroup<W>::F;
+    PixelBatch& b = r.batch;
+    const F fx = LoadF<W>(r.fx + i), fy = LoadF<W>(r.fy + i);
+    const F iw = s.w[0] + s.w[1] * fx + s.w[2] * fy;
+    const F zero = F{}, one = zero + 1.0f;
+    const F w = iw != zero ? one / iw : zero;
+    const int n = ctx.varyings.count;
+    float* lanes = reinterpret_cast<float*>(&b) + i;
+    for (int k = 0; k < ctx.colorCount; ++k) {
+        const Interpolant& e = ctx.interpolants[k];
+        const float* p = planes + e.attr;
+        const F v = (p[0] + p[n] * fx + p[2 * n] * fy) * w;
+        StoreF<W>(lanes + e.offset, MinF<W>(MaxF<W>(v, zero), one));
+    }
+    for (int k = ctx.colorCount; k < ctx.interpolantCount; ++k) {
+        const Interpolant& e = ctx.interpolants[k];
+        const float* p = planes + e.attr;
+        StoreF<W>(lanes + e.offset, (p[0] + p[n] * fx + p[2 * n] * fy) * w);
+    }
+}
+
+void Interpolate(const DrawContext& ctx, RasterScratch& r)
+{
+    const int quads = r.batch.count / 4;
+    for (int k = 0; k < r.runCount; ++k) {
+        const RasterScratch::Run& run = r.runs[k];
+        const int end = 4 * (k + 1 < r.runCount ? r.runs[k + 1].first : quads);
+        int i = 4 * run.first;
+        for (; i + kGroup <= end; i += kGroup)
+            InterpolateGroup<kGroup>(ctx, *run.setup, run.planes, r, i);
+        if (kGroup > 4 && i < end)
+            InterpolateGroup<4>(ctx, *run.setup, run.planes, r, i);
+    }
+}
+
 void Flush(DrawContext& ctx, RasterScratch& r)
 {
     PixelBatch& b = r.batch;
     if (b.count == 0)
         return;
+    Interpolate(ctx, r);
     b.depthWritten = false;
     if (ctx.pixel.shader)
         sm1::RunPixelProgram(*ctx.pixel.program, ctx.pixel.context, b);
@@ -25,69 +67,43 @@ void Flush(DrawContext& ctx, RasterScratch& r)
         RunTextureStages(ctx.pixel, b);
     Merge(ctx.merge, b, r.xs, r.ys);
     b.count = 0;
+    r.runCount = 0;
 }
 
-inline __m128 LaneDelta(bool triangle, float p1, float p2)
-{
-    return triangle ? _mm_setr_ps(0.0f, p1, p2, p1 + p2) : _mm_setzero_ps();
-}
-
-void PreparePlanes(const DrawContext& ctx, const Setup& s, const float* planes, RasterScratch& r, QuadPlanes& q)
-{
-    const bool tri = s.kind == 0;
-    std::memcpy(q.zp, s.z, sizeof q.zp);
-    std::memcpy(q.wp, s.w, sizeof q.wp);
-    q.zd = LaneDelta(tri, s.z[1], s.z[2]);
-    q.wd = LaneDelta(tri, s.w[1], s.w[2]);
-    q.count = 0;
-    const VaryingLayout& v = ctx.varyings;
-    const int n = v.count;
-    auto add = [&](int attr, float* dst, bool clamp) {
-        const float p0 = planes[attr], p1 = planes[n + attr], p2 = planes[2 * n + attr];
-        q.e[q.count++] = {p0, p1, p2, LaneDelta(tri, p1, p2), dst, clamp};
-    };
-    for (int d = 0; d < 2; ++d)
-        if (v.color[d] >= 0)
-            for (int c = 0; c < 4; ++c)
-                add(v.color[d] + c, r.batch.v[d][c], true);
-    for (int t = 0; t < 8; ++t)
-        if (v.tex[t] >= 0)
-            for (int c = 0; c < 4; ++c)
-                if (v.texMask[t] & (1 << c))
-                    add(v.tex[t] + c, r.batch.t[t][c], false);
-}
-
-// Adds one quad whose lanes sit at (x + k % 2, y + k / 2); lane 0 is interpolated at (fx, fy)
-// relative to the primitive's plane origin.
-void Emit(DrawContext& ctx, const QuadPlanes& q, int x, int y, int mask, float fx, float fy, RasterScratch& r)
+// Adds one quad whose lanes sit at (x + k % 2, y + k / 2) (triangles) or all at (x, y) (lines and
+// points); lane 0 is at (fx, fy) relative to the primitive's plane origin.
+void Emit(DrawContext& ctx, const Setup& s, const float* planes, int x, int y, int mask, float fx, float fy,
+          RasterScratch& r)
 {
     PixelBatch& b = r.batch;
     const int base = b.count;
-    for (int k = 0; k < 4; ++k) {
-        r.xs[base + k] = x + (k & 1);
-        r.ys[base + k] = y + (k >> 1);
-        b.alive[base + k] = uint8_t((mask >> k) & 1);
-    }
-    _mm_storeu_ps(b.depth + base, _mm_add_ps(_mm_set1_ps(q.zp[0] + q.zp[1] * fx + q.zp[2] * fy), q.zd));
+    const bool tri = s.kind == 0;
+    const __m128 dx = tri ? _mm_setr_ps(0, 1, 0, 1) : _mm_setzero_ps(), dy = tri ? _mm_setr_ps(0, 0, 1, 1) : _mm_setzero_ps();
+    const __m128 lx = _mm_add_ps(_mm_set1_ps(fx), dx), ly = _mm_add_ps(_mm_set1_ps(fy), dy);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.xs + base), _mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 0, 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.ys + base), _mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 0, 1, 1)));
+    static constexpr uint32_t kAlive[16] = {0x00000000, 0x00000001, 0x00000100, 0x00000101, 0x00010000, 0x00010001,
+                                            0x00010100, 0x00010101, 0x01000000, 0x01000001, 0x01000100, 0x01000101,
+                                            0x01010000, 0x01010001, 0x01010100, 0x01010101};
+    std::memcpy(b.alive + base, &kAlive[mask], 4);
+    const __m128 z = _mm_add_ps(_mm_add_ps(_mm_set1_ps(s.z[0]), _mm_mul_ps(_mm_set1_ps(s.z[1]), lx)),
+                                _mm_mul_ps(_mm_set1_ps(s.z[2]), ly));
+    _mm_storeu_ps(b.depth + base, z);
     if (ctx.merge.earlyDepth) {
         // The test runs in primitive order, lane by lane, with the depth writes it makes.
         EarlyDepthQuad(ctx.merge, b, r.xs, r.ys, base);
-        mask = b.alive[base] | b.alive[base + 1] << 1 | b.alive[base + 2] << 2 | b.alive[base + 3] << 3;
-        if (!mask)
+        uint32_t alive;
+        std::memcpy(&alive, b.alive + base, 4);
+        if (!alive)
             return;
+        mask = int(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_cvtsi32_si128(int(alive)), _mm_setzero_si128())) & 15);
     }
     static constexpr uint8_t kBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
     r.pixelsShaded += kBits[mask];
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-    const __m128 iw = _mm_add_ps(_mm_set1_ps(q.wp[0] + q.wp[1] * fx + q.wp[2] * fy), q.wd);
-    const __m128 w = _mm_and_ps(_mm_div_ps(one, iw), _mm_cmpneq_ps(iw, zero));
-    for (int i = 0; i < q.count; ++i) {
-        const QuadPlanes::Entry& e = q.e[i];
-        __m128 val = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(e.p0 + e.p1 * fx + e.p2 * fy), e.delta), w);
-        if (e.clamp)
-            val = _mm_min_ps(_mm_max_ps(val, zero), one);
-        _mm_storeu_ps(e.dst + base, val);
-    }
+    _mm_storeu_ps(r.fx + base, lx);
+    _mm_storeu_ps(r.fy + base, ly);
+    if (r.runCount == 0 || r.runs[r.runCount - 1].setup != &s)
+        r.runs[r.runCount++] = {&s, planes, base / 4};
     b.count += 4;
     if (b.count == kPixelLanes)
         Flush(ctx, r);
@@ -100,9 +116,6 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
     int y0 = std::max(s.minY, ty0), y1 = std::min(s.maxY, ty1);
     if (x0 > x1 || y0 > y1)
         return;
-    // The planes are made ready at the first covered quad: many small triangles cover none in a tile.
-    QuadPlanes& q = r.planes;
-    bool prepared = false;
     const int qx0 = x0 & ~1, qy0 = y0 & ~1;
     // Small triangles (the usual case): edge values inside a 64-pixel box fit in 32 bits, so the four
     // lanes of a quad are tested at once.
@@ -130,15 +143,7 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
                     e[k] = _mm_add_epi32(e[k], step[k]);
                 if (!mask)
                     continue;
-                if (!prepared) {
-                    PreparePlanes(ctx, s, planes, r, q);
-                    prepared = true;
-                }
-                if (!prepared) {
-                PreparePlanes(ctx, s, planes, r, q);
-                prepared = true;
-            }
-            Emit(ctx, q, qx, qy, mask, float(qx) - s.x0, float(qy) - s.y0, r);
+                Emit(ctx, s, planes, qx, qy, mask, float(qx) - s.x0, float(qy) - s.y0, r);
             }
             for (int k = 0; k < 3; ++k)
                 rowBase[k] += int32_t(2 * s.edgeB[k]);
@@ -160,11 +165,7 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
             }
             if (!mask)
                 continue;
-            if (!prepared) {
-                PreparePlanes(ctx, s, planes, r, q);
-                prepared = true;
-            }
-            Emit(ctx, q, qx, qy, mask, float(qx) - s.x0, float(qy) - s.y0, r);
+            Emit(ctx, s, planes, qx, qy, mask, float(qx) - s.x0, float(qy) - s.y0, r);
         }
     }
 }
@@ -179,8 +180,6 @@ void Line(DrawContext& ctx, const Setup& s, const float* planes, int tx0, int ty
     if (len == 0.0f)
         return;
     float start = xMajor ? s.x0 : s.y0;
-    QuadPlanes& q = r.planes;
-    PreparePlanes(ctx, s, planes, r, q);
     int i0 = int(std::floor(std::min(start, start + len) + 0.5f));
     int i1 = int(std::floor(std::max(start, start + len) + 0.5f));
     for (int i = i0; i <= i1; ++i) {
@@ -192,7 +191,7 @@ void Line(DrawContext& ctx, const Setup& s, const float* planes, int tx0, int ty
         if (px < s.minX || px > s.maxX || py < s.minY || py > s.maxY || px < tx0 || px > tx1 || py < ty0 || py > ty1)
             continue;
         // The planes of a line run along its parameter t; all four lanes take the pixel's value.
-        Emit(ctx, q, px, py, 1, t, 0.0f, r);
+        Emit(ctx, s, planes, px, py, 1, t, 0.0f, r);
     }
 }
 
@@ -200,9 +199,7 @@ void Point(DrawContext& ctx, const Setup& s, const float* planes, int tx0, int t
 {
     if (s.minX < tx0 || s.minX > tx1 || s.minY < ty0 || s.minY > ty1)
         return;
-    QuadPlanes& q = r.planes;
-    PreparePlanes(ctx, s, planes, r, q);
-    Emit(ctx, q, s.minX, s.minY, 1, 0.0f, 0.0f, r);
+    Emit(ctx, s, planes, s.minX, s.minY, 1, 0.0f, 0.0f, r);
 }
 
 } // namespace
@@ -212,6 +209,7 @@ void RasterizeTile(DrawContext& ctx, int tile, RasterScratch& scratch)
     int tx = tile % ctx.tilesX, ty = tile / ctx.tilesX;
     int x0 = tx * kTileSize, y0 = ty * kTileSize, x1 = x0 + kTileSize - 1, y1 = y0 + kTileSize - 1;
     scratch.batch.count = 0;
+    scratch.runCount = 0;
     for (int c = 0; c < ctx.chunkCount; ++c) {
         const PrimitiveChunk& chunk = ctx.chunks[c];
         for (uint32_t k = chunk.start[size_t(tile)], end = chunk.start[size_t(tile) + 1]; k < end; ++k) {

@@ -5,12 +5,10 @@
 #include <cstring>
 
 #include "raster/internal.h"
+#include "raster/simd.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__AVX__)
-#include <immintrin.h>
 #endif
 
 namespace raster {
@@ -478,50 +476,6 @@ void FastQuads(const SamplerSetup& s, int n, const float* u, const float* v, flo
 // ---- One level with one filter, a whole batch at a time ------------------------------------------
 // The same arithmetic as FastLevel, on groups of W lanes held in vector registers (GCC / Clang
 // vector extension): the usual case of the programs' textures.
-
-template <int W>
-struct LaneGroup {
-    typedef float F __attribute__((vector_size(W * 4)));
-    typedef int32_t I __attribute__((vector_size(W * 4)));
-    typedef uint16_t H __attribute__((vector_size(W * 4)));
-};
-
-template <int W>
-inline typename LaneGroup<W>::F LoadF(const float* p)
-{
-    typename LaneGroup<W>::F x;
-    std::memcpy(&x, p, sizeof x);
-    return x;
-}
-template <int W>
-inline void StoreF(float* p, typename LaneGroup<W>::F x)
-{
-    std::memcpy(p, &x, sizeof x);
-}
-
-// The processor's min and max: the second operand where the first is not a number.
-template <int W>
-inline typename LaneGroup<W>::F MaxF(typename LaneGroup<W>::F a, typename LaneGroup<W>::F b)
-{
-    using F = typename LaneGroup<W>::F;
-#if defined(__AVX__)
-    if constexpr (W == 8)
-        return F(_mm256_max_ps(__m256(a), __m256(b)));
-    else
-#endif
-        return F(_mm_max_ps(__m128(a), __m128(b)));
-}
-template <int W>
-inline typename LaneGroup<W>::F MinF(typename LaneGroup<W>::F a, typename LaneGroup<W>::F b)
-{
-    using F = typename LaneGroup<W>::F;
-#if defined(__AVX__)
-    if constexpr (W == 8)
-        return F(_mm256_min_ps(__m256(a), __m256(b)));
-    else
-#endif
-        return F(_mm_min_ps(__m128(a), __m128(b)));
-}
 
 // A level as the group code reads it, with its sizes as floats.
 struct FlatLevel {

@@ -1,0 +1,74 @@
+// Groups of lanes in vector registers for the pipeline's stages (GCC / Clang vector extension):
+// arithmetic on a group compiles to the target's SIMD instructions, 8 lanes with AVX, else 4.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include <immintrin.h>
+
+namespace raster {
+
+template <int W>
+struct LaneGroup {
+    typedef float F __attribute__((vector_size(W * 4)));
+    typedef int32_t I __attribute__((vector_size(W * 4)));
+    typedef uint16_t H __attribute__((vector_size(W * 4)));
+};
+
+#if defined(__AVX__)
+constexpr int kGroup = 8;
+#else
+constexpr int kGroup = 4;
+#endif
+
+template <int W>
+inline typename LaneGroup<W>::F LoadF(const float* p)
+{
+    typename LaneGroup<W>::F x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+template <int W>
+inline void StoreF(float* p, typename LaneGroup<W>::F x)
+{
+    std::memcpy(p, &x, sizeof x);
+}
+template <int W>
+inline typename LaneGroup<W>::I LoadI(const int32_t* p)
+{
+    typename LaneGroup<W>::I x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+template <int W>
+inline void StoreI(int32_t* p, typename LaneGroup<W>::I x)
+{
+    std::memcpy(p, &x, sizeof x);
+}
+
+// The processor's min and max: the second operand where the first is not a number.
+template <int W>
+inline typename LaneGroup<W>::F MaxF(typename LaneGroup<W>::F a, typename LaneGroup<W>::F b)
+{
+    using F = typename LaneGroup<W>::F;
+#if defined(__AVX__)
+    if constexpr (W == 8)
+        return F(_mm256_max_ps(__m256(a), __m256(b)));
+    else
+#endif
+        return F(_mm_max_ps(__m128(a), __m128(b)));
+}
+template <int W>
+inline typename LaneGroup<W>::F MinF(typename LaneGroup<W>::F a, typename LaneGroup<W>::F b)
+{
+    using F = typename LaneGroup<W>::F;
+#if defined(__AVX__)
+    if constexpr (W == 8)
+        return F(_mm256_min_ps(__m256(a), __m256(b)));
+    else
+#endif
+        return F(_mm_min_ps(__m128(a), __m128(b)));
+}
+
+} // namespace raster
