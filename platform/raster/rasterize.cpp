@@ -109,6 +109,41 @@ void Emit(DrawContext& ctx, const Setup& s, const float* planes, int x, int y, i
         Flush(ctx, r);
 }
 
+// The quads of the row pair at qy that may hold covered pixels: qx from *lo to *hi (even), a
+// conservative narrowing of [lo, hi] from the edge functions (the quads are still tested exactly).
+struct RowSpan {
+    double inv[3];   // 1 / edgeA, 0 where the edge does not vary along x
+    double maxB[3];  // the larger of edgeB * 0 and edgeB * 1 (the quad's two rows)
+    explicit RowSpan(const Setup& s)
+    {
+        for (int k = 0; k < 3; ++k) {
+            inv[k] = s.edgeA[k] != 0 ? 1.0 / double(s.edgeA[k]) : 0.0;
+            maxB[k] = s.edgeB[k] > 0 ? double(s.edgeB[k]) : 0.0;
+        }
+    }
+    void Narrow(const Setup& s, int qy, int& lo, int& hi) const
+    {
+        double from = double(lo), to = double(hi);
+        for (int k = 0; k < 3; ++k) {
+            if (s.edgeA[k] == 0)
+                continue;
+            // e(x) = c + a x over the quad's rows is at most c + maxB + a x (+ a for the right column).
+            const double c = double(s.edgeC[k]) + double(s.edgeB[k]) * qy + maxB[k];
+            const double x = -c * inv[k];   // where the edge's value crosses 0
+            if (s.edgeA[k] > 0)
+                from = std::max(from, x - 2.0);
+            else
+                to = std::min(to, x + 1.0);
+        }
+        if (from > to) {
+            lo = 1, hi = 0;
+            return;
+        }
+        lo = std::max(lo, int(std::floor(from)) & ~1);
+        hi = std::min(hi, int(std::ceil(to)));
+    }
+};
+
 void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, int ty0, int tx1, int ty1,
               RasterScratch& r)
 {
@@ -120,21 +155,23 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
     // Small triangles (the usual case): edge values inside a 64-pixel box fit in 32 bits, so the four
     // lanes of a quad are tested at once.
     if (s.small) {
-        __m128i step[3], laneOff[3];
-        int32_t rowBase[3];
+        __m128i laneOff[3];
+        int32_t a2[3];
         for (int k = 0; k < 3; ++k) {
             int32_t a = int32_t(s.edgeA[k]), b = int32_t(s.edgeB[k]);
             laneOff[k] = _mm_setr_epi32(0, a, b, a + b);
-            step[k] = _mm_set1_epi32(2 * a);
-            rowBase[k] = int32_t(s.edgeC[k] + s.edgeA[k] * qx0 + s.edgeB[k] * qy0);
+            a2[k] = 2 * a;
         }
         const __m128i minusOne = _mm_set1_epi32(-1);
         for (int qy = qy0; qy <= y1; qy += 2) {
-            __m128i e[3];
-            for (int k = 0; k < 3; ++k)
-                e[k] = _mm_add_epi32(_mm_set1_epi32(rowBase[k]), laneOff[k]);
+            const int from = qx0, to = x1;
+            __m128i e[3], step[3];
+            for (int k = 0; k < 3; ++k) {
+                e[k] = _mm_add_epi32(_mm_set1_epi32(int32_t(s.edgeC[k] + s.edgeA[k] * from + s.edgeB[k] * qy)), laneOff[k]);
+                step[k] = _mm_set1_epi32(a2[k]);
+            }
             int rowMask = (qy < y0 ? 0xC : 0xF) & (qy + 1 > y1 ? 0x3 : 0xF);
-            for (int qx = qx0; qx <= x1; qx += 2) {
+            for (int qx = from; qx <= to; qx += 2) {
                 __m128i in = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(e[0], minusOne), _mm_cmpgt_epi32(e[1], minusOne)),
                                            _mm_cmpgt_epi32(e[2], minusOne));
                 int mask = rowMask & (qx < x0 ? 0xA : 0xF) & (qx + 1 > x1 ? 0x5 : 0xF) &
@@ -145,18 +182,22 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
                     continue;
                 Emit(ctx, s, planes, qx, qy, mask, float(qx) - s.x0, float(qy) - s.y0, r);
             }
-            for (int k = 0; k < 3; ++k)
-                rowBase[k] += int32_t(2 * s.edgeB[k]);
         }
         return;
     }
+    // Larger triangles: each row pair from where its edges allow.
+    const RowSpan span(s);
     for (int qy = qy0; qy <= y1; qy += 2) {
+        int from = qx0, to = x1;
+        span.Narrow(s, qy, from, to);
+        if (from > to)
+            continue;
         int64_t e[3];
         for (int k = 0; k < 3; ++k)
-            e[k] = s.edgeC[k] + s.edgeA[k] * qx0 + s.edgeB[k] * qy;
+            e[k] = s.edgeC[k] + s.edgeA[k] * from + s.edgeB[k] * qy;
         // Lanes outside the clipped bounds in y.
         int rowMask = (qy < y0 ? 0xC : 0xF) & (qy + 1 > y1 ? 0x3 : 0xF);
-        for (int qx = qx0; qx <= x1; qx += 2) {
+        for (int qx = from; qx <= to; qx += 2) {
             int mask = rowMask & (qx < x0 ? 0xA : 0xF) & (qx + 1 > x1 ? 0x5 : 0xF);
             for (int k = 0; k < 3; ++k) {
                 int64_t a = s.edgeA[k], b = s.edgeB[k];
