@@ -23,6 +23,7 @@ struct Pipeline::Impl {
     std::vector<float> screen;      // the projected vertices
     std::vector<uint8_t> codes;     // their clip codes
     std::vector<uint32_t> remap;   // indexed draws: index -> processed vertex
+    std::vector<uint64_t> tileOrder;   // busy tiles: item count << 32 | tile
     std::vector<PrimitiveChunk> chunks;
     std::vector<std::unique_ptr<RasterScratch>> scratch;
     std::vector<std::unique_ptr<sm1::VertexBatch>> vertexBatches;
@@ -192,7 +193,10 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
     uint8_t* codes = im.codes.data();
 
     const int threads = im.workers.Count();
-    const bool parallel = threads > 1 && call.primitiveCount >= 64;
+    // Each phase goes to the workers when it has enough work for more than one of them.
+    const int vchunk = 256;
+    const bool parallelVertices = threads > 1 && count >= UINT(2 * vchunk);
+    const bool parallelSetup = threads > 1 && call.primitiveCount >= 256;
 
     // Setup state.
     SetupContext& sc = ctx.setup;
@@ -230,7 +234,6 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
     sc.colorAttr[1] = ctx.varyings.color[1];
 
     // Vertex stage, then the projection of every vertex that needs no clipping.
-    const int vchunk = 512;
     int vjobs = int((count + vchunk - 1) / vchunk);
     auto vertexJob = [&](int j, int worker) {
         UINT a = UINT(j) * vchunk;
@@ -241,7 +244,7 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
             RunFixedFunction(vs, first + a, n, verts + size_t(a) * stride);
         ProjectVertices(ctx.setup, verts + size_t(a) * stride, n, screen + size_t(a) * stride, codes + a);
     };
-    if (parallel)
+    if (parallelVertices)
         im.workers.Run(vjobs, vertexJob);
     else
         for (int j = 0; j < vjobs; ++j)
@@ -261,7 +264,7 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
 
     // Primitive setup over ranges, binned by tile.
     const UINT prims = call.primitiveCount;
-    int chunkCount = parallel ? int(std::min<UINT>(UINT(threads) * 3, (prims + 255) / 256)) : 1;
+    int chunkCount = parallelSetup ? int(std::min<UINT>(UINT(threads) * 3, (prims + 127) / 128)) : 1;
     chunkCount = std::max(1, chunkCount);
     if (int(im.chunks.size()) < chunkCount)
         im.chunks.resize(size_t(chunkCount));
@@ -324,10 +327,11 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
             chunk.start.reserve(size_t(tiles) + 1);
             chunk.fill.reserve(size_t(tiles));
         }
+        im.tileOrder.reserve(size_t(tiles));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (parallel)
+    if (parallelSetup)
         im.workers.Run(chunkCount, setupJob);
     else
         setupJob(0, 0);
@@ -336,12 +340,26 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
     ctx.chunkCount = chunkCount;
     for (auto& sc2 : im.scratch)
         sc2->pixelsShaded = 0;
-    auto tileJob = [&](int t, int worker) { RasterizeTile(ctx, t, *im.scratch[size_t(worker)]); };
-    if (parallel)
-        im.workers.Run(tiles, tileJob);
+    // The tiles that hold primitives, those with the most first, so that the long ones do not
+    // start last.
+    im.tileOrder.clear();
+    for (int t = 0; t < tiles; ++t) {
+        uint32_t items = 0;
+        for (int c = 0; c < chunkCount; ++c)
+            items += im.chunks[size_t(c)].start[size_t(t) + 1] - im.chunks[size_t(c)].start[size_t(t)];
+        if (items)
+            im.tileOrder.push_back(uint64_t(items) << 32 | uint32_t(t));
+    }
+    std::sort(im.tileOrder.begin(), im.tileOrder.end(), std::greater<uint64_t>());
+    auto tileJob = [&](int i, int worker) {
+        RasterizeTile(ctx, int(uint32_t(im.tileOrder[size_t(i)])), *im.scratch[size_t(worker)]);
+    };
+    const int busy = int(im.tileOrder.size());
+    if (threads > 1 && busy > 1)
+        im.workers.Run(busy, tileJob);
     else
-        for (int t = 0; t < tiles; ++t)
-            tileJob(t, 0);
+        for (int i = 0; i < busy; ++i)
+            tileJob(i, 0);
 
     if (stats) {
         stats->vertices = count;
