@@ -441,60 +441,176 @@ void PackColors(const PixelBatch& b, uint32_t* packed)
         PackGroup<4>(b, packed, i);
 }
 
+// The alpha test of the alive lanes, a group at a time: the alpha rounded to 8 bits against the
+// reference value.
+template <int W>
+inline void AlphaTestGroup(const MergeSetup& m, PixelBatch& b, int i)
+{
+    using F = typename LaneGroup<W>::F;
+    using I = typename LaneGroup<W>::I;
+    const F zero = F{}, one = zero + 1.0f;
+    const F a8 = __builtin_convertvector(
+        __builtin_convertvector(MinF<W>(MaxF<W>(LoadF<W>(b.out[3] + i), zero), one) * 255.0f + 0.5f, I), F);
+    const float ref = m.alphaRef;
+    I pass;
+    switch (m.alphaFunc) {
+    case D3DCMP_NEVER: pass = I{}; break;
+    case D3DCMP_LESS: pass = a8 < ref; break;
+    case D3DCMP_EQUAL: pass = a8 == ref; break;
+    case D3DCMP_LESSEQUAL: pass = a8 <= ref; break;
+    case D3DCMP_GREATER: pass = a8 > ref; break;
+    case D3DCMP_NOTEQUAL: pass = a8 != ref; break;
+    case D3DCMP_GREATEREQUAL: pass = a8 >= ref; break;
+    default: pass = I{} - 1; break;
+    }
+    for (int k = 0; k < W; ++k)
+        b.alive[i + k] = uint8_t(b.alive[i + k] & (pass[k] & 1));
+}
+
+void AlphaTest(const MergeSetup& m, PixelBatch& b)
+{
+    int i = 0;
+    for (; i + kGroup <= b.count; i += kGroup)
+        AlphaTestGroup<kGroup>(m, b, i);
+    if (kGroup > 4 && i < b.count)
+        AlphaTestGroup<4>(m, b, i);
+}
+
+// Blending into an 8-bit ARGB target with one operation that uses its factors, a quad at a time
+// (the quads of a batch may cover the same pixels, so each reads what the ones before it wrote).
+bool BlendsByQuad(const MergeSetup& m)
+{
+    return m.blend && m.writeMask == 0xF && !m.separateAlpha &&
+           (m.color.format == D3DFMT_X8R8G8B8 || m.color.format == D3DFMT_A8R8G8B8) &&
+           (m.blendOp == D3DBLENDOP_ADD || m.blendOp == D3DBLENDOP_SUBTRACT || m.blendOp == D3DBLENDOP_REVSUBTRACT);
+}
+
+// Factor, for four lanes.
+inline __m128 FactorQuad(int f, int c, const __m128* src, const __m128* dst, const float* k)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    switch (f) {
+    case D3DBLEND_ZERO: return _mm_setzero_ps();
+    case D3DBLEND_ONE: return one;
+    case D3DBLEND_SRCCOLOR: return src[c];
+    case D3DBLEND_INVSRCCOLOR: return _mm_sub_ps(one, src[c]);
+    case D3DBLEND_SRCALPHA:
+    case D3DBLEND_BOTHSRCALPHA: return src[3];
+    case D3DBLEND_INVSRCALPHA:
+    case D3DBLEND_BOTHINVSRCALPHA: return _mm_sub_ps(one, src[3]);
+    case D3DBLEND_DESTALPHA: return dst[3];
+    case D3DBLEND_INVDESTALPHA: return _mm_sub_ps(one, dst[3]);
+    case D3DBLEND_DESTCOLOR: return dst[c];
+    case D3DBLEND_INVDESTCOLOR: return _mm_sub_ps(one, dst[c]);
+    case D3DBLEND_SRCALPHASAT: return c == 3 ? one : _mm_min_ps(src[3], _mm_sub_ps(one, dst[3]));
+    case D3DBLEND_BLENDFACTOR: return _mm_set1_ps(k[c]);
+    case D3DBLEND_INVBLENDFACTOR: return _mm_set1_ps(1.0f - k[c]);
+    default: return _mm_setzero_ps();
+    }
+}
+
+void BlendQuads(const MergeSetup& m, const PixelBatch& b, const int* xs, const int* ys)
+{
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), k255 = _mm_set1_ps(255.0f);
+    const __m128i mask8 = _mm_set1_epi32(255);
+    const uint32_t forceAlpha = m.color.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+    for (int q = 0; q < b.count; q += 4) {
+        uint32_t alive;
+        std::memcpy(&alive, b.alive + q, 4);
+        if (!alive)
+            continue;
+        const bool whole = alive == 0x01010101u;
+        uint8_t* row = m.color.bits + size_t(ys[q]) * m.color.pitch + 4 * size_t(xs[q]);
+        alignas(16) uint32_t old[4] = {0, 0, 0, 0};
+        if (whole) {
+            std::memcpy(&old[0], row, 8);
+            std::memcpy(&old[2], row + m.color.pitch, 8);
+        } else {
+            for (int i = 0; i < 4; ++i)
+                if (b.alive[q + i])
+                    std::memcpy(&old[i], m.color.bits + size_t(ys[q + i]) * m.color.pitch + 4 * size_t(xs[q + i]), 4);
+        }
+        const __m128i o = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(old)), _mm_set1_epi32(int(forceAlpha)));
+        __m128 src[4], dst[4];
+        for (int c = 0; c < 4; ++c)
+            src[c] = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(b.out[c] + q), zero), one);
+        static constexpr int kShift[4] = {16, 8, 0, 24};
+        for (int c = 0; c < 4; ++c)
+            dst[c] = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srl_epi32(o, _mm_cvtsi32_si128(kShift[c])), mask8)), k255);
+        __m128i packed = _mm_setzero_si128();
+        for (int c = 0; c < 4; ++c) {
+            const __m128 s = _mm_mul_ps(src[c], FactorQuad(m.srcBlend, c, src, dst, m.blendFactor));
+            const __m128 d = _mm_mul_ps(dst[c], FactorQuad(m.destBlend, c, src, dst, m.blendFactor));
+            const __m128 r = m.blendOp == D3DBLENDOP_ADD ? _mm_add_ps(s, d)
+                             : m.blendOp == D3DBLENDOP_SUBTRACT ? _mm_sub_ps(s, d)
+                                                                : _mm_sub_ps(d, s);
+            const __m128i v = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(r, zero), one), k255), _mm_set1_ps(0.5f)));
+            packed = _mm_or_si128(packed, _mm_sll_epi32(v, _mm_cvtsi32_si128(kShift[c])));
+        }
+        alignas(16) uint32_t out[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), packed);
+        if (whole) {
+            std::memcpy(row, &out[0], 8);
+            std::memcpy(row + m.color.pitch, &out[2], 8);
+        } else {
+            for (int i = 0; i < 4; ++i)
+                if (b.alive[q + i])
+                    std::memcpy(m.color.bits + size_t(ys[q + i]) * m.color.pitch + 4 * size_t(xs[q + i]), &out[i], 4);
+        }
+    }
+}
+
+// Writes the alive lanes' colours packed, in lane order.
+void WritePacked(const MergeSetup& m, const PixelBatch& b, const int* xs, const int* ys)
+{
+    alignas(32) uint32_t packed[kPixelLanes];
+    PackColors(b, packed);
+    for (int q = 0; q < b.count; q += 4) {
+        uint32_t alive;
+        std::memcpy(&alive, b.alive + q, 4);
+        if (!alive)
+            continue;
+        if (alive == 0x01010101u) {
+            // A whole quad: two pixels on each of its rows.
+            uint8_t* row = m.color.bits + size_t(ys[q]) * m.color.pitch + 4 * size_t(xs[q]);
+            std::memcpy(row, &packed[q], 8);
+            std::memcpy(row + m.color.pitch, &packed[q + 2], 8);
+            continue;
+        }
+        for (int i = 0; i < 4; ++i)
+            if (b.alive[q + i])
+                std::memcpy(m.color.bits + size_t(ys[q + i]) * m.color.pitch + 4 * size_t(xs[q + i]), &packed[q + i], 4);
+    }
+}
+
 } // namespace
 
 void Merge(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys)
 {
     const bool fastWrite = !m.blend && m.writeMask == 0xF &&
                            (m.color.format == D3DFMT_X8R8G8B8 || m.color.format == D3DFMT_A8R8G8B8);
-#if defined(__SSE2__)
-    if (fastWrite && !m.alphaTest && (m.earlyDepth || (!m.depthTest && !m.stencil))) {
-        // Nothing left to test: pack the lanes a group at a time, then store the alive ones (the
-        // clamps put lanes that are not numbers at 0).
-        alignas(32) uint32_t packed[kPixelLanes];
-        PackColors(b, packed);
-        for (int q = 0; q < b.count; q += 4) {
-            uint32_t alive;
-            std::memcpy(&alive, b.alive + q, 4);
-            if (!alive)
+    // The tests, in lane order: the alpha test, then depth and stencil where they could not run
+    // before the pixel stage. They touch only the depth buffer, so the colours can follow.
+    if (m.alphaTest)
+        AlphaTest(m, b);
+    if (!m.earlyDepth && (m.depthTest || m.stencil))
+        for (int i = 0; i < b.count; ++i) {
+            if (!b.alive[i])
                 continue;
-            if (alive == 0x01010101u) {
-                // A whole quad: two pixels on each of its rows.
-                uint8_t* row = m.color.bits + size_t(ys[q]) * m.color.pitch + 4 * size_t(xs[q]);
-                std::memcpy(row, &packed[q], 8);
-                std::memcpy(row + m.color.pitch, &packed[q + 2], 8);
-                continue;
-            }
-            for (int i = 0; i < 4; ++i)
-                if (b.alive[q + i])
-                    std::memcpy(m.color.bits + size_t(ys[q + i]) * m.color.pitch + 4 * size_t(xs[q + i]), &packed[q + i], 4);
+            DepthAccess da{m.depth.bits + size_t(ys[i]) * m.depth.pitch, m.depth.format};
+            if (!DepthStencil(m, da, xs[i], b.depth[i], true))
+                b.alive[i] = 0;
         }
+    if (m.writeMask == 0)
         return;
-    }
-#endif
+    if (fastWrite)
+        return WritePacked(m, b, xs, ys);
+    if (BlendsByQuad(m))
+        return BlendQuads(m, b, xs, ys);
     for (int i = 0; i < b.count; ++i) {
         if (!b.alive[i])
             continue;
         float src[4] = {b.out[0][i], b.out[1][i], b.out[2][i], b.out[3][i]};
-        if (m.alphaTest) {
-            float a8 = std::floor(Clamp01(src[3]) * 255.0f + 0.5f);
-            uint32_t a = uint32_t(a8), ref = uint32_t(m.alphaRef);
-            if (!Compare(m.alphaFunc, a, ref))
-                continue;
-        }
-        if (!m.earlyDepth && (m.depthTest || m.stencil)) {
-            DepthAccess da{m.depth.bits + size_t(ys[i]) * m.depth.pitch, m.depth.format};
-            if (!DepthStencil(m, da, xs[i], b.depth[i], true))
-                continue;
-        }
-        if (m.writeMask == 0)
-            continue;
-        if (fastWrite) {
-            uint32_t v = uint32_t(Clamp01(src[3]) * 255.0f + 0.5f) << 24 | uint32_t(Clamp01(src[0]) * 255.0f + 0.5f) << 16 |
-                         uint32_t(Clamp01(src[1]) * 255.0f + 0.5f) << 8 | uint32_t(Clamp01(src[2]) * 255.0f + 0.5f);
-            std::memcpy(m.color.bits + size_t(ys[i]) * m.color.pitch + 4 * size_t(xs[i]), &v, 4);
-            continue;
-        }
         if (m.blend) {
             float dst[4];
             ReadColor(m.color, xs[i], ys[i], dst);
@@ -508,8 +624,8 @@ void Merge(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys)
                     res[c] = BlendOp(c == 3 && m.separateAlpha ? m.blendOpAlpha : m.blendOp, src[c], dst[c]);
             for (int c = 0; c < 3; ++c)
                 if (!noFactors(m.blendOp))
-                res[c] = BlendOp(m.blendOp, src[c] * Factor(m.srcBlend, c, src, dst, m.blendFactor),
-                                 dst[c] * Factor(m.destBlend, c, src, dst, m.blendFactor));
+                    res[c] = BlendOp(m.blendOp, src[c] * Factor(m.srcBlend, c, src, dst, m.blendFactor),
+                                     dst[c] * Factor(m.destBlend, c, src, dst, m.blendFactor));
             if (noFactors(m.separateAlpha ? m.blendOpAlpha : m.blendOp))
                 ;
             else if (m.separateAlpha)
