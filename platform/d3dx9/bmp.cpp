@@ -132,12 +132,15 @@ bool DecodeBmp(const uint8_t* data, size_t size, BmpInfo& info, Image* image, st
     if (bitfields) {
         const uint32_t maskCount = compression == kBiAlphaBitfields ? 4 : 3;
         const uint8_t* m = h + 40;
-        if (headerSize == 40) {
-            if (afterHeader + 4 * maskCount > size) {
+        // The masks the header does not hold (all three after a 40-byte header, the alpha mask
+        // after a 52-byte one) follow it.
+        const uint32_t held = headerSize == 40 ? 0 : headerSize == 52 ? 3 : 4;
+        if (maskCount > held) {
+            if (afterHeader + 4 * (maskCount - held) > size) {
                 fault = "truncated: the colour masks run past the end of the file";
                 return false;
             }
-            afterHeader += 4 * maskCount;
+            afterHeader += 4 * (maskCount - held);
         }
         for (uint32_t i = 0; i < maskCount; ++i) masks[i] = U32(m + 4 * i);
         if (headerSize >= 56) masks[3] = U32(m + 12);

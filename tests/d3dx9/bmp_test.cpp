@@ -193,6 +193,33 @@ TEST(Bmp, RefusesBadMasks)
     EXPECT_FALSE(d3dx::DecodeBmp(file.data(), file.size(), info, nullptr, fault));
 }
 
+// A 52-byte header holds the red, green and blue masks; with alpha bit fields the alpha mask
+// follows it, and a file that ends before it is refused.
+TEST(Bmp, AlphaMaskAfterA52ByteHeader)
+{
+    BmpSpec s;
+    s.bits = 32, s.width = 2, s.height = 2, s.compression = 3, s.headerSize = 52;
+    s.masks[0] = 0x00FF0000, s.masks[1] = 0x0000FF00, s.masks[2] = 0x000000FF;
+    auto file = WriteBmp(s, [](int x, int y) { return uint32_t((x * 100 + y + 1) << 24 | 0x00405060); });
+    const uint8_t alpha[4] = {0, 0, 0, 0xFF};
+    file.insert(file.begin() + 14 + 52, alpha, alpha + 4);
+    testfiles::Put32(file, 2, uint32_t(file.size()));
+    testfiles::Put32(file, 10, 14 + 52 + 4);
+    testfiles::Put32(file, 30, 6);   // BI_ALPHABITFIELDS
+    d3dx::BmpInfo info;
+    d3dx::Image image;
+    std::string fault;
+    ASSERT_TRUE(d3dx::DecodeBmp(file.data(), file.size(), info, &image, fault)) << fault;
+    EXPECT_TRUE(info.hasAlpha);
+    EXPECT_EQ(image.argb[0], 0x01405060u);   // top-left: x 0, y 0
+    EXPECT_EQ(image.argb[3], 0x66405060u);   // bottom-right: x 1, y 1
+    for (size_t n = 14 + 52; n < 14 + 52 + 4; ++n) {
+        std::vector<uint8_t> part(file.begin(), file.begin() + n);
+        EXPECT_FALSE(d3dx::DecodeBmp(part.data(), part.size(), info, nullptr, fault)) << n;
+        EXPECT_NE(fault.find("masks run past"), std::string::npos) << fault;
+    }
+}
+
 // Every prefix of valid files is refused cleanly (the sanitizer build checks the reads).
 TEST(Bmp, EveryTruncationIsRefused)
 {
