@@ -122,6 +122,8 @@ Device::Device(Direct3D9* d3d, UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
 
 Device::~Device()
 {
+    // Nothing can read what is still queued; the objects it points to go away now.
+    pipeline_->Discard();
     UnbindAll(state_);
     if (renderTarget_)
         renderTarget_->Unbind();
@@ -133,6 +135,14 @@ Device::~Device()
     backBuffer_.reset();
     autoDepth_.reset();
     d3d_->Release();
+}
+
+void Device::FinishRendering()
+{
+    if (!pipeline_->Pending())
+        return;
+    pipeline_->Flush();
+    counters.pixelsShaded += pipeline_->TakePixelsShaded();
 }
 
 HRESULT Device::QueryInterface(REFIID riid, void** ppv)
@@ -349,6 +359,7 @@ HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* p)
 
 HRESULT Device::SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurface9* pCursorBitmap)
 {
+    FinishRendering();
     if (!pCursorBitmap)
         return D3DERR_INVALIDCALL;
     SurfaceImpl* s = static_cast<SurfaceImpl*>(pCursorBitmap);
@@ -389,6 +400,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
 {
     if (!pp)
         return D3DERR_INVALIDCALL;
+    FinishRendering();
     HRESULT injected;
     if (TakeInjectedResetFailure(&injected)) {
         needsReset_ = true;   // a failed reset leaves the device waiting for another
@@ -420,6 +432,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
 
 HRESULT Device::Present(const RECT*, const RECT*, HWND hDestWindowOverride, const void*)
 {
+    FinishRendering();
     if (Lost())
         return D3DERR_DEVICELOST;
     HWND window = hDestWindowOverride ? hDestWindowOverride : deviceWindow_;
@@ -601,6 +614,7 @@ bool ClipCopy(const SurfaceData& src, const RECT* r, RECT& out)
 HRESULT Device::UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
                               IDirect3DSurface9* pDestinationSurface, const POINT* pDestPoint)
 {
+    FinishRendering();
     if (!pSourceSurface || !pDestinationSurface)
         return D3DERR_INVALIDCALL;
     SurfaceImpl* s = static_cast<SurfaceImpl*>(pSourceSurface);
@@ -624,6 +638,7 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSo
 
 HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* pSourceTexture, IDirect3DBaseTexture9* pDestinationTexture)
 {
+    FinishRendering();
     BaseTextureImpl* s = ToImpl(pSourceTexture);
     BaseTextureImpl* d = ToImpl(pDestinationTexture);
     if (!s || !d || s->cube != d->cube || s->pool != D3DPOOL_SYSTEMMEM || d->pool != D3DPOOL_DEFAULT ||
@@ -643,6 +658,7 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* pSourceTexture, IDirect3DBa
 
 HRESULT Device::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface)
 {
+    FinishRendering();
     if (!pRenderTarget || !pDestSurface)
         return D3DERR_INVALIDCALL;
     SurfaceImpl* s = static_cast<SurfaceImpl*>(pRenderTarget);
@@ -658,6 +674,7 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DS
 HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect, IDirect3DSurface9* pDestSurface,
                             const RECT* pDestRect, D3DTEXTUREFILTERTYPE Filter)
 {
+    FinishRendering();
     if (!pSourceSurface || !pDestSurface || inScene_ ||
         (Filter != D3DTEXF_NONE && Filter != D3DTEXF_POINT))
         return D3DERR_INVALIDCALL;
@@ -686,6 +703,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSour
 
 HRESULT Device::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOLOR color)
 {
+    FinishRendering();
     if (!pSurface)
         return D3DERR_INVALIDCALL;
     SurfaceImpl* s = static_cast<SurfaceImpl*>(pSurface);
@@ -706,6 +724,7 @@ HRESULT Device::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOL
 
 HRESULT Device::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget)
 {
+    FinishRendering();
     if (RenderTargetIndex != 0 || !pRenderTarget)
         return D3DERR_INVALIDCALL;
     SurfaceImpl* s = static_cast<SurfaceImpl*>(pRenderTarget);
@@ -735,6 +754,7 @@ HRESULT Device::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppR
 
 HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil)
 {
+    FinishRendering();
     SurfaceImpl* s = static_cast<SurfaceImpl*>(pNewZStencil);
     if (s && !(s->usage & D3DUSAGE_DEPTHSTENCIL))
         return D3DERR_INVALIDCALL;
@@ -772,6 +792,7 @@ HRESULT Device::EndScene()
     if (!inScene_)
         return D3DERR_INVALIDCALL;
     inScene_ = false;
+    FinishRendering();   // the scene's draws, and the clears before it, in one pass over the tiles
     return S_OK;
 }
 

@@ -31,6 +31,11 @@ public:
     Device(Direct3D9* d3d, UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behavior, const D3DCAPS9& caps);
     HRESULT Init(D3DPRESENT_PARAMETERS* params);
 
+    // Draws and clears are queued by the pipeline and written together. Everything that reads or
+    // changes surface or texture memory, changes the targets, or frees an object a queued draw may
+    // use (textures, surfaces, shaders) calls this first.
+    void FinishRendering();
+
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     ULONG STDMETHODCALLTYPE AddRef() override;

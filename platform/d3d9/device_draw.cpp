@@ -129,8 +129,7 @@ HRESULT Device::Draw(const raster::DrawCall& call, const uint8_t* upData, UINT)
     ++rt.version;
     ++counters.drawCalls;
     counters.primitives += call.primitiveCount;
-    counters.vertices += stats.vertices;
-    counters.pixelsShaded += stats.pixelsShaded;
+    counters.vertices += stats.vertices;   // pixels are counted when the pipeline writes them
     return S_OK;
 }
 

@@ -36,8 +36,10 @@ ULONG DeviceChild::ReleaseExternal()
         Device* d = device_;
         if (defaultPool_)
             d->CountDefaultPool(-1);
-        if (internal_ == 0)
+        if (internal_ == 0) {
+            d->FinishRendering();   // a queued draw may still use the object
             delete this;
+        }
         d->Release();
     }
     return left;
@@ -45,8 +47,10 @@ ULONG DeviceChild::ReleaseExternal()
 
 void DeviceChild::UnbindInternal()
 {
-    if (--internal_ == 0 && external_ == 0)
+    if (--internal_ == 0 && external_ == 0) {
+        device_->FinishRendering();   // a queued draw may still use the object
         delete this;
+    }
 }
 
 HRESULT DeviceChild::DeviceOf(IDirect3DDevice9** ppDevice) const
@@ -194,6 +198,7 @@ HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DW
 {
     if (!pLockedRect || locked || !lockable)
         return D3DERR_INVALIDCALL;
+    device_->FinishRendering();   // queued draws write or read these pixels first
     const FormatInfo* info = FindFormat(data.format);
     if (info && info->depth && data.format != D3DFMT_D16_LOCKABLE)
         return D3DERR_INVALIDCALL;

@@ -3,8 +3,8 @@
 // Reference counting: the external count is the COM count the application sees; while it is above
 // zero the resource holds a reference on its device. The device's own bindings (stream sources,
 // textures, state blocks) hold internal references, which keep the object alive but not the device.
-// Draws return when their pixels are written, so locks never wait and DISCARD / NOOVERWRITE need no
-// renaming.
+// Draws consume their vertices and indices when they are made, so locks of buffers never wait and
+// DISCARD / NOOVERWRITE need no renaming; a lock of a surface first lets the queued draws finish.
 #pragma once
 
 #include <atomic>

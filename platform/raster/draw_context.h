@@ -40,7 +40,6 @@ struct DrawContext {
     int tilesX = 0, tilesY = 0;
     PrimitiveChunk* chunks = nullptr;
     int chunkCount = 0;
-    std::atomic<uint64_t> pixelsShaded{0};
 };
 
 // Per-thread working memory: quads of any primitives of the tile wait here until the batch is full
@@ -61,6 +60,9 @@ struct alignas(64) RasterScratch {
     uint64_t pixelsShaded = 0;   // summed by the pipeline after the draw (no shared counter per quad)
 };
 
+// The draw's primitives in one tile, in order.
 void RasterizeTile(DrawContext& ctx, int tile, RasterScratch& scratch);
+// Brings the tile at (x0, y0)'s rows of the targets towards the cache.
+void PrefetchTile(const Target& color, const Target& depth, int x0, int y0);
 
 } // namespace raster

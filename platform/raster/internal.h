@@ -68,7 +68,8 @@ struct PixelSetup {
     float textureFactor[4];
     bool specularAdd = false;
 };
-void PreparePixelStage(PixelSetup& p, const DrawState& s);
+// textures: the draw's texture views, where the samplers will read them.
+void PreparePixelStage(PixelSetup& p, const DrawState& s, const TextureView* textures);
 void RunTextureStages(const PixelSetup& p, PixelBatch& b);
 
 // ---- Output merge ---------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
-// The pipeline's driver: prepares a draw, then runs the vertex stage over ranges of vertices, the
-// primitive setup over ranges of primitives (each range bins into tiles), and the tiles, all on the
-// worker threads. A tile draws its ranges in order, so primitive order holds in every pixel.
+// The pipeline's driver: prepares a draw, runs the vertex stage over ranges of vertices and the
+// primitive setup over ranges of primitives (each range bins into tiles), and queues it. A flush
+// then runs the tiles of every queued draw and clear on the worker threads at once: each tile does
+// its part of the queued work in submission order, so primitive order holds in every pixel, and a
+// frame's draws share one pass over the tiles.
 #include "raster/pipeline.h"
 
 #include <algorithm>
@@ -16,6 +18,27 @@
 
 namespace raster {
 
+constexpr int kMaxQueuedDraws = 64;
+constexpr size_t kMaxQueuedCommands = 256;
+
+// A draw waiting for the tile pass: its prepared state, its set-up primitives binned by tile, and
+// copies of its texture views (its samplers point at them).
+struct QueuedDraw {
+    DrawContext ctx;
+    std::vector<PrimitiveChunk> chunks;
+    TextureView textures[kStages];
+};
+
+// One step of the queued work: a draw, or a clear of rectangles.
+struct Command {
+    int draw;              // index among the queued draws; -1: a clear
+    int firstRect, rectCount;
+    DWORD flags;
+    D3DCOLOR color;
+    float z;
+    DWORD stencil;
+};
+
 struct Pipeline::Impl {
     explicit Impl(int threads) : workers(std::max(1, threads)) {}
     Workers workers;
@@ -23,11 +46,27 @@ struct Pipeline::Impl {
     std::vector<float> screen;      // the projected vertices
     std::vector<uint8_t> codes;     // their clip codes
     std::vector<uint32_t> remap;   // indexed draws: index -> processed vertex
-    std::vector<uint64_t> tileOrder;   // busy tiles: item count << 32 | tile
-    std::vector<PrimitiveChunk> chunks;
     std::vector<std::unique_ptr<RasterScratch>> scratch;
     std::vector<std::unique_ptr<sm1::VertexBatch>> vertexBatches;
-    std::unique_ptr<DrawContext> ctx = std::make_unique<DrawContext>();
+    // The queue: commands in submission order, all into the same targets. Draws and their memory are
+    // kept from one flush to the next.
+    std::vector<Command> commands;
+    std::vector<RECT> rects;
+    std::vector<std::unique_ptr<QueuedDraw>> draws;
+    int queuedDraws = 0;
+    Target color, depth;
+    std::vector<uint32_t> tileWork;
+    std::vector<uint64_t> tileOrder;   // tiles with work: estimate << 32 | tile
+    uint64_t pixelsShaded = 0;         // by the flushed draws, not yet taken
+
+    bool SameTargets(const Target& c, const Target& d) const
+    {
+        auto same = [](const Target& a, const Target& b) {
+            return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
+                   a.format == b.format;
+        };
+        return same(color, c) && same(depth, d);
+    }
 };
 
 Pipeline::Pipeline(int threads) : impl_(std::make_unique<Impl>(threads))
@@ -43,6 +82,15 @@ Pipeline::~Pipeline() = default;
 int Pipeline::Threads() const { return impl_->workers.Count(); }
 
 namespace {
+
+// The grid of tiles over the targets (one grid for every command of a flush).
+void TileGrid(const Target& color, const Target& depth, int& tilesX, int& tilesY)
+{
+    const int width = std::max(color.width, depth.bits ? depth.width : 0);
+    const int height = std::max(color.height, depth.bits ? depth.height : 0);
+    tilesX = (width + kTileSize - 1) / kTileSize;
+    tilesY = (height + kTileSize - 1) / kTileSize;
+}
 
 // Which varyings the pixel stage reads, packed after the position.
 VaryingLayout ChooseVaryings(const DrawState& s)
@@ -134,8 +182,19 @@ inline void PrimitiveVertices(D3DPRIMITIVETYPE type, UINT p, UINT* v)
 bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
 {
     Impl& im = *impl_;
-    DrawContext& ctx = *im.ctx;
-    ctx.pixelsShaded = 0;
+    // The queue holds one set of targets, and a bounded number of draws.
+    if (!im.commands.empty() && (!im.SameTargets(s.color, s.depth) || im.queuedDraws == kMaxQueuedDraws ||
+                                 im.commands.size() >= kMaxQueuedCommands))
+        Flush();
+    try {
+        if (size_t(im.queuedDraws) == im.draws.size())
+            im.draws.push_back(std::make_unique<QueuedDraw>());
+        im.commands.reserve(im.commands.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    QueuedDraw& qd = *im.draws[size_t(im.queuedDraws)];
+    DrawContext& ctx = qd.ctx;
     ctx.varyings = ChooseVaryings(s);
     ctx.interpolantCount = 0;
     for (int d = 0; d < 2; ++d)
@@ -250,7 +309,8 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
         for (int j = 0; j < vjobs; ++j)
             vertexJob(j, 0);
 
-    PreparePixelStage(ctx.pixel, s);
+    std::copy(s.textures, s.textures + kStages, qd.textures);
+    PreparePixelStage(ctx.pixel, s, qd.textures);
     bool kills = false, writesDepth = false;
     if (s.pixelProgram) {
         kills = s.pixelProgram->usesTexKill;
@@ -258,19 +318,22 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
     }
     PrepareMerge(ctx.merge, s, kills, writesDepth);
 
-    ctx.tilesX = (s.color.width + kTileSize - 1) / kTileSize;
-    ctx.tilesY = (s.color.height + kTileSize - 1) / kTileSize;
+    TileGrid(s.color, s.depth, ctx.tilesX, ctx.tilesY);
     const int tiles = ctx.tilesX * ctx.tilesY;
 
     // Primitive setup over ranges, binned by tile.
     const UINT prims = call.primitiveCount;
     int chunkCount = parallelSetup ? int(std::min<UINT>(UINT(threads) * 3, (prims + 127) / 128)) : 1;
     chunkCount = std::max(1, chunkCount);
-    if (int(im.chunks.size()) < chunkCount)
-        im.chunks.resize(size_t(chunkCount));
+    try {
+        if (int(qd.chunks.size()) < chunkCount)
+            qd.chunks.resize(size_t(chunkCount));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     const UINT lo = indexed ? im.remap[0] : 0;
     auto setupJob = [&](int j, int) {
-        PrimitiveChunk& chunk = im.chunks[size_t(j)];
+        PrimitiveChunk& chunk = qd.chunks[size_t(j)];
         chunk.arena.Clear();
         UINT p0 = UINT(uint64_t(prims) * UINT(j) / UINT(chunkCount));
         UINT p1 = UINT(uint64_t(prims) * UINT(j + 1) / UINT(chunkCount));
@@ -319,7 +382,7 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
     // kept across draws; reserved here, where a failure can refuse the draw.
     try {
         for (int j = 0; j < chunkCount; ++j) {
-            PrimitiveChunk& chunk = im.chunks[size_t(j)];
+            PrimitiveChunk& chunk = qd.chunks[size_t(j)];
             size_t n = size_t(uint64_t(prims) * UINT(j + 1) / UINT(chunkCount) - uint64_t(prims) * UINT(j) / UINT(chunkCount));
             chunk.arena.words.reserve(n * ((sizeof(Setup) + 7) / 8 + (size_t(sc.attrCount) * 12 + 7) / 8));
             chunk.arena.offsets.reserve(n);
@@ -328,6 +391,7 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
             chunk.fill.reserve(size_t(tiles));
         }
         im.tileOrder.reserve(size_t(tiles));
+        im.tileWork.reserve(size_t(tiles));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -336,36 +400,15 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
     else
         setupJob(0, 0);
 
-    ctx.chunks = im.chunks.data();
+    ctx.chunks = qd.chunks.data();
     ctx.chunkCount = chunkCount;
-    for (auto& sc2 : im.scratch)
-        sc2->pixelsShaded = 0;
-    // The tiles that hold primitives, those with the most first, so that the long ones do not
-    // start last.
-    im.tileOrder.clear();
-    for (int t = 0; t < tiles; ++t) {
-        uint32_t items = 0;
-        for (int c = 0; c < chunkCount; ++c)
-            items += im.chunks[size_t(c)].start[size_t(t) + 1] - im.chunks[size_t(c)].start[size_t(t)];
-        if (items)
-            im.tileOrder.push_back(uint64_t(items) << 32 | uint32_t(t));
-    }
-    std::sort(im.tileOrder.begin(), im.tileOrder.end(), std::greater<uint64_t>());
-    auto tileJob = [&](int i, int worker) {
-        RasterizeTile(ctx, int(uint32_t(im.tileOrder[size_t(i)])), *im.scratch[size_t(worker)]);
-    };
-    const int busy = int(im.tileOrder.size());
-    if (threads > 1 && busy > 1)
-        im.workers.Run(busy, tileJob);
-    else
-        for (int i = 0; i < busy; ++i)
-            tileJob(i, 0);
-
+    im.commands.push_back({im.queuedDraws, 0, 0, 0, 0, 0.0f, 0});
+    ++im.queuedDraws;
+    im.color = s.color;
+    im.depth = s.depth;
     if (stats) {
         stats->vertices = count;
-        stats->pixelsShaded = 0;
-        for (auto& sc2 : im.scratch)
-            stats->pixelsShaded += sc2->pixelsShaded;
+        stats->pixelsShaded = 0;   // counted when the draw's tiles run
     }
     return true;
 }
@@ -453,20 +496,114 @@ void ClearRect(const Target& color, const Target& depth, const RECT& rc, DWORD f
 void Pipeline::Clear(const Target& color, const Target& depth, const RECT* rects, int rectCount, DWORD flags,
                      D3DCOLOR colorValue, float z, DWORD stencil)
 {
-    for (int r = 0; r < rectCount; ++r) {
-        const RECT& rc = rects[r];
-        // Large clears go to the workers in bands of rows.
-        const int band = 32;
-        int bands = (rc.bottom - rc.top + band - 1) / band;
-        if (impl_->workers.Count() > 1 && int64_t(rc.right - rc.left) * (rc.bottom - rc.top) >= 65536) {
-            impl_->workers.Run(bands, [&](int i, int) {
-                RECT part{rc.left, rc.top + i * band, rc.right, std::min<LONG>(rc.bottom, rc.top + (i + 1) * band)};
-                ClearRect(color, depth, part, flags, colorValue, z, stencil);
-            });
-        } else {
-            ClearRect(color, depth, rc, flags, colorValue, z, stencil);
+    Impl& im = *impl_;
+    if (!im.commands.empty() && (!im.SameTargets(color, depth) || im.commands.size() >= kMaxQueuedCommands))
+        Flush();
+    try {
+        im.commands.reserve(im.commands.size() + 1);
+        im.rects.reserve(im.rects.size() + size_t(rectCount));
+    } catch (const std::bad_alloc&) {
+        // No room to queue it: the queued work, then the clear, now.
+        Flush();
+        for (int r = 0; r < rectCount; ++r)
+            ClearRect(color, depth, rects[r], flags, colorValue, z, stencil);
+        return;
+    }
+    im.commands.push_back({-1, int(im.rects.size()), rectCount, flags, colorValue, z, stencil});
+    im.rects.insert(im.rects.end(), rects, rects + rectCount);
+    im.color = color;
+    im.depth = depth;
+}
+
+void Pipeline::Flush()
+{
+    Impl& im = *impl_;
+    if (im.commands.empty())
+        return;
+    int tilesX, tilesY;
+    TileGrid(im.color, im.depth, tilesX, tilesY);
+    const int tiles = tilesX * tilesY;
+    // The work of each tile (primitives, and cleared pixels / 64); on the workers, the tiles with the
+    // most go first, so that the long ones do not start last.
+    im.tileWork.assign(size_t(tiles), 0);
+    for (const Command& c : im.commands) {
+        if (c.draw >= 0) {
+            const DrawContext& ctx = im.draws[size_t(c.draw)]->ctx;
+            for (int k = 0; k < ctx.chunkCount; ++k) {
+                const std::vector<uint32_t>& start = ctx.chunks[k].start;
+                for (int t = 0; t < tiles; ++t)
+                    im.tileWork[size_t(t)] += start[size_t(t) + 1] - start[size_t(t)];
+            }
+            continue;
+        }
+        for (int r = c.firstRect; r < c.firstRect + c.rectCount; ++r) {
+            const RECT& rc = im.rects[size_t(r)];
+            for (int ty = int(rc.top) / kTileSize; ty <= int(rc.bottom - 1) / kTileSize && ty < tilesY; ++ty)
+                for (int tx = int(rc.left) / kTileSize; tx <= int(rc.right - 1) / kTileSize && tx < tilesX; ++tx) {
+                    const RECT part{std::max<LONG>(rc.left, tx * kTileSize), std::max<LONG>(rc.top, ty * kTileSize),
+                                    std::min<LONG>(rc.right, (tx + 1) * kTileSize),
+                                    std::min<LONG>(rc.bottom, (ty + 1) * kTileSize)};
+                    im.tileWork[size_t(ty * tilesX + tx)] +=
+                        1 + uint32_t((part.right - part.left) * (part.bottom - part.top)) / 64;
+                }
         }
     }
+    im.tileOrder.clear();
+    for (int t = 0; t < tiles; ++t)
+        if (im.tileWork[size_t(t)])
+            im.tileOrder.push_back(uint64_t(im.tileWork[size_t(t)]) << 32 | uint32_t(t));
+    const bool parallel = im.workers.Count() > 1 && im.tileOrder.size() > 1;
+    if (parallel)   // one thread keeps the screen's order, for the caches
+        std::sort(im.tileOrder.begin(), im.tileOrder.end(), std::greater<uint64_t>());
+
+    for (auto& sc : im.scratch)
+        sc->pixelsShaded = 0;
+    auto tileJob = [&](int i, int worker) {
+        const int tile = int(uint32_t(im.tileOrder[size_t(i)]));
+        const LONG tx = tile % tilesX, ty = tile / tilesX;
+        const RECT area{tx * kTileSize, ty * kTileSize, (tx + 1) * kTileSize, (ty + 1) * kTileSize};
+        RasterScratch& scratch = *im.scratch[size_t(worker)];
+        PrefetchTile(im.color, im.depth, area.left, area.top);
+        for (const Command& c : im.commands) {
+            if (c.draw >= 0) {
+                RasterizeTile(im.draws[size_t(c.draw)]->ctx, tile, scratch);
+                continue;
+            }
+            for (int r = c.firstRect; r < c.firstRect + c.rectCount; ++r) {
+                const RECT& rc = im.rects[size_t(r)];
+                const RECT part{std::max(rc.left, area.left), std::max(rc.top, area.top), std::min(rc.right, area.right),
+                                std::min(rc.bottom, area.bottom)};
+                if (part.left < part.right && part.top < part.bottom)
+                    ClearRect(im.color, im.depth, part, c.flags, c.color, c.z, c.stencil);
+            }
+        }
+    };
+    const int busy = int(im.tileOrder.size());
+    if (parallel)
+        im.workers.Run(busy, tileJob);
+    else
+        for (int i = 0; i < busy; ++i)
+            tileJob(i, 0);
+    for (auto& sc : im.scratch)
+        im.pixelsShaded += sc->pixelsShaded;
+    Discard();
+}
+
+void Pipeline::Discard()
+{
+    Impl& im = *impl_;
+    im.commands.clear();
+    im.rects.clear();
+    im.queuedDraws = 0;
+}
+
+bool Pipeline::Pending() const { return !impl_->commands.empty(); }
+
+uint64_t Pipeline::TakePixelsShaded()
+{
+    const uint64_t n = impl_->pixelsShaded;
+    impl_->pixelsShaded = 0;
+    return n;
 }
 
 } // namespace raster

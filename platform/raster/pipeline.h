@@ -119,13 +119,23 @@ public:
     Pipeline(const Pipeline&) = delete;
     Pipeline& operator=(const Pipeline&) = delete;
 
-    // Draws and returns when every pixel is written. Invalid vertex references (past a buffer's end)
-    // are refused with false before anything is drawn.
+    // Runs the draw's vertex stage and set-up and queues its primitives; the pixels are written by
+    // the next Flush (a draw or clear into other targets flushes first). Invalid vertex references
+    // (past a buffer's end) are refused with false before anything is queued. The draw keeps
+    // pointers to the targets, the textures' texels and the pixel program until it is flushed.
     bool Draw(const DrawState& state, const DrawCall& call, DrawStats* stats);
 
-    // Fills rectangles (already clipped to the target) of colour, depth and stencil.
+    // Queues fills of rectangles (already clipped to the target) of colour, depth and stencil.
     void Clear(const Target& color, const Target& depth, const RECT* rects, int rectCount, DWORD flags,
                D3DCOLOR colorValue, float z, DWORD stencil);
+
+    // Writes every queued draw and clear: the tiles in parallel, each doing its part of the queue in
+    // submission order. Pending: something is queued. Discard drops the queue unwritten.
+    void Flush();
+    bool Pending() const;
+    void Discard();
+    // Pixels shaded by the draws flushed since the last call.
+    uint64_t TakePixelsShaded();
 
     int Threads() const;
 

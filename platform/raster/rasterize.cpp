@@ -243,27 +243,6 @@ void Point(DrawContext& ctx, const Setup& s, const float* planes, int tx0, int t
     Emit(ctx, s, planes, s.minX, s.minY, 1, 0.0f, 0.0f, r);
 }
 
-// The tile's rows of the colour and depth buffers are brought towards the cache before the first
-// quad needs them (a clear or the previous draw left them further out).
-void PrefetchTile(const MergeSetup& m, int x0, int y0)
-{
-    for (const Target* t : {&m.color, &m.depth}) {
-        if (!t->bits)
-            continue;
-        const int bytes = t->format == D3DFMT_D16 || t->format == D3DFMT_D16_LOCKABLE || t->format == D3DFMT_R5G6B5 ||
-                                  t->format == D3DFMT_X1R5G5B5 || t->format == D3DFMT_A1R5G5B5
-                              ? 2
-                              : 4;
-        const int x = std::min(x0, t->width - 1), w = std::min(kTileSize, t->width - x) * bytes;
-        for (int y = y0; y < std::min(y0 + kTileSize, t->height); ++y) {
-            const uint8_t* row = t->bits + size_t(y) * t->pitch + size_t(x) * bytes;
-            for (int b = 0; b < w; b += 64)
-                __builtin_prefetch(row + b, 1);
-            __builtin_prefetch(row + w - 1, 1);
-        }
-    }
-}
-
 } // namespace
 
 void RasterizeTile(DrawContext& ctx, int tile, RasterScratch& scratch)
@@ -272,7 +251,6 @@ void RasterizeTile(DrawContext& ctx, int tile, RasterScratch& scratch)
     int x0 = tx * kTileSize, y0 = ty * kTileSize, x1 = x0 + kTileSize - 1, y1 = y0 + kTileSize - 1;
     scratch.batch.count = 0;
     scratch.runCount = 0;
-    PrefetchTile(ctx.merge, x0, y0);
     for (int c = 0; c < ctx.chunkCount; ++c) {
         const PrimitiveChunk& chunk = ctx.chunks[c];
         for (uint32_t k = chunk.start[size_t(tile)], end = chunk.start[size_t(tile) + 1]; k < end; ++k) {
@@ -288,6 +266,26 @@ void RasterizeTile(DrawContext& ctx, int tile, RasterScratch& scratch)
         }
     }
     Flush(ctx, scratch);
+}
+
+// A clear or the previous draw left the rows further out; the first quad should not wait for them.
+void PrefetchTile(const Target& color, const Target& depth, int x0, int y0)
+{
+    for (const Target* t : {&color, &depth}) {
+        if (!t->bits || x0 >= t->width)
+            continue;
+        const int bytes = t->format == D3DFMT_D16 || t->format == D3DFMT_D16_LOCKABLE || t->format == D3DFMT_R5G6B5 ||
+                                  t->format == D3DFMT_X1R5G5B5 || t->format == D3DFMT_A1R5G5B5
+                              ? 2
+                              : 4;
+        const int w = std::min(kTileSize, t->width - x0) * bytes;
+        for (int y = y0; y < std::min(y0 + kTileSize, t->height); ++y) {
+            const uint8_t* row = t->bits + size_t(y) * t->pitch + size_t(x0) * bytes;
+            for (int b = 0; b < w; b += 64)
+                __builtin_prefetch(row + b, 1);
+            __builtin_prefetch(row + w - 1, 1);
+        }
+    }
 }
 
 } // namespace raster

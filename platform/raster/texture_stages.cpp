@@ -201,13 +201,13 @@ void Apply(int op, Regs& r, const PixelBatch& b, const PixelSetup& p, int c0, in
 
 } // namespace
 
-void PreparePixelStage(PixelSetup& p, const DrawState& s)
+void PreparePixelStage(PixelSetup& p, const DrawState& s, const TextureView* textures)
 {
     Color(s.renderStates[D3DRS_TEXTUREFACTOR], p.textureFactor);
     p.specularAdd = s.renderStates[D3DRS_SPECULARENABLE] != 0;
     for (int i = 0; i < kStages; ++i) {
-        PrepareSampler(p.samplers[i], &s.textures[i], s.samplerStates[i]);
-        p.texture[i].ctx = s.textures[i].bound ? &p.samplers[i] : nullptr;
+        PrepareSampler(p.samplers[i], &textures[i], s.samplerStates[i]);
+        p.texture[i].ctx = textures[i].bound ? &p.samplers[i] : nullptr;
         p.texture[i].sample = SampleQuads;
     }
     p.shader = s.pixelProgram != nullptr;

@@ -27,18 +27,27 @@ void EndDeviceLoss(IDirect3DDevice9* device)
     }
 }
 
-DrawCounters GetDrawCounters(IDirect3DDevice9* device) { return device ? Impl(device)->counters : DrawCounters{}; }
+DrawCounters GetDrawCounters(IDirect3DDevice9* device)
+{
+    if (!device)
+        return DrawCounters{};
+    Impl(device)->FinishRendering();
+    return Impl(device)->counters;
+}
 
 void ResetCounters(IDirect3DDevice9* device)
 {
-    if (device)
+    if (device) {
+        Impl(device)->FinishRendering();
         Impl(device)->counters = DrawCounters{};
+    }
 }
 
 bool ReadRenderTarget(IDirect3DDevice9* device, std::vector<uint32_t>& pixels, UINT& width, UINT& height)
 {
     if (!device)
         return false;
+    Impl(device)->FinishRendering();
     d3d9::SurfaceImpl* rt = Impl(device)->RenderTarget();
     if (!rt)
         return false;
