@@ -88,12 +88,35 @@ public:
 };
 
 // Pixel storage of one surface (texture level, render target, depth buffer, plain surface).
+// Allocates on cache-line boundaries, so threads writing neighbouring tiles of a surface whose rows
+// are a multiple of 64 bytes never share a line.
+template <class T>
+struct LineAllocator {
+    using value_type = T;
+    LineAllocator() = default;
+    template <class U>
+    LineAllocator(const LineAllocator<U>&) {}
+    // Through the plain operator new, with the block's start kept just before the aligned bytes.
+    T* allocate(size_t n)
+    {
+        if (n > (SIZE_MAX - 64 - sizeof(void*)) / sizeof(T))
+            throw std::bad_alloc();
+        void* raw = ::operator new(n * sizeof(T) + 64 + sizeof(void*));
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + sizeof(void*) + 63) & ~uintptr_t(63);
+        reinterpret_cast<void**>(at)[-1] = raw;
+        return reinterpret_cast<T*>(at);
+    }
+    void deallocate(T* p, size_t) { ::operator delete(reinterpret_cast<void**>(p)[-1]); }
+    template <class U>
+    bool operator==(const LineAllocator<U>&) const { return true; }
+};
+
 struct SurfaceData {
     D3DFORMAT format = D3DFMT_UNKNOWN;
     UINT width = 0, height = 0;
     int bytesPerPixel = 0;
     int pitch = 0;
-    std::vector<uint8_t> bits;
+    std::vector<uint8_t, LineAllocator<uint8_t>> bits;
     uint64_t version = 1;                 // bumped whenever the contents may have changed
     // 0xAARRGGBB copy for sampling, rebuilt when `version` moves on.
     std::vector<uint32_t> argb;

@@ -148,6 +148,31 @@ UINT IndexAt(const DrawCall& c, UINT i)
     return v;
 }
 
+// The smallest and largest index of the call, in plain loops per index size (they vectorise).
+template <class T>
+void IndexRangeOf(const void* data, UINT count, UINT& lo, UINT& hi)
+{
+    if (count == 0)
+        return;
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    T a = T(~T(0)), b = 0;
+    for (UINT i = 0; i < count; ++i) {
+        T x;
+        std::memcpy(&x, p + size_t(i) * sizeof(T), sizeof(T));
+        a = x < a ? x : a;
+        b = x > b ? x : b;
+    }
+    lo = a, hi = b;
+}
+
+void IndexRange(const DrawCall& c, UINT& lo, UINT& hi)
+{
+    if (c.indexSize == 2)
+        IndexRangeOf<uint16_t>(c.indices, c.vertexCount, lo, hi);
+    else
+        IndexRangeOf<uint32_t>(c.indices, c.vertexCount, lo, hi);
+}
+
 // The vertex numbers (within the call) of primitive p.
 inline void PrimitiveVertices(D3DPRIMITIVETYPE type, UINT p, UINT* v)
 {
@@ -223,11 +248,7 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
     const bool indexed = call.indices != nullptr;
     if (indexed) {
         UINT lo = 0xFFFFFFFFu, hi = 0;
-        for (UINT i = 0; i < call.vertexCount; ++i) {
-            UINT x = IndexAt(call, i);
-            lo = std::min(lo, x);
-            hi = std::max(hi, x);
-        }
+        IndexRange(call, lo, hi);
         int64_t start = int64_t(call.baseVertex) + lo;
         if (start < 0)
             return false;
