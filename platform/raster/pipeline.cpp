@@ -20,6 +20,7 @@ namespace raster {
 
 constexpr int kMaxQueuedDraws = 64;
 constexpr size_t kMaxQueuedCommands = 256;
+constexpr int kTileBlock = 2;   // tiles a side of a worker's job
 
 // A draw waiting for the tile pass: its prepared state, its set-up primitives binned by tile, and
 // copies of its texture views (its samplers point at them).
@@ -569,18 +570,27 @@ void Pipeline::Flush()
                 }
         }
     }
+    // On the workers a job is a block of tiles, which share texels and primitives in the caches, and
+    // the blocks with the most work go first; one thread takes the tiles in the screen's order.
+    const int block = im.workers.Count() > 1 ? kTileBlock : 1;
+    const int blocksX = (tilesX + block - 1) / block, blocksY = (tilesY + block - 1) / block;
     im.tileOrder.clear();
-    for (int t = 0; t < tiles; ++t)
-        if (im.tileWork[size_t(t)])
-            im.tileOrder.push_back(uint64_t(im.tileWork[size_t(t)]) << 32 | uint32_t(t));
+    for (int by = 0; by < blocksY; ++by)
+        for (int bx = 0; bx < blocksX; ++bx) {
+            uint64_t work = 0;
+            for (int ty = by * block; ty < std::min(tilesY, (by + 1) * block); ++ty)
+                for (int tx = bx * block; tx < std::min(tilesX, (bx + 1) * block); ++tx)
+                    work += im.tileWork[size_t(ty * tilesX + tx)];
+            if (work)
+                im.tileOrder.push_back(std::min<uint64_t>(work, 0xFFFFFFFFu) << 32 | uint32_t(by * blocksX + bx));
+        }
     const bool parallel = im.workers.Count() > 1 && im.tileOrder.size() > 1;
-    if (parallel)   // one thread keeps the screen's order, for the caches
+    if (parallel)
         std::sort(im.tileOrder.begin(), im.tileOrder.end(), std::greater<uint64_t>());
 
     for (auto& sc : im.scratch)
         sc->pixelsShaded = 0;
-    auto tileJob = [&](int i, int worker) {
-        const int tile = int(uint32_t(im.tileOrder[size_t(i)]));
+    auto runTile = [&](int tile, int worker) {
         const LONG tx = tile % tilesX, ty = tile / tilesX;
         const RECT area{tx * kTileSize, ty * kTileSize, (tx + 1) * kTileSize, (ty + 1) * kTileSize};
         RasterScratch& scratch = *im.scratch[size_t(worker)];
@@ -598,6 +608,14 @@ void Pipeline::Flush()
                     ClearRect(im.color, im.depth, part, c.flags, c.color, c.z, c.stencil);
             }
         }
+    };
+    auto tileJob = [&](int i, int worker) {
+        const int b = int(uint32_t(im.tileOrder[size_t(i)]));
+        const int bx = b % blocksX, by = b / blocksX;
+        for (int ty = by * block; ty < std::min(tilesY, (by + 1) * block); ++ty)
+            for (int tx = bx * block; tx < std::min(tilesX, (bx + 1) * block); ++tx)
+                if (im.tileWork[size_t(ty * tilesX + tx)])
+                    runTile(ty * tilesX + tx, worker);
     };
     const int busy = int(im.tileOrder.size());
     if (parallel)
