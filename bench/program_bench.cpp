@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app.h"
+#include "program_files.h"
 #include "testing/d3d9_testing.h"
 #include "testing/win32_testing.h"
 
@@ -35,16 +36,7 @@ public:
         if (!mkdtemp(tmpl))
             return;
         path_ = tmpl;
-        const fs::path src(BENCH_SOURCE_DIR);
-        fs::create_directories(fs::path(path_) / "media");
-        fs::create_directories(fs::path(path_) / "Shader");
-        for (const auto& e : fs::directory_iterator(src / "media"))
-            fs::copy_file(e.path(), fs::path(path_) / "media" / e.path().filename());
-        for (const auto& e : fs::directory_iterator(src / "Shader")) {
-            const std::string ext = e.path().extension().string();
-            if (ext == ".vsh" || ext == ".psh")
-                fs::copy_file(e.path(), fs::path(path_) / "Shader" / e.path().filename());
-        }
+        tools::CopyProgramFiles(BENCH_SOURCE_DIR, path_);
         previous_ = fs::current_path().string();
         fs::current_path(path_);
         setenv("PLATFORM_REGISTRY_FILE", (path_ + "/registry.txt").c_str(), 1);

@@ -1,5 +1,7 @@
 #include "workdir.h"
 
+#include "program_files.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,16 +26,7 @@ WorkDir::WorkDir()
     if (!mkdtemp(tmpl))
         throw std::runtime_error("cannot create a working folder");
     path_ = tmpl;
-    const fs::path src(SourceDir());
-    fs::create_directories(fs::path(path_) / "media");
-    fs::create_directories(fs::path(path_) / "Shader");
-    for (const auto& e : fs::directory_iterator(src / "media"))
-        fs::copy_file(e.path(), fs::path(path_) / "media" / e.path().filename());
-    for (const auto& e : fs::directory_iterator(src / "Shader")) {
-        const std::string ext = e.path().extension().string();
-        if (ext == ".vsh" || ext == ".psh")
-            fs::copy_file(e.path(), fs::path(path_) / "Shader" / e.path().filename());
-    }
+    tools::CopyProgramFiles(SourceDir(), path_);
     previous_ = fs::current_path().string();
     fs::current_path(path_);
 }
