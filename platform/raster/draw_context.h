@@ -48,7 +48,7 @@ struct alignas(64) RasterScratch {
     PixelBatch batch;
     alignas(32) float fx[kPixelLanes], fy[kPixelLanes];   // each lane's place relative to its plane origin
     alignas(32) float w[kPixelLanes];                      // 1 / (1/w) of each lane
-    alignas(32) int xs[kPixelLanes], ys[kPixelLanes];
+    int qx[kPixelLanes / 4], qy[kPixelLanes / 4];          // each quad's top-left pixel
     // Runs of quads that share a primitive, in batch order: quads first .. (next run's first) - 1.
     struct Run {
         const Setup* setup;

@@ -82,21 +82,17 @@ void ScreenLine(const SetupContext& c, const float* a, const float* b, SetupAren
 {
     float* planes;
     Setup* s = Append(out, c.attrCount, &planes);
-    s->kind = 1;
-    float dx = b[0] - a[0], dy = b[1] - a[1];
+    s->kind = PrimitiveKind::Line;
     s->x0 = a[0];
     s->y0 = a[1];
-    // The line's direction and length travel in the edge fields.
-    std::memcpy(&s->edgeA[0], &dx, 4);
-    std::memcpy(&s->edgeA[1], &dy, 4);
+    s->lineDx = b[0] - a[0];
+    s->lineDy = b[1] - a[1];
     s->z[0] = a[2];
     s->z[1] = b[2] - a[2];
     s->z[2] = 0.0f;
     s->w[0] = a[3];
     s->w[1] = b[3] - a[3];
     s->w[2] = 0.0f;
-    s->front = true;
-    s->small = false;
     for (int i = 0; i < c.attrCount; ++i) {
         planes[i] = a[4 + i];
         planes[c.attrCount + i] = b[4 + i] - a[4 + i];
@@ -121,7 +117,7 @@ void ScreenPoint(const SetupContext& c, const float* a, SetupArena& out)
         return;
     float* planes;
     Setup* s = Append(out, c.attrCount, &planes);
-    s->kind = 2;
+    s->kind = PrimitiveKind::Point;
     s->minX = s->maxX = x;
     s->minY = s->maxY = y;
     s->x0 = a[0];
@@ -130,8 +126,6 @@ void ScreenPoint(const SetupContext& c, const float* a, SetupArena& out)
     s->z[1] = s->z[2] = 0.0f;
     s->w[0] = a[3];
     s->w[1] = s->w[2] = 0.0f;
-    s->front = true;
-    s->small = false;
     for (int i = 0; i < c.attrCount; ++i) {
         planes[i] = a[4 + i];
         planes[c.attrCount + i] = planes[2 * c.attrCount + i] = 0.0f;
@@ -177,20 +171,20 @@ void TriangleFromScreen(const SetupContext& c, const float* const sv[3], SetupAr
 
     float* planes;
     Setup* s = Append(out, c.attrCount, &planes);
-    s->kind = 0;
+    s->kind = PrimitiveKind::Triangle;
     s->minX = bx0;
     s->maxX = bx1;
     s->minY = by0;
     s->maxY = by1;
-    s->front = clockwise;
-    s->small = maxX - minX < 60 * 256 && maxY - minY < 60 * 256;
     for (int e = 0; e < 3; ++e) {
         int a = order[e], b = order[(e + 1) % 3];
         int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
         bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        s->edgeA[e] = -dy * 256;
-        s->edgeB[e] = dx * 256;
-        s->edgeC[e] = -dx * Y[a] + dy * X[a] - (topLeft ? 0 : 1);
+        // At pixel (x, y) the edge is 256 (dx y - dy x) + c, with c = dy Xa - dx Ya, less 1 off the
+        // top and left edges; it is >= 0 exactly where dx y - dy x + floor(c / 256) is.
+        s->edgeA[e] = int32_t(-dy);
+        s->edgeB[e] = int32_t(dx);
+        s->edgeC[e] = (-dx * Y[a] + dy * X[a] - (topLeft ? 0 : 1)) >> 8;
     }
     // Interpolation planes from the snapped positions, relative to vertex 0.
     float fx[3], fy[3];

@@ -47,6 +47,18 @@ inline void StoreI(int32_t* p, typename LaneGroup<W>::I x)
     std::memcpy(p, &x, sizeof x);
 }
 
+// The sign bits of a group's lanes, lane k in bit k.
+template <int W>
+inline int SignBits(typename LaneGroup<W>::I x)
+{
+#if defined(__AVX__)
+    if constexpr (W == 8)
+        return _mm256_movemask_ps(__m256(x));
+    else
+#endif
+        return _mm_movemask_ps(__m128(x));
+}
+
 // The processor's min and max: the second operand where the first is not a number.
 template <int W>
 inline typename LaneGroup<W>::F MaxF(typename LaneGroup<W>::F a, typename LaneGroup<W>::F b)
