@@ -387,6 +387,37 @@ void AlphaTest(const MergeSetup& m, PixelBatch& b)
         AlphaTestGroup<4>(m, b, i);
 }
 
+// The lanes of a quad that are alive in `alive` (its four bytes of PixelBatch::alive), as a mask
+// of 32-bit lanes.
+inline __m128i AliveLanes(uint32_t alive)
+{
+    const __m128i bytes = _mm_cvtsi32_si128(int(alive));
+    const __m128i words = _mm_unpacklo_epi8(bytes, bytes);
+    return _mm_cmpgt_epi32(_mm_unpacklo_epi16(words, words), _mm_setzero_si128());
+}
+
+// Writes the alive lanes of one quad of 32-bit pixels, in the order of PixelBatch (two pixels of
+// its first row, then two of its second). Where the quad lies inside the target its two rows are
+// read, merged and written whole; the lanes that are not alive keep what they held.
+inline void WriteQuad(const Target& t, int x, int y, uint32_t alive, __m128i pixels)
+{
+    uint8_t* row = t.bits + size_t(y) * t.pitch + 4 * size_t(x);
+    if (x + 1 < t.width && y + 1 < t.height) {
+        const __m128i old = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)),
+                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + t.pitch)));
+        const __m128i keep = AliveLanes(alive);
+        const __m128i out = _mm_or_si128(_mm_and_si128(keep, pixels), _mm_andnot_si128(keep, old));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), out);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + t.pitch), _mm_unpackhi_epi64(out, out));
+        return;
+    }
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), pixels);
+    for (int i = 0; i < 4; ++i)
+        if ((alive >> (8 * i)) & 1)
+            std::memcpy(t.bits + size_t(y + (i >> 1)) * t.pitch + 4 * size_t(x + (i & 1)), &lanes[i], 4);
+}
+
 // Blending into an 8-bit ARGB target with one operation that uses its factors, a quad at a time
 // (the quads of a batch may cover the same pixels, so each reads what the ones before it wrote).
 bool BlendsByQuad(const MergeSetup& m)
@@ -430,10 +461,10 @@ void BlendQuads(const MergeSetup& m, const PixelBatch& b, const int* qx, const i
         std::memcpy(&alive, b.alive + q, 4);
         if (!alive)
             continue;
-        const bool whole = alive == 0x01010101u;
-        uint8_t* row = m.color.bits + size_t(qy[q / 4]) * m.color.pitch + 4 * size_t(qx[q / 4]);
+        const int x = qx[q / 4], y = qy[q / 4];
         alignas(16) uint32_t old[4] = {0, 0, 0, 0};
-        if (whole) {
+        if (x + 1 < m.color.width && y + 1 < m.color.height) {
+            const uint8_t* row = m.color.bits + size_t(y) * m.color.pitch + 4 * size_t(x);
             std::memcpy(&old[0], row, 8);
             std::memcpy(&old[2], row + m.color.pitch, 8);
         } else {
@@ -458,16 +489,7 @@ void BlendQuads(const MergeSetup& m, const PixelBatch& b, const int* qx, const i
             const __m128i v = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(r, zero), one), k255), _mm_set1_ps(0.5f)));
             packed = _mm_or_si128(packed, _mm_sll_epi32(v, _mm_cvtsi32_si128(kShift[c])));
         }
-        alignas(16) uint32_t out[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), packed);
-        if (whole) {
-            std::memcpy(row, &out[0], 8);
-            std::memcpy(row + m.color.pitch, &out[2], 8);
-        } else {
-            for (int i = 0; i < 4; ++i)
-                if (b.alive[q + i])
-                    std::memcpy(LaneAddress(m.color, 4, qx, qy, q + i), &out[i], 4);
-        }
+        WriteQuad(m.color, x, y, alive, packed);
     }
 }
 
@@ -479,18 +501,9 @@ void WritePacked(const MergeSetup& m, const PixelBatch& b, const int* qx, const 
     for (int q = 0; q < b.count; q += 4) {
         uint32_t alive;
         std::memcpy(&alive, b.alive + q, 4);
-        if (!alive)
-            continue;
-        if (alive == 0x01010101u) {
-            // A whole quad: two pixels on each of its rows.
-            uint8_t* row = m.color.bits + size_t(qy[q / 4]) * m.color.pitch + 4 * size_t(qx[q / 4]);
-            std::memcpy(row, &packed[q], 8);
-            std::memcpy(row + m.color.pitch, &packed[q + 2], 8);
-            continue;
-        }
-        for (int i = 0; i < 4; ++i)
-            if (b.alive[q + i])
-                std::memcpy(LaneAddress(m.color, 4, qx, qy, q + i), &packed[q + i], 4);
+        if (alive)
+            WriteQuad(m.color, qx[q / 4], qy[q / 4], alive,
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(packed + q)));
     }
 }
 
