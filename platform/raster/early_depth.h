@@ -61,12 +61,13 @@ inline int EarlyDepthGroup(const MergeSetup& m, int x, int y, int cover, typenam
         if (m.depth24) {
             // 24 bits above the stencil's 8: the values compare as signed.
             typedef int32_t R __attribute__((vector_size(W * 2)));
+            static_assert(sizeof(R) == W * 2, "two rows of W / 2 depths");
             R r0, r1;
             std::memcpy(&r0, row0 + 4 * size_t(x), sizeof r0);
             std::memcpy(&r1, row1 + 4 * size_t(x), sizeof r1);
             const I old = QuadOrder<W, I>(r0, r1);
             const I q = __builtin_convertvector(clamped * 16777215.0f + 0.5f, I);
-            typedef uint32_t U __attribute__((vector_size(W * 4)));
+            using U = typename LaneGroup<W>::U;
             const I oldZ = I(U(old) >> 8);
             const I pass = m.depthFunc == D3DCMP_LESSEQUAL ? q <= oldZ : q < oldZ;
             const int bits = SignBits<W>(pass) & cover;
@@ -80,6 +81,7 @@ inline int EarlyDepthGroup(const MergeSetup& m, int x, int y, int cover, typenam
             return bits;
         }
         typedef uint16_t R __attribute__((vector_size(W)));
+        static_assert(sizeof(R) == W, "two rows of W / 2 depths");
         R r0, r1;
         std::memcpy(&r0, row0 + 2 * size_t(x), sizeof r0);
         std::memcpy(&r1, row1 + 2 * size_t(x), sizeof r1);

@@ -532,15 +532,12 @@ inline void PairG(typename LaneGroup<W>::F f, int n, float fn, float inv, typena
     }
 }
 
-// The texels at the given indices of a level.
+// The texels at the given indices of a level, one load each (on the processors this was measured
+// on, eight loads take less time than a gather instruction).
 template <int W>
 inline typename LaneGroup<W>::I GatherAt(const FlatLevel& l, typename LaneGroup<W>::I index)
 {
     using I = typename LaneGroup<W>::I;
-#if defined(__AVX2__)
-    if constexpr (W == 8)
-        return I(_mm256_i32gather_epi32(reinterpret_cast<const int*>(l.texels), __m256i(index), 4));
-#endif
     I t;
     for (int k = 0; k < W; ++k)
         t[k] = int32_t(l.texels[index[k]]);

@@ -14,6 +14,7 @@ struct LaneGroup {
     typedef float F __attribute__((vector_size(W * 4)));
     typedef int32_t I __attribute__((vector_size(W * 4)));
     typedef uint16_t H __attribute__((vector_size(W * 4)));
+    typedef uint32_t U __attribute__((vector_size(W * 4)));
 };
 
 #if defined(__AVX__)
