@@ -209,6 +209,7 @@ void PreparePixelStage(PixelSetup& p, const DrawState& s, const TextureView* tex
         PrepareSampler(p.samplers[i], &textures[i], s.samplerStates[i]);
         p.texture[i].ctx = textures[i].bound ? &p.samplers[i] : nullptr;
         p.texture[i].sample = SampleQuads;
+        p.texture[i].readsW = textures[i].cube;
     }
     p.shader = s.pixelProgram != nullptr;
     p.program = s.pixelProgram;

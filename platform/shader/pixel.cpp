@@ -49,11 +49,12 @@ void LSample(const LaneOp& op, LaneFrame& f)
         Lanes(n, a, [](int) { return Splat(1.0f); });
         return;
     }
-    for (int k = 0; k < 3; ++k) {
+    const int coordinates = s.readsW ? 3 : 2;
+    for (int k = 0; k < coordinates; ++k) {
         const float* c = f.At(op.src[k]);
         Lanes(n, f.tmp[k], [c](int i) { return SafeCoord(Load(c + i)); });
     }
-    s.sample(s.ctx, n, f.tmp[0], f.tmp[1], f.tmp[2], r, g, b, a);
+    s.sample(s.ctx, n, f.tmp[0], f.tmp[1], f.tmp[coordinates - 1], r, g, b, a);
 }
 
 // The eye vector src[4..6] reflected about the normal src[0..2]: R = 2 N (N.E) / (N.N) - E.
@@ -103,17 +104,12 @@ void LDepth(const LaneOp& op, LaneFrame& f)
 void LOut(const LaneOp& op, LaneFrame& f)
 {
     const float* x = f.At(op.src[0]);
-    float* out = f.batch->out[op.stage & 3];
-    // Four lanes at a time, so that nothing past the batch's count is written.
-    typedef float Quad __attribute__((vector_size(16)));
-    const Quad zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
-    for (int i = 0; i < f.n; i += 4) {
-        Quad v;
-        std::memcpy(&v, x + i, sizeof v);
-        const Quad upper = v < one ? v : one;
-        v = v > zero ? upper : zero;
-        std::memcpy(out + i, &v, sizeof v);
-    }
+    const Group zero = Splat(0.0f), one = Splat(1.0f);
+    Lanes(f.n, f.batch->out[op.stage & 3], [&](int i) {
+        const Group v = Load(x + i);
+        const Group upper = v < one ? v : one;
+        return v > zero ? upper : zero;
+    });
 }
 
 // ---- decoding ----------------------------------------------------------------------------------

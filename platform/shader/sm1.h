@@ -129,6 +129,7 @@ struct TextureSampler {
     // and volume textures); writes r, g, b, a per lane.
     void (*sample)(const void* ctx, int n, const float* u, const float* v, const float* w,
                    float* r, float* g, float* b, float* a);
+    bool readsW = true;   // false: the texture is two-dimensional, w may hold anything finite
 };
 
 struct PixelContext {
