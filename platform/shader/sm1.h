@@ -17,7 +17,7 @@
 namespace sm1 {
 
 constexpr int kVertexLanes = 32;   // vertices per VertexBatch
-constexpr int kPixelLanes = 64;    // pixels per PixelBatch (16 quads)
+constexpr int kPixelLanes = 256;   // pixels per PixelBatch (64 quads)
 
 constexpr int kVertexInputs = 16;  // v0..v15
 constexpr int kVertexTemps = 12;   // r0..r11
