@@ -1,5 +1,7 @@
 // Rendering through the device, read back and compared with references computed here.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "device_fixture.h"
 
@@ -473,6 +475,93 @@ TEST_F(Raster, DefaultStagesModulateTextureAndDiffuse)
     EXPECT_COLOR_NEAR(Pixel(1, 1), 0xFF804020, 1);
     dev->SetTexture(0, nullptr);
     t->Release();
+}
+
+// A stage with no texture whose colour operation reads D3DTA_TEXTURE as its first argument acts as
+// D3DTOP_DISABLE, ending the cascade; the alpha operation alone passes the current alpha on. Stage 0
+// then gives the diffuse colour and alpha. Drawn blended (source alpha) over a known background so
+// that the stages' alpha shows too.
+TEST_F(Raster, StageWithoutTextureReadingItAsFirstArgumentIsDisabled)
+{
+    using State = std::pair<D3DTEXTURESTAGESTATETYPE, DWORD>;
+    const D3DCOLOR diffuse = 0x40C08020, factor = 0xFF3060A0, background = 0xFF204060;
+    const float d[4] = {float(0xC0) / 255, float(0x80) / 255, float(0x20) / 255, float(0x40) / 255};   // r g b a
+    const float f[4] = {float(0x30) / 255, float(0x60) / 255, float(0xA0) / 255, 1.0f};
+    const float bg[3] = {float(0x20) / 255, float(0x40) / 255, float(0x60) / 255};
+    struct Case {
+        const char* name;
+        std::vector<State> stage0, stage1;
+        float rgba[4];   // the stages' result
+    } cases[] = {
+        {"default stages", {}, {}, {d[0], d[1], d[2], d[3]}},
+        {"selected with modifiers",
+         {{D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {D3DTSS_COLORARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT},
+          {D3DTSS_ALPHAARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE}},
+         {},
+         {d[0], d[1], d[2], d[3]}},
+        {"modulated with the factor", {{D3DTSS_COLORARG2, D3DTA_TFACTOR}}, {}, {d[0], d[1], d[2], d[3]}},
+        {"alpha only",
+         {{D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {D3DTSS_COLORARG1, D3DTA_TFACTOR}},
+         {},
+         {f[0], f[1], f[2], d[3]}},
+        {"first argument not read",
+         {{D3DTSS_COLOROP, D3DTOP_SELECTARG2}, {D3DTSS_COLORARG2, D3DTA_TFACTOR}},
+         {},
+         {f[0], f[1], f[2], d[3]}},
+        {"second stage",
+         {{D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {D3DTSS_COLORARG1, D3DTA_TFACTOR}, {D3DTSS_ALPHAARG1, D3DTA_TFACTOR}},
+         {{D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {D3DTSS_ALPHAOP, D3DTOP_SELECTARG1}},
+         {f[0], f[1], f[2], f[3]}},
+        {"cascade ends",
+         {},
+         {{D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {D3DTSS_COLORARG1, D3DTA_TFACTOR}, {D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+          {D3DTSS_ALPHAARG1, D3DTA_TFACTOR}},
+         {d[0], d[1], d[2], d[3]}},
+    };
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    auto to8 = [](float x) { return int(std::lround(std::min(1.0f, std::max(0.0f, x)) * 255)); };
+    for (const Case& c : cases) {
+        // The default stage states, then the case's.
+        dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        dev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        for (DWORD stage = 0; stage < 2; ++stage) {
+            dev->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+            dev->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
+            dev->SetTextureStageState(stage, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+            dev->SetTextureStageState(stage, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+        }
+        for (const State& st : c.stage0)
+            dev->SetTextureStageState(0, st.first, st.second);
+        for (const State& st : c.stage1)
+            dev->SetTextureStageState(1, st.first, st.second);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
+        DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 4, 4, diffuse), 2);
+        const float a = c.rgba[3];
+        SCOPED_TRACE(c.name);
+        EXPECT_COLOR_NEAR(Pixel(1, 1),
+                          D3DCOLOR_ARGB(255, to8(c.rgba[0] * a + bg[0] * (1 - a)), to8(c.rgba[1] * a + bg[1] * (1 - a)),
+                                        to8(c.rgba[2] * a + bg[2] * (1 - a))),
+                          2);
+    }
+    // The alpha test sees the vertex alpha (0x40) through the default stages.
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    for (DWORD func : {D3DCMP_GREATER, D3DCMP_LESS}) {
+        dev->SetRenderState(D3DRS_ALPHAFUNC, func);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
+        DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 4, 4, diffuse), 2);
+        EXPECT_EQ(Pixel(1, 1), func == D3DCMP_LESS ? (diffuse | 0xFF000000u) : background) << "func " << func;
+    }
 }
 
 } // namespace
