@@ -193,6 +193,70 @@ TEST_F(Transform, FixedFunctionLighting)
     EXPECT_EQ(Pixel(16, 16), 0xFF4080C0u);
 }
 
+// The specular term Ms Ls (N.H)^P of a directional light on a quad facing the camera, against the
+// half vector computed here: with the viewer at infinity the vector towards it is (0, 0, -1) in view
+// space; with a local viewer it is from the vertex to the eye. Power 0 gives the full term.
+TEST_F(Transform, SpecularHighlights)
+{
+    D3DMATRIX id = Identity();
+    dev->SetTransform(D3DTS_PROJECTION, &id);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+    const float ms[3] = {1.0f, 0.5f, 0.25f};
+    auto to8 = [](float f) { return int(std::lround(std::min(1.0f, std::max(0.0f, f)) * 255)); };
+    auto normalize = [](float* v) {
+        float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int i = 0; i < 3; ++i)
+            v[i] /= l;
+    };
+    // The quad's corners at z = 0.5, normal towards the camera; the centre pixel lies halfway along
+    // the shared diagonal from (0.2, 0.2) to (-0.2, -0.2).
+    std::vector<Vertex> quad{{-0.2f, 0.2f, 0.5f, 0, 0, -1, 0}, {0.2f, 0.2f, 0.5f, 0, 0, -1, 0},
+                             {-0.2f, -0.2f, 0.5f, 0, 0, -1, 0}, {0.2f, 0.2f, 0.5f, 0, 0, -1, 0},
+                             {0.2f, -0.2f, 0.5f, 0, 0, -1, 0},  {-0.2f, -0.2f, 0.5f, 0, 0, -1, 0}};
+    struct Case {
+        BOOL localViewer;
+        float power;
+        D3DVECTOR direction;   // of the light's travel
+    } cases[] = {
+        {FALSE, 10, {0, 0, 1}}, {FALSE, 0, {0, -0.6f, 0.8f}}, {FALSE, 4, {0, -0.6f, 0.8f}},
+        {TRUE, 0, {0, -0.6f, 0.8f}}, {TRUE, 4, {0, -0.6f, 0.8f}}, {TRUE, 30, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        D3DMATERIAL9 mat{};
+        mat.Specular = {ms[0], ms[1], ms[2], 1};
+        mat.Power = c.power;
+        dev->SetMaterial(&mat);
+        D3DLIGHT9 light{};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Specular = {1, 1, 1, 1};
+        light.Direction = c.direction;
+        dev->SetLight(0, &light);
+        dev->LightEnable(0, TRUE);
+        dev->SetRenderState(D3DRS_LOCALVIEWER, c.localViewer);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        Draw(D3DPT_TRIANGLELIST, quad, 2);
+        float term = 0;
+        for (float corner : {0.2f, -0.2f}) {
+            float l[3] = {-c.direction.x, -c.direction.y, -c.direction.z};
+            normalize(l);
+            float v[3] = {0, 0, -1};
+            if (c.localViewer) {
+                v[0] = -corner, v[1] = -corner, v[2] = -0.5f;
+                normalize(v);
+            }
+            float h[3] = {l[0] + v[0], l[1] + v[1], l[2] + v[2]};
+            normalize(h);
+            term += 0.5f * std::pow(-h[2], c.power);   // N = (0, 0, -1)
+        }
+        SCOPED_TRACE(testing::Message() << "local viewer " << c.localViewer << " power " << c.power << " direction y "
+                                        << c.direction.y);
+        EXPECT_COLOR_NEAR(Pixel(16, 16), D3DCOLOR_ARGB(255, to8(ms[0] * term), to8(ms[1] * term), to8(ms[2] * term)), 2);
+    }
+}
+
 TEST_F(Transform, LinesPointsAndFillModes)
 {
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
