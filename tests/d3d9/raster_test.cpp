@@ -252,6 +252,50 @@ TEST_F(Raster, FlatShadingTakesTheFirstVertexColour)
             EXPECT_COLOR_NEAR(px[size_t(y) * width + x], 0xFF336699, 1);
 }
 
+// The flat colour of each triangle is that of its first vertex as submitted: 3i of a list, i of a
+// strip (whose odd triangles are still drawn with the strip's winding), i + 1 of a fan.
+TEST_F(Raster, FlatShadingTakesTheFirstSubmittedVertexOfEachTriangle)
+{
+    const D3DCOLOR colors[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    auto vertices = [&](std::initializer_list<std::pair<float, float>> at) {
+        std::vector<TLVertex> v;
+        for (const auto& p : at)
+            v.push_back({p.first, p.second, 0.5f, 1, colors[v.size()], 0, 0});
+        return v;
+    };
+    struct Probe {
+        int x, y, vertex;   // a pixel inside the triangle, and the vertex whose colour it takes
+    };
+    struct Case {
+        const char* name;
+        D3DPRIMITIVETYPE type;
+        std::vector<TLVertex> v;
+        UINT count;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"list", D3DPT_TRIANGLELIST, vertices({{0, 0}, {32, 0}, {0, 32}, {32, 0}, {32, 32}, {0, 32}}), 2,
+         {{4, 4, 0}, {28, 28, 3}}},
+        {"strip", D3DPT_TRIANGLESTRIP, vertices({{0, 32}, {0, 0}, {16, 32}, {16, 0}, {32, 32}, {32, 0}}), 4,
+         {{3, 24, 0}, {12, 6, 1}, {19, 24, 2}, {28, 6, 3}}},
+        {"fan", D3DPT_TRIANGLEFAN, vertices({{16, 16}, {0, 0}, {32, 0}, {32, 32}, {0, 32}, {0, 0}}), 4,
+         {{16, 4, 1}, {28, 16, 2}, {16, 28, 3}, {4, 16, 4}}},
+    };
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    // Counter-clockwise culling (the default) keeps every triangle: each is clockwise as drawn.
+    for (DWORD cull : {D3DCULL_CCW, D3DCULL_NONE})
+        for (const Case& c : cases) {
+            dev->SetRenderState(D3DRS_CULLMODE, cull);
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+            DrawTL(c.type, c.v, c.count);
+            std::vector<uint32_t> px = Pixels();
+            for (const Probe& p : c.probes) {
+                SCOPED_TRACE(testing::Message() << c.name << " cull " << cull << " at " << p.x << "," << p.y);
+                EXPECT_COLOR_NEAR(px[size_t(p.y) * width + p.x], colors[p.vertex], 1);
+            }
+        }
+}
+
 // Text-like quads: with the -0.5 offset each texel centre lands on a pixel centre, so point and
 // linear filtering both reproduce the texture exactly.
 TEST_F(Raster, PretransformedQuadMapsTexelsToPixels)

@@ -33,6 +33,17 @@ struct Transform : DeviceTest {
         m._43 = -zn * zf / (zf - zn);
         return m;
     }
+    // The eye at the origin looking along +z through a 90 degree frustum (near 1, far 100), unlit,
+    // nothing culled.
+    void LookAlongZ()
+    {
+        D3DMATRIX proj = Perspective(3.14159265f / 2, 1.0f, 100.0f), id = Identity();
+        dev->SetTransform(D3DTS_PROJECTION, &proj);
+        dev->SetTransform(D3DTS_VIEW, &id);
+        dev->SetTransform(D3DTS_WORLD, &id);
+        dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+        dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
     void Draw(D3DPRIMITIVETYPE type, const std::vector<Vertex>& v, UINT count)
     {
         ASSERT_EQ(dev->SetFVF(kFvf), S_OK);
@@ -54,12 +65,7 @@ struct Transform : DeviceTest {
 TEST_F(Transform, TriangleCrossingTheNearPlaneIsClipped)
 {
     width = height = 32;
-    D3DMATRIX proj = Perspective(3.14159265f / 2, 1.0f, 100.0f), id = Identity();
-    dev->SetTransform(D3DTS_PROJECTION, &proj);
-    dev->SetTransform(D3DTS_VIEW, &id);
-    dev->SetTransform(D3DTS_WORLD, &id);
-    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
-    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    LookAlongZ();
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     const D3DCOLOR c = 0xFFFFFFFF;
     std::vector<Vertex> v{{-3, -1, -10, 0, 1, 0, c}, {3, -1, -10, 0, 1, 0, c}, {-3, -1, 10, 0, 1, 0, c},
@@ -89,6 +95,27 @@ TEST_F(Transform, TriangleCrossingTheNearPlaneIsClipped)
             EXPECT_EQ((px[size_t(y) * 32 + x] & 0xFFFFFF) != 0, drawn) << x << "," << y;
         }
     EXPECT_GT(checked, 700);
+}
+
+// Flat shading keeps the first vertex's colour when clipping at the near plane replaces that vertex.
+TEST_F(Transform, FlatShadingOfATriangleClippedAtItsFirstVertex)
+{
+    LookAlongZ();
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    // A floor y = -1 whose first vertex lies behind the eye.
+    std::vector<Vertex> v{{0, -1, -4, 0, 1, 0, 0xFFFF0000}, {-4, -1, 8, 0, 1, 0, 0xFF00FF00}, {4, -1, 8, 0, 1, 0, 0xFF0000FF}};
+    Draw(D3DPT_TRIANGLELIST, v, 1);
+    int drawn = 0, wrong = 0;
+    for (uint32_t p : Pixels()) {
+        if (p == 0xFF000000u)
+            continue;
+        ++drawn;
+        wrong += Channel(p, 16) < 254 || Channel(p, 8) > 1 || Channel(p, 0) > 1;   // red within 1
+    }
+    EXPECT_GT(drawn, 50);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Transform, ViewportMapsClipSpaceWithPixelCentresAtIntegers)
