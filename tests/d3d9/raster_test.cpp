@@ -376,14 +376,21 @@ TEST_F(Raster, SamplingAddressModesAndLinearFilter)
     t->Release();
 }
 
+// A managed 32 x 32 texture with its six levels each of one colour.
+const uint32_t kLevelColors[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+IDirect3DTexture9* LevelColouredTexture(DeviceTest& test)
+{
+    std::vector<std::vector<uint32_t>> levels;
+    for (int l = 0, s = 32; l < 6; ++l, s /= 2)
+        levels.push_back(std::vector<uint32_t>(size_t(s) * s, kLevelColors[l]));
+    return test.Texture(32, 32, 0, levels);
+}
+
 // A texture whose levels have distinct colours: the level drawn follows the quad's size on screen.
 TEST_F(Raster, MipLevelSelectedBySize)
 {
-    const uint32_t colors[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
-    std::vector<std::vector<uint32_t>> levels;
-    for (int l = 0, s = 32; l < 6; ++l, s /= 2)
-        levels.push_back(std::vector<uint32_t>(size_t(s) * s, colors[l]));
-    IDirect3DTexture9* t = Texture(32, 32, 0, levels);
+    const uint32_t* colors = kLevelColors;
+    IDirect3DTexture9* t = LevelColouredTexture(*this);
     ASSERT_EQ(t->GetLevelCount(), 6u);
     dev->SetTexture(0, t);
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
@@ -417,6 +424,43 @@ TEST_F(Raster, MipLevelSelectedBySize)
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     DrawTL(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFFFFFFFF), 2);
     EXPECT_EQ(Pixel(0, 0), colors[0]);
+    dev->SetTexture(0, nullptr);
+    t->Release();
+}
+
+// The most detailed level sampled: level 0, or the level SetLOD names, when mipmapping is off
+// (MAXMIPLEVEL does not apply); with a mip filter the coarser of MAXMIPLEVEL and SetLOD.
+TEST_F(Raster, MipChainStartsAtMaxMipLevelOrSetLod)
+{
+    const uint32_t* colors = kLevelColors;
+    IDirect3DTexture9* t = LevelColouredTexture(*this);
+    dev->SetTexture(0, t);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    struct Case {
+        DWORD mipFilter, maxMipLevel, lod;
+        float size;   // of the quad the whole texture maps to: 32 is level 0's size, 4 level 3's
+        int level;
+    } cases[] = {
+        {D3DTEXF_NONE, 2, 0, 32, 0},  {D3DTEXF_NONE, 2, 0, 4, 0},   {D3DTEXF_NONE, 0, 1, 32, 1},
+        {D3DTEXF_NONE, 3, 1, 4, 1},   {D3DTEXF_POINT, 2, 1, 32, 2}, {D3DTEXF_POINT, 1, 2, 32, 2},
+        {D3DTEXF_POINT, 0, 2, 32, 2}, {D3DTEXF_POINT, 2, 0, 4, 3},  {D3DTEXF_POINT, 1, 0, 8, 2},
+        {D3DTEXF_LINEAR, 2, 1, 32, 2}, {D3DTEXF_LINEAR, 1, 3, 32, 3},
+    };
+    for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR})
+        for (const Case& c : cases) {
+            dev->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+            dev->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+            dev->SetSamplerState(0, D3DSAMP_MIPFILTER, c.mipFilter);
+            dev->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, c.maxMipLevel);
+            t->SetLOD(c.lod);
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+            DrawTL(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, c.size - 0.5f, c.size - 0.5f, 0xFFFFFFFF), 2);
+            // Every level is one colour, so any filter gives it exactly.
+            EXPECT_EQ(Pixel(1, 1), colors[c.level]) << "filter " << filter << " mip filter " << c.mipFilter
+                                                    << " MAXMIPLEVEL " << c.maxMipLevel << " LOD " << c.lod
+                                                    << " size " << c.size;
+        }
     dev->SetTexture(0, nullptr);
     t->Release();
 }
