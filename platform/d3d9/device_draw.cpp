@@ -89,9 +89,9 @@ HRESULT Device::Draw(const raster::DrawCall& call, const uint8_t* upData, UINT)
     ds.material = state_.material;
     ds.lightCount = 0;
     for (const LightSlot& l : state_.lights)
-        if (l.defined && l.enabled && ds.lightCount < raster::kMaxLights)
+        if (l.defined && l.enabled && ds.lightCount < raster::kMaxActiveLights)
             ds.lights[ds.lightCount++] = l.light;
-    for (int i = 0; i < raster::kStages; ++i) {
+    for (int i = 0; i < raster::kTextureStages; ++i) {
         ds.textures[i] = raster::TextureView{};
         if (state_.textures[i])
             FillTexture(ds.textures[i], state_.textures[i]);
@@ -125,8 +125,9 @@ HRESULT Device::Draw(const raster::DrawCall& call, const uint8_t* upData, UINT)
     }
 
     raster::DrawStats stats;
-    if (!pipeline_->Draw(ds, call, &stats))
-        return D3DERR_INVALIDCALL;
+    const HRESULT hr = pipeline_->Draw(ds, call, &stats);
+    if (FAILED(hr))
+        return hr;
     ++rt.version;
     ++counters.drawCalls;
     counters.primitives += call.primitiveCount;

@@ -18,11 +18,13 @@ constexpr int kPixelLanes = sm1::kPixelLanes;
 // ---- Vertex stage output ------------------------------------------------------------------------
 // Each processed vertex is `stride` floats: x, y, z, w (clip space; for pre-transformed vertices
 // screen x, y, z and 1/w), then the attributes the pixel stage reads.
+constexpr int kMaxVaryings = 4 * (2 + sm1::kTexCoordSets);   // floats of two colours and every set
+
 struct VaryingLayout {
     int count = 0;        // attribute floats after the position
     int color[2] = {-1, -1};
-    int tex[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    uint8_t texMask[8] = {};   // components of each set the pixel stage reads (bit 0: u .. bit 3: q)
+    int tex[sm1::kTexCoordSets] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    uint8_t texMask[sm1::kTexCoordSets] = {};   // components of each set the pixel stage reads (bit 0: u .. bit 3: q)
     int stride() const { return 4 + count; }
 };
 
@@ -62,9 +64,9 @@ struct PixelSetup {
     const sm1::PixelProgram* program = nullptr;
     PixelContext context;
     int stageCount = 0;
-    StageSetup stages[kStages];
-    SamplerSetup samplers[kStages];
-    TextureSampler texture[kStages];
+    StageSetup stages[kTextureStages];
+    SamplerSetup samplers[kTextureStages];
+    TextureSampler texture[kTextureStages];
     float textureFactor[4];
     bool specularAdd = false;
 };

@@ -16,46 +16,6 @@
 namespace raster {
 namespace {
 
-// The varyings of W lanes from lane i of one primitive: perspective-correct, a / w interpolated
-// and multiplied by w.
-template <int W>
-inline void InterpolateGroup(const DrawContext& ctx, const Setup& s, const float* planes, RasterScratch& r, int i)
-{
-    using F = typename LaneGroup<W>::F;
-    PixelBatch& b = r.batch;
-    const F fx = LoadF<W>(r.fx + i), fy = LoadF<W>(r.fy + i);
-    const F iw = s.w[0] + s.w[1] * fx + s.w[2] * fy;
-    const F zero = F{}, one = zero + 1.0f;
-    const F w = iw != zero ? one / iw : zero;
-    const int n = ctx.varyings.count;
-    float* lanes = reinterpret_cast<float*>(&b) + i;
-    for (int k = 0; k < ctx.colorCount; ++k) {
-        const Interpolant& e = ctx.interpolants[k];
-        const float* p = planes + e.attr;
-        const F v = (p[0] + p[n] * fx + p[2 * n] * fy) * w;
-        StoreF<W>(lanes + e.offset, MinF<W>(MaxF<W>(v, zero), one));
-    }
-    for (int k = ctx.colorCount; k < ctx.interpolantCount; ++k) {
-        const Interpolant& e = ctx.interpolants[k];
-        const float* p = planes + e.attr;
-        StoreF<W>(lanes + e.offset, (p[0] + p[n] * fx + p[2 * n] * fy) * w);
-    }
-}
-
-void Interpolate(const DrawContext& ctx, RasterScratch& r)
-{
-    const int quads = r.batch.count / 4;
-    for (int k = 0; k < r.runCount; ++k) {
-        const RasterScratch::Run& run = r.runs[k];
-        const int end = 4 * (k + 1 < r.runCount ? r.runs[k + 1].first : quads);
-        int i = 4 * run.first;
-        for (; i + kGroup <= end; i += kGroup)
-            InterpolateGroup<kGroup>(ctx, *run.setup, run.planes, r, i);
-        if (kGroup > 4 && i < end)
-            InterpolateGroup<4>(ctx, *run.setup, run.planes, r, i);
-    }
-}
-
 void Flush(DrawContext& ctx, RasterScratch& r)
 {
     PixelBatch& b = r.batch;

@@ -9,7 +9,7 @@
 namespace raster {
 namespace {
 
-constexpr int kMaxFloats = 4 + 40;   // position and every varying
+constexpr int kMaxFloats = 4 + kMaxVaryings;   // position and every varying
 constexpr int kMaxClipVerts = 16;
 
 // A vertex in screen space: x, y, z, 1/w, then the varyings divided by w.
@@ -232,6 +232,49 @@ void TriangleFromScreen(const SetupContext& c, const float* const sv[3], const f
     }
 }
 
+UINT IndexAt(const DrawCall& c, UINT i)
+{
+    if (c.indexSize == 2) {
+        uint16_t v;
+        std::memcpy(&v, static_cast<const uint8_t*>(c.indices) + size_t(i) * 2, 2);
+        return v;
+    }
+    uint32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(c.indices) + size_t(i) * 4, 4);
+    return v;
+}
+
+// The vertex numbers (within the call) of primitive p.
+inline void PrimitiveVertices(D3DPRIMITIVETYPE type, UINT p, UINT* v)
+{
+    switch (type) {
+    case D3DPT_POINTLIST:
+        v[0] = p;
+        break;
+    case D3DPT_LINELIST:
+        v[0] = 2 * p, v[1] = 2 * p + 1;
+        break;
+    case D3DPT_LINESTRIP:
+        v[0] = p, v[1] = p + 1;
+        break;
+    case D3DPT_TRIANGLELIST:
+        v[0] = 3 * p, v[1] = 3 * p + 1, v[2] = 3 * p + 2;
+        break;
+    case D3DPT_TRIANGLESTRIP:
+        // Odd triangles swap two vertices so that every triangle keeps the strip's winding (their
+        // first vertex as submitted, the flat-shading one, is then v[1]).
+        if (p & 1)
+            v[0] = p + 1, v[1] = p, v[2] = p + 2;
+        else
+            v[0] = p, v[1] = p + 1, v[2] = p + 2;
+        break;
+    default:   // fan
+        v[0] = p + 1, v[1] = p + 2, v[2] = 0;
+        break;
+    }
+}
+
+
 } // namespace
 
 void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, const float* v2, const float* flat,
@@ -386,6 +429,68 @@ void SetupPoint(const SetupContext& c, const float* v0, SetupArena& out)
     ScreenVertex a;
     if (Project(c, v0, a.f))
         ScreenPoint(c, a.f, out);
+}
+
+void PrepareSetup(SetupContext& c, const DrawState& s, const VaryingLayout& varyings, bool pretransformed)
+{
+    c.stride = varyings.stride();
+    c.attrCount = varyings.count;
+    c.pretransformed = pretransformed;
+    c.clipping = s.renderStates[D3DRS_CLIPPING] != 0;
+    const D3DVIEWPORT9& vp = s.viewport;
+    c.vpX = float(vp.X);
+    c.vpY = float(vp.Y);
+    c.vpHalfW = float(vp.Width) * 0.5f;
+    c.vpHalfH = float(vp.Height) * 0.5f;
+    c.minZ = vp.MinZ;
+    c.zScale = vp.MaxZ - vp.MinZ;
+    c.guardX = 8000.0f / std::max(1.0f, c.vpHalfW);
+    c.guardY = 8000.0f / std::max(1.0f, c.vpHalfH);
+    Bounds b{int(vp.X), int(vp.Y), int(vp.X + vp.Width) - 1, int(vp.Y + vp.Height) - 1};
+    if (s.renderStates[D3DRS_SCISSORTESTENABLE]) {
+        b.minX = std::max<int>(b.minX, s.scissor.left);
+        b.minY = std::max<int>(b.minY, s.scissor.top);
+        b.maxX = std::min<int>(b.maxX, s.scissor.right - 1);
+        b.maxY = std::min<int>(b.maxY, s.scissor.bottom - 1);
+    }
+    b.maxX = std::min(b.maxX, s.color.width - 1);
+    b.maxY = std::min(b.maxY, s.color.height - 1);
+    if (s.depth.bits) {
+        b.maxX = std::min(b.maxX, s.depth.width - 1);
+        b.maxY = std::min(b.maxY, s.depth.height - 1);
+    }
+    c.bounds = b;
+    c.cull = int(s.renderStates[D3DRS_CULLMODE]);
+    c.fill = int(s.renderStates[D3DRS_FILLMODE]);
+    c.flat = s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    c.colorAttr[0] = varyings.color[0];
+    c.colorAttr[1] = varyings.color[1];
+}
+
+void SetupPrimitives(const SetupContext& c, const DrawCall& call, const ProcessedVertices& v, UINT first, UINT end,
+                     SetupArena& out)
+{
+    const bool indexed = call.indices != nullptr;
+    const int corners = call.type == D3DPT_POINTLIST ? 1 : call.type <= D3DPT_LINESTRIP ? 2 : 3;
+    for (UINT p = first; p < end; ++p) {
+        UINT vi[3];
+        PrimitiveVertices(call.type, p, vi);
+        const float* clip[3];
+        const float* screen[3];
+        const uint8_t* codes[3];
+        for (int k = 0; k < corners; ++k) {
+            const size_t n = indexed ? IndexAt(call, vi[k]) - v.lowestIndex : vi[k];
+            clip[k] = v.clip + n * size_t(c.stride);
+            screen[k] = v.screen + n * size_t(c.stride);
+            codes[k] = v.codes + n;
+        }
+        if (corners == 3)
+            SetupProjectedTriangle(c, clip, screen, codes, clip[call.type == D3DPT_TRIANGLESTRIP && (p & 1) ? 1 : 0], out);
+        else if (corners == 2)
+            SetupLine(c, clip[0], clip[1], out);
+        else
+            SetupPoint(c, clip[0], out);
+    }
 }
 
 } // namespace raster

@@ -23,6 +23,7 @@ constexpr int kVertexInputs = 16;  // v0..v15
 constexpr int kVertexTemps = 12;   // r0..r11
 constexpr int kPixelConstants = 8; // c0..c7
 constexpr int kTextureStages = 8;
+constexpr int kTexCoordSets = 8;   // oT0..oT7, t0..t7
 
 // What the device supports (from its caps).
 struct Sm1Limits {
