@@ -140,7 +140,7 @@ bool Pipeline::Impl::ReserveVertices(UINT count, int stride)
 
 void Pipeline::Impl::RunVertexStage(const VertexSetup& vs, const SetupContext& sc, UINT first, UINT count)
 {
-    constexpr UINT kRange = 256;
+    constexpr UINT kRange = 64;   // two vertex batches: short jobs, so the last one does not keep the rest waiting
     const int stride = sc.stride;
     auto job = [&](int j, int worker) {
         const UINT a = UINT(j) * kRange;
