@@ -16,7 +16,9 @@ namespace raster {
 template <int W, class V, class R>
 inline V QuadOrder(R row0, R row1)
 {
-    if constexpr (W == 8)
+    if constexpr (W == 16)
+        return __builtin_shufflevector(row0, row1, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    else if constexpr (W == 8)
         return __builtin_shufflevector(row0, row1, 0, 1, 4, 5, 2, 3, 6, 7);
     else
         return __builtin_shufflevector(row0, row1, 0, 1, 2, 3);
@@ -25,7 +27,10 @@ inline V QuadOrder(R row0, R row1)
 template <int W, class V, class R>
 inline void RowOrder(V lanes, R& row0, R& row1)
 {
-    if constexpr (W == 8) {
+    if constexpr (W == 16) {
+        row0 = __builtin_shufflevector(lanes, lanes, 0, 1, 4, 5, 8, 9, 12, 13);
+        row1 = __builtin_shufflevector(lanes, lanes, 2, 3, 6, 7, 10, 11, 14, 15);
+    } else if constexpr (W == 8) {
         row0 = __builtin_shufflevector(lanes, lanes, 0, 1, 4, 5);
         row1 = __builtin_shufflevector(lanes, lanes, 2, 3, 6, 7);
     } else {

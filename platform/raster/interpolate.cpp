@@ -111,7 +111,7 @@ void Interpolate(const DrawContext& ctx, RasterScratch& r)
         int i = 4 * run.first;
         for (; i + kGroup <= end; i += kGroup)
             InterpolateGroup<kGroup>(ctx, *run.setup, run.planes, r, i);
-        if (kGroup > 4 && i < end)
+        for (; i < end; i += 4)
             InterpolateGroup<4>(ctx, *run.setup, run.planes, r, i);
     }
 }

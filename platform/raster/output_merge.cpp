@@ -348,7 +348,7 @@ void PackColors(const PixelBatch& b, uint32_t* packed)
     int i = 0;
     for (; i + kGroup <= b.count; i += kGroup)
         PackGroup<kGroup>(b, packed, i);
-    if (kGroup > 4 && i < b.count)
+    for (; i < b.count; i += 4)
         PackGroup<4>(b, packed, i);
 }
 
@@ -383,7 +383,7 @@ void AlphaTest(const MergeSetup& m, PixelBatch& b)
     int i = 0;
     for (; i + kGroup <= b.count; i += kGroup)
         AlphaTestGroup<kGroup>(m, b, i);
-    if (kGroup > 4 && i < b.count)
+    for (; i < b.count; i += 4)
         AlphaTestGroup<4>(m, b, i);
 }
 

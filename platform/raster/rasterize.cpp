@@ -61,10 +61,15 @@ inline void PutQuad(DrawContext& ctx, const Setup& s, const float* planes, int x
 template <int W>
 inline __m128 QuadLanes(typename LaneGroup<W>::F v, int q)
 {
-    if constexpr (W == 8)
+    if constexpr (W == 16) {
+        alignas(64) float lanes[16];
+        StoreF<16>(lanes, v);
+        return _mm_load_ps(lanes + 4 * q);
+    } else if constexpr (W == 8) {
         return q == 0 ? _mm256_castps256_ps128(__m256(v)) : _mm256_extractf128_ps(__m256(v), 1);
-    else
+    } else {
         return (void)q, __m128(v);
+    }
 }
 
 // The place of each lane of a group in its two rows: W / 4 quads side by side.

@@ -614,6 +614,10 @@ inline typename LaneGroup<W>::I FloorSmall(typename LaneGroup<W>::F f)
 {
     using F = typename LaneGroup<W>::F;
     using I = typename LaneGroup<W>::I;
+#if defined(__AVX512F__)
+    if constexpr (W == 16)
+        return __builtin_convertvector(F(_mm512_maskz_roundscale_ps(0xFFFF, __m512(f), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)), I);
+#endif
 #if defined(__AVX__)
     if constexpr (W == 8)
         return __builtin_convertvector(F(_mm256_floor_ps(__m256(f))), I);
@@ -695,13 +699,17 @@ void FlatLanes(const TextureLevel& level, int n, const float* u, const float* v,
     // The fixed-point groups' range: 2^22 texels along each axis.
     const int widthShift = Pow2(l.width) ? Log2i(l.width) : -1;
     const float limitU = 4194304.0f * l.invW, limitV = 4194304.0f * l.invH;
-    int i = 0;
+    // Integer lanes as wide as the float ones where the processor has them.
 #if defined(__AVX2__)
-    for (; i + 8 <= n; i += 8)
-        if (!Fixed || !FlatGroupFixed<8, AU, AV, Linear>(l, widthShift, limitU, limitV, u + i, v + i, r + i, g + i,
-                                                          b + i, a + i))
-            FlatGroup<8, AU, AV, Linear>(l, u + i, v + i, r + i, g + i, b + i, a + i);
+    constexpr int kWide = kGroup;
+#else
+    constexpr int kWide = 4;
 #endif
+    int i = 0;
+    for (; i + kWide <= n; i += kWide)
+        if (!Fixed || !FlatGroupFixed<kWide, AU, AV, Linear>(l, widthShift, limitU, limitV, u + i, v + i, r + i,
+                                                              g + i, b + i, a + i))
+            FlatGroup<kWide, AU, AV, Linear>(l, u + i, v + i, r + i, g + i, b + i, a + i);
     for (; i < n; i += 4)   // n is a multiple of 4 (whole quads)
         if (!Fixed || !FlatGroupFixed<4, AU, AV, Linear>(l, widthShift, limitU, limitV, u + i, v + i, r + i, g + i,
                                                           b + i, a + i))

@@ -17,7 +17,9 @@ struct LaneGroup {
     typedef uint32_t U __attribute__((vector_size(W * 4)));
 };
 
-#if defined(__AVX__)
+#if defined(__AVX512F__)
+constexpr int kGroup = 16;
+#elif defined(__AVX__)
 constexpr int kGroup = 8;
 #else
 constexpr int kGroup = 4;
@@ -52,6 +54,11 @@ inline void StoreI(int32_t* p, typename LaneGroup<W>::I x)
 template <int W>
 inline int SignBits(typename LaneGroup<W>::I x)
 {
+#if defined(__AVX512F__)
+    if constexpr (W == 16)
+        return int(_mm512_cmplt_epi32_mask(__m512i(x), _mm512_setzero_si512()));
+    else
+#endif
 #if defined(__AVX__)
     if constexpr (W == 8)
         return _mm256_movemask_ps(__m256(x));
@@ -65,6 +72,11 @@ template <int W>
 inline typename LaneGroup<W>::F MaxF(typename LaneGroup<W>::F a, typename LaneGroup<W>::F b)
 {
     using F = typename LaneGroup<W>::F;
+#if defined(__AVX512F__)
+    if constexpr (W == 16)
+        return F(_mm512_maskz_max_ps(0xFFFF, __m512(a), __m512(b)));
+    else
+#endif
 #if defined(__AVX__)
     if constexpr (W == 8)
         return F(_mm256_max_ps(__m256(a), __m256(b)));
@@ -76,6 +88,11 @@ template <int W>
 inline typename LaneGroup<W>::F MinF(typename LaneGroup<W>::F a, typename LaneGroup<W>::F b)
 {
     using F = typename LaneGroup<W>::F;
+#if defined(__AVX512F__)
+    if constexpr (W == 16)
+        return F(_mm512_maskz_min_ps(0xFFFF, __m512(a), __m512(b)));
+    else
+#endif
 #if defined(__AVX__)
     if constexpr (W == 8)
         return F(_mm256_min_ps(__m256(a), __m256(b)));

@@ -100,16 +100,29 @@ void LDepth(const LaneOp& op, LaneFrame& f)
     f.batch->depthWritten = true;
 }
 
-// Component op.stage of the result, held in [0, 1] (not a number: 0).
+// Component op.stage of the result, held in [0, 1] (not a number: 0): whole vector groups, then
+// four lanes at a time, so that nothing past the batch's count is written.
+template <class V>
+inline V Out01(V v)
+{
+    const V zero = V{}, one = zero + 1.0f;
+    const V upper = v < one ? v : one;
+    return v > zero ? upper : zero;
+}
 void LOut(const LaneOp& op, LaneFrame& f)
 {
     const float* x = f.At(op.src[0]);
-    const Group zero = Splat(0.0f), one = Splat(1.0f);
-    Lanes(f.n, f.batch->out[op.stage & 3], [&](int i) {
-        const Group v = Load(x + i);
-        const Group upper = v < one ? v : one;
-        return v > zero ? upper : zero;
-    });
+    float* out = f.batch->out[op.stage & 3];
+    int i = 0;
+    for (; i + kGroup <= f.n; i += kGroup)
+        Store(out + i, Out01(Load(x + i)));
+    typedef float Quad __attribute__((vector_size(16)));
+    for (; i < f.n; i += 4) {
+        Quad v;
+        std::memcpy(&v, x + i, sizeof v);
+        v = Out01(v);
+        std::memcpy(out + i, &v, sizeof v);
+    }
 }
 
 // ---- decoding ----------------------------------------------------------------------------------
