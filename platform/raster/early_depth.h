@@ -1,5 +1,5 @@
-// The early depth test of a group of lanes as the rasteriser makes them: W / 4 quads side by side,
-// two rows of W / 2 pixels. The usual formats (24-bit depth with or without stencil bits, 16-bit
+// The early depth test of a group of lanes as the rasteriser makes them: two rows of W / 2 pixels,
+// the first row's lanes first. The usual formats (24-bit depth with or without stencil bits, 16-bit
 // depth; LESS or LESSEQUAL; no stencil test) read and write the group's two rows whole; the rest,
 // and groups at a surface's right or bottom edge, go lane by lane.
 #pragma once
@@ -12,27 +12,26 @@
 
 namespace raster {
 
-// The lanes of a group in the order of PixelBatch, from its two rows of W / 2 values each.
+// A group's lanes from its two rows of W / 2 values, and its rows again from the lanes.
 template <int W, class V, class R>
-inline V QuadOrder(R row0, R row1)
+inline V JoinRows(R row0, R row1)
 {
     if constexpr (W == 16)
-        return __builtin_shufflevector(row0, row1, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+        return __builtin_shufflevector(row0, row1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     else if constexpr (W == 8)
-        return __builtin_shufflevector(row0, row1, 0, 1, 4, 5, 2, 3, 6, 7);
+        return __builtin_shufflevector(row0, row1, 0, 1, 2, 3, 4, 5, 6, 7);
     else
         return __builtin_shufflevector(row0, row1, 0, 1, 2, 3);
 }
-// Its rows again, from the lanes.
 template <int W, class V, class R>
-inline void RowOrder(V lanes, R& row0, R& row1)
+inline void SplitRows(V lanes, R& row0, R& row1)
 {
     if constexpr (W == 16) {
-        row0 = __builtin_shufflevector(lanes, lanes, 0, 1, 4, 5, 8, 9, 12, 13);
-        row1 = __builtin_shufflevector(lanes, lanes, 2, 3, 6, 7, 10, 11, 14, 15);
+        row0 = __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3, 4, 5, 6, 7);
+        row1 = __builtin_shufflevector(lanes, lanes, 8, 9, 10, 11, 12, 13, 14, 15);
     } else if constexpr (W == 8) {
-        row0 = __builtin_shufflevector(lanes, lanes, 0, 1, 4, 5);
-        row1 = __builtin_shufflevector(lanes, lanes, 2, 3, 6, 7);
+        row0 = __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3);
+        row1 = __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7);
     } else {
         row0 = __builtin_shufflevector(lanes, lanes, 0, 1);
         row1 = __builtin_shufflevector(lanes, lanes, 2, 3);
@@ -50,8 +49,8 @@ inline typename LaneGroup<W>::I LaneMask(int bits)
     return (bit & bits) != 0;
 }
 
-// The early depth test of the group whose first quad has its top-left pixel at (x, y): the covered
-// lanes `cover` (bit per lane) at depths z. Returns the lanes that pass; writes their depths.
+// The early depth test of the group with its top-left pixel at (x, y): the covered lanes `cover`
+// (bit per lane) at depths z. Returns the lanes that pass; writes their depths.
 template <int W>
 inline int EarlyDepthGroup(const MergeSetup& m, int x, int y, int cover, typename LaneGroup<W>::F z)
 {
@@ -70,7 +69,7 @@ inline int EarlyDepthGroup(const MergeSetup& m, int x, int y, int cover, typenam
             R r0, r1;
             std::memcpy(&r0, row0 + 4 * size_t(x), sizeof r0);
             std::memcpy(&r1, row1 + 4 * size_t(x), sizeof r1);
-            const I old = QuadOrder<W, I>(r0, r1);
+            const I old = JoinRows<W, I>(r0, r1);
             const I q = __builtin_convertvector(clamped * 16777215.0f + 0.5f, I);
             using U = typename LaneGroup<W>::U;
             const I oldZ = I(U(old) >> 8);
@@ -79,7 +78,7 @@ inline int EarlyDepthGroup(const MergeSetup& m, int x, int y, int cover, typenam
             if (m.depthWrite && bits) {
                 const I write = LaneMask<W>(bits);
                 const I out = (write & ((q << 8) | (old & 255))) | (~write & old);
-                RowOrder<W>(out, r0, r1);
+                SplitRows<W>(out, r0, r1);
                 std::memcpy(row0 + 4 * size_t(x), &r0, sizeof r0);
                 std::memcpy(row1 + 4 * size_t(x), &r1, sizeof r1);
             }
@@ -91,14 +90,14 @@ inline int EarlyDepthGroup(const MergeSetup& m, int x, int y, int cover, typenam
         std::memcpy(&r0, row0 + 2 * size_t(x), sizeof r0);
         std::memcpy(&r1, row1 + 2 * size_t(x), sizeof r1);
         typedef uint16_t H __attribute__((vector_size(W * 2)));
-        const I old = __builtin_convertvector(QuadOrder<W, H>(r0, r1), I);
+        const I old = __builtin_convertvector(JoinRows<W, H>(r0, r1), I);
         const I q = __builtin_convertvector(clamped * 65535.0f + 0.5f, I);
         const I pass = m.depthFunc == D3DCMP_LESSEQUAL ? q <= old : q < old;
         const int bits = SignBits<W>(pass) & cover;
         if (m.depthWrite && bits) {
             const I write = LaneMask<W>(bits);
             const H out = __builtin_convertvector((write & q) | (~write & old), H);
-            RowOrder<W>(out, r0, r1);
+            SplitRows<W>(out, r0, r1);
             std::memcpy(row0 + 2 * size_t(x), &r0, sizeof r0);
             std::memcpy(row1 + 2 * size_t(x), &r1, sizeof r1);
         }

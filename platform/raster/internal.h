@@ -97,8 +97,8 @@ struct MergeSetup {
 };
 void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pixelWritesDepth);
 // Depth (and stencil) test before shading, one lane at a time, of the lanes `cover` (bit per lane)
-// of `lanes` lanes: quads side by side whose first has its top-left pixel at (x, y), lanes in the
-// order of PixelBatch; z holds the lanes' depths. Returns the lanes that pass; writes their
+// of `lanes` lanes: two rows of lanes / 2 pixels from (x, y), the first row's lanes first (a single
+// lane: the pixel (x, y)); z holds the lanes' depths. Returns the lanes that pass; writes their
 // results. The fast formats' groups (raster/early_depth.h) come here where they cannot go whole.
 int EarlyDepthLanes(const MergeSetup& m, int x, int y, int cover, const float* z, int lanes);
 // Tests, blends and writes the alive lanes; quad q of the batch has its top-left pixel at

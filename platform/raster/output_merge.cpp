@@ -319,7 +319,8 @@ int EarlyDepthLanes(const MergeSetup& m, int x, int y, int cover, const float* z
     for (int i = 0; i < lanes; ++i) {
         if (!(cover & (1 << i)))
             continue;
-        const int px = x + 2 * (i / 4) + (i & 1), py = y + ((i >> 1) & 1);
+        const int row = lanes > 1 ? lanes / 2 : 1;
+        const int px = x + i % row, py = y + i / row;
         DepthAccess da{m.depth.bits + size_t(py) * m.depth.pitch, m.depth.format};
         if (!DepthStencil(m, da, px, z[i], true))
             cover &= ~(1 << i);

@@ -32,10 +32,11 @@ void Flush(DrawContext& ctx, RasterScratch& r)
     r.runCount = 0;
 }
 
-// Queues one quad with its top-left pixel at (x, y): the lanes `mask`, their places relative to the
-// primitive's plane origin and their depths. A full batch is flushed.
+// Queues one quad with its top-left pixel at (x, y) of a primitive whose planes start at (x0, y0):
+// its lanes `mask`, at (fx, fy) from that origin (triangles: the quad's four pixels; lines and
+// points: the same place in every lane). A full batch is flushed.
 inline void PutQuad(DrawContext& ctx, const Setup& s, const float* planes, int x, int y, int mask, __m128 fx,
-                    __m128 fy, __m128 z, RasterScratch& r)
+                    __m128 fy, RasterScratch& r)
 {
     static constexpr uint32_t kAlive[16] = {0x00000000, 0x00000001, 0x00000100, 0x00000101, 0x00010000, 0x00010001,
                                             0x00010100, 0x00010101, 0x01000000, 0x01000001, 0x01000100, 0x01000101,
@@ -44,8 +45,12 @@ inline void PutQuad(DrawContext& ctx, const Setup& s, const float* planes, int x
     const int base = b.count;
     _mm_store_ps(r.fx + base, fx);
     _mm_store_ps(r.fy + base, fy);
-    if (!ctx.merge.earlyDepth)
-        _mm_storeu_ps(b.depth + base, z);   // for the tests after the pixel stage
+    if (!ctx.merge.earlyDepth) {
+        // The depths for the tests after the pixel stage.
+        const __m128 z = _mm_add_ps(_mm_add_ps(_mm_set1_ps(s.z[0]), _mm_mul_ps(_mm_set1_ps(s.z[1]), fx)),
+                                    _mm_mul_ps(_mm_set1_ps(s.z[2]), fy));
+        _mm_storeu_ps(b.depth + base, z);
+    }
     std::memcpy(b.alive + base, &kAlive[mask], 4);
     r.qx[base / 4] = x;
     r.qy[base / 4] = y;
@@ -57,33 +62,27 @@ inline void PutQuad(DrawContext& ctx, const Setup& s, const float* planes, int x
         Flush(ctx, r);
 }
 
-// Quad q of a group of lanes.
-template <int W>
-inline __m128 QuadLanes(typename LaneGroup<W>::F v, int q)
+// The quad of a triangle with its top-left pixel at (x, y).
+inline void PutTriangleQuad(DrawContext& ctx, const Setup& s, const float* planes, int x, int y, int mask,
+                            RasterScratch& r)
 {
-    if constexpr (W == 16) {
-        alignas(64) float lanes[16];
-        StoreF<16>(lanes, v);
-        return _mm_load_ps(lanes + 4 * q);
-    } else if constexpr (W == 8) {
-        return q == 0 ? _mm256_castps256_ps128(__m256(v)) : _mm256_extractf128_ps(__m256(v), 1);
-    } else {
-        return (void)q, __m128(v);
-    }
+    const __m128 fx = _mm_add_ps(_mm_set1_ps(float(x) - s.x0), _mm_setr_ps(0, 1, 0, 1));
+    const __m128 fy = _mm_add_ps(_mm_set1_ps(float(y) - s.y0), _mm_setr_ps(0, 0, 1, 1));
+    PutQuad(ctx, s, planes, x, y, mask, fx, fy, r);
 }
 
-// The place of each lane of a group in its two rows: W / 4 quads side by side.
+// The place of each lane of a group: two rows of W / 2 pixels, the first row's lanes first.
 template <int W>
 struct GroupShape {
-    int32_t dx[W], dy[W], quadX[W];
-    int from[W / 2], to[W / 2];   // lanes at dx >= d, and at dx <= d (bit per lane)
-    int row[2];                   // lanes at dy == 0, and at dy == 1
-    constexpr GroupShape() : dx(), dy(), quadX(), from(), to(), row()
+    int32_t dx[W], dy[W], pairX[W];   // pairX: dx of the lane's quad column (dx rounded down to even)
+    int from[W / 2], to[W / 2];       // lanes at dx >= d, and at dx <= d (bit per lane)
+    int row[2];                       // lanes at dy == 0, and at dy == 1
+    constexpr GroupShape() : dx(), dy(), pairX(), from(), to(), row()
     {
         for (int k = 0; k < W; ++k) {
-            quadX[k] = 2 * (k / 4);
-            dx[k] = quadX[k] + (k & 1);
-            dy[k] = (k >> 1) & 1;
+            dx[k] = k % (W / 2);
+            dy[k] = k / (W / 2);
+            pairX[k] = dx[k] & ~1;
             row[dy[k]] |= 1 << k;
         }
         for (int d = 0; d < W / 2; ++d)
@@ -93,6 +92,14 @@ struct GroupShape {
             }
     }
 };
+
+// The lanes of quad q of a group (bit per lane as GroupShape places them) in the order of
+// PixelBatch: (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1).
+template <int W>
+inline int QuadMask(int cover, int q)
+{
+    return ((cover >> (2 * q)) & 3) | (((cover >> (W / 2 + 2 * q)) & 3) << 2);
+}
 
 // The edges of a triangle relative to a tile: an edge that crosses the part of the tile the
 // triangle may cover keeps its values there within 32 bits; one that does not either leaves that
@@ -161,8 +168,8 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
     if (x0 > x1 || y0 > y1 || !EdgesInTile(s, tx0, ty0, x0, y0, x1, y1, t))
         return;
     const I dx = LoadI<W>(kShape.dx), dy = LoadI<W>(kShape.dy);
-    const I quadX = LoadI<W>(kShape.quadX);
-    const F laneX = __builtin_convertvector(dx - quadX, F), laneY = __builtin_convertvector(dy, F);
+    const I pairX = LoadI<W>(kShape.pairX);
+    const F laneX = __builtin_convertvector(dx - pairX, F), laneY = __builtin_convertvector(dy, F);
     const I off0 = t.a[0] * dx + t.b[0] * dy, off1 = t.a[1] * dx + t.b[1] * dy, off2 = t.a[2] * dx + t.b[2] * dy;
     const I step0 = I{} + t.a[0] * kWidth, step1 = I{} + t.a[1] * kWidth, step2 = I{} + t.a[2] * kWidth;
     // Groups start at multiples of their width from the tile's origin, so they stay inside it.
@@ -188,18 +195,18 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
             if (!cover)
                 continue;
             const int gx = g + tx0, gy = qy + ty0;
-            const F fx = (__builtin_convertvector(gx + quadX, F) - s.x0) + laneX;
-            const F z = s.z[0] + s.z[1] * fx + s.z[2] * fy;
             if (ctx.merge.earlyDepth) {
-                // In primitive order, with the depth writes it makes.
+                // In primitive order, with the depth writes it makes; the depths as the quads have
+                // them (from their own top-left pixels).
+                const F fx = (__builtin_convertvector(gx + pairX, F) - s.x0) + laneX;
+                const F z = s.z[0] + s.z[1] * fx + s.z[2] * fy;
                 cover = EarlyDepthGroup<W>(ctx.merge, gx, gy, cover, z);
                 if (!cover)
                     continue;
             }
             for (int q = 0; q < W / 4; ++q)
-                if (const int mask = (cover >> (4 * q)) & 15)
-                    PutQuad(ctx, s, planes, gx + 2 * q, gy, mask, QuadLanes<W>(fx, q), QuadLanes<W>(fy, q),
-                            QuadLanes<W>(z, q), r);
+                if (const int mask = QuadMask<W>(cover, q))
+                    PutTriangleQuad(ctx, s, planes, gx + 2 * q, gy, mask, r);
         }
     }
 }
@@ -209,16 +216,12 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
 void PutPixel(DrawContext& ctx, const Setup& s, const float* planes, int x, int y, float fx, float fy,
               RasterScratch& r)
 {
-    const __m128 lx = _mm_set1_ps(fx), ly = _mm_set1_ps(fy);
-    const __m128 z = _mm_add_ps(_mm_add_ps(_mm_set1_ps(s.z[0]), _mm_mul_ps(_mm_set1_ps(s.z[1]), lx)),
-                                _mm_mul_ps(_mm_set1_ps(s.z[2]), ly));
     if (ctx.merge.earlyDepth) {
-        float depth[4];
-        _mm_storeu_ps(depth, z);
-        if (!EarlyDepthLanes(ctx.merge, x, y, 1, depth, 4))
+        const float depth = s.z[0] + s.z[1] * fx + s.z[2] * fy;
+        if (!EarlyDepthLanes(ctx.merge, x, y, 1, &depth, 1))
             return;
     }
-    PutQuad(ctx, s, planes, x, y, 1, lx, ly, z, r);
+    PutQuad(ctx, s, planes, x, y, 1, _mm_set1_ps(fx), _mm_set1_ps(fy), r);
 }
 
 void Line(DrawContext& ctx, const Setup& s, const float* planes, int tx0, int ty0, int tx1, int ty1, RasterScratch& r)
