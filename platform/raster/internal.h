@@ -121,6 +121,7 @@ struct Setup {
     int minX, minY, maxX, maxY; // pixel bounds, clipped
     int64_t edgeC[3];           // value at pixel (0, 0)
     int32_t edgeA[3], edgeB[3]; // per pixel in x and y
+    float edgeInvA[3];          // 1 / edgeA, 0 where edgeA is 0
     float x0, y0;               // origin of the planes (lines: their first end)
     float z[3];                 // z at origin, dz/dx, dz/dy
     float w[3];                 // 1/w plane

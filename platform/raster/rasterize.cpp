@@ -125,7 +125,7 @@ bool EdgesInTile(const Setup& s, int tx0, int ty0, int x0, int y0, int x1, int y
         t.c[k] = whole ? 0 : int32_t(origin);
         t.a[k] = whole ? 0 : int32_t(a);
         t.b[k] = whole ? 0 : int32_t(b);
-        t.invA[k] = t.a[k] != 0 ? 1.0f / float(t.a[k]) : 0.0f;
+        t.invA[k] = whole ? 0.0f : s.edgeInvA[k];
     }
     return true;
 }

@@ -184,6 +184,7 @@ void TriangleFromScreen(const SetupContext& c, const float* const sv[3], const f
         // top and left edges; it is >= 0 exactly where dx y - dy x + floor(c / 256) is.
         s->edgeA[e] = int32_t(-dy);
         s->edgeB[e] = int32_t(dx);
+        s->edgeInvA[e] = dy != 0 ? -1.0f / float(dy) : 0.0f;
         s->edgeC[e] = (-dx * Y[a] + dy * X[a] - (topLeft ? 0 : 1)) >> 8;
     }
     // Interpolation planes from the snapped positions, relative to vertex 0.
