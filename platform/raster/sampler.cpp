@@ -532,12 +532,18 @@ inline void PairG(typename LaneGroup<W>::F f, int n, float fn, float inv, typena
     }
 }
 
-// The texels at the given indices of a level, one load each (on the processors this was measured
-// on, eight loads take less time than a gather instruction).
+// The texels at the given indices of a level: sixteen lanes with the gather instruction, fewer
+// with one load each (on the processor this was measured on, eight loads took less time than an
+// eight-lane gather, and a sixteen-lane gather less than sixteen loads).
 template <int W>
 inline typename LaneGroup<W>::I GatherAt(const FlatLevel& l, typename LaneGroup<W>::I index)
 {
     using I = typename LaneGroup<W>::I;
+#if defined(__AVX512F__)
+    if constexpr (W == 16)
+        return I(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, __m512i(index),
+                                             reinterpret_cast<const int*>(l.texels), 4));
+#endif
     I t;
     for (int k = 0; k < W; ++k)
         t[k] = int32_t(l.texels[index[k]]);
