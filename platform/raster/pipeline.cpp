@@ -153,8 +153,8 @@ void Pipeline::Impl::RunVertexStage(const VertexSetup& vs, const SetupContext& s
         ProjectVertices(sc, out, n, screen.data() + size_t(a) * stride, codes.data() + a);
     };
     const int jobs = int((count + kRange - 1) / kRange);
-    // On the workers when there is enough for more than one of them.
-    if (workers.Count() > 1 && jobs >= 2)
+    // On the workers when there is enough to be worth waking them.
+    if (workers.Count() > 1 && count >= 8 * kRange)
         workers.Run(jobs, job);
     else
         for (int j = 0; j < jobs; ++j)
