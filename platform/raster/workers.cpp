@@ -101,9 +101,11 @@ void Workers::Loop(int worker)
 {
     uint32_t seen = 0;
     for (;;) {
-        // Draws come in quick succession: after a run, look for the next one for a few tens of
-        // microseconds (the clock read every 64 pauses) before sleeping.
-        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        // Draws come in quick succession: after a run, look for the next one for 200 microseconds
+        // (the clock read every 64 pauses) before sleeping. A frame's runs are rarely further apart
+        // (its small draws, such as text, run on the calling thread between them), and waking a
+        // sleeping worker took longer than that gap on the machine this was measured on.
+        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
         for (int i = 1; published_.load(std::memory_order_acquire) == seen; ++i) {
             __builtin_ia32_pause();
             if ((i & 63) == 0 && std::chrono::steady_clock::now() >= until)
