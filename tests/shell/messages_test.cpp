@@ -293,9 +293,21 @@ TEST_F(MessagesTest, MoveOrSameSizeDragResetsNothing)
     GetWindowRect(app->hWnd, &rc);
     EXPECT_TRUE(EqualRect(&rc, &app->rcWindow));
 
-    win32::testing::InjectResize(app->hWnd, app->rcClient.right, app->rcClient.bottom);
-    Dispatch();
+    // One size drag out and back to the old size: the client area changes twice during the drag
+    // and ends as it began.
+    const RECT client = app->rcClient;
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    Send(WM_ENTERSIZEMOVE);
+    SetWindowPos(app->hWnd, NULL, 0, 0, w + 60, h + 40, SWP_NOMOVE | SWP_NOZORDER);
+    RECT during;
+    GetClientRect(app->hWnd, &during);
+    ASSERT_NE(during.right, client.right) << "the drag went out";
+    SetWindowPos(app->hWnd, NULL, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
+    Send(WM_EXITSIZEMOVE);
     EXPECT_TRUE(app->calls.empty());
+    EXPECT_TRUE(EqualRect(&client, &app->rcClient));
+    EXPECT_EQ(app->presentParams.BackBufferWidth, UINT(client.right - client.left));
+    EXPECT_TRUE(app->bReady);
 }
 
 TEST_F(MessagesTest, DragTakesNoApplicationTime)
