@@ -235,6 +235,52 @@ TEST_F(SwitchingTest, DialogPickingFullScreenRebuildsTheDeviceInThePickedMode)
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(SwitchingTest, DialogRebuildCreatesTheDeviceWithThePickedMultisampleType)
+{
+    AdapterDescription a = DefaultAdapter();
+    a.hal.multiSampleTypes = {{D3DFMT_X8R8G8B8, D3DMULTISAMPLE_2_SAMPLES}, {D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES}};
+    d3d9testing::SetAdapters({a});
+    ASSERT_EQ(CreateApp(), S_OK);
+    ASSERT_EQ(app->presentParams.MultiSampleType, D3DMULTISAMPLE_NONE);
+    InstallDialogTemplate();
+    win32::testing::SetDialogScript([](HWND hDlg) {
+        ASSERT_EQ(ComboItems(hDlg, CtlMultiSampleList),
+                  (std::vector<std::string>{"none", "2 samples", "4 samples"}));
+        SelectComboItem(hDlg, CtlMultiSampleList, 2);
+        ClickButton(hDlg, IDOK);
+    });
+    // The software device renders one sample per pixel and refuses a multisampled back buffer, so
+    // the rebuilt hardware device fails: its warning box opens while presentParams still holds what
+    // CreateDevice was given, and the reference device (its entry keeps none) follows.
+    struct Attempt {
+        D3DDEVTYPE deviceType;
+        D3DMULTISAMPLE_TYPE multiSample;
+        DWORD quality;
+        BOOL windowed;
+    };
+    std::vector<Attempt> failed;
+    win32::testing::SetMessageBoxHandler([&](const win32::testing::MessageBoxRecord&) {
+        failed.push_back({ChosenDevice().deviceType, app->presentParams.MultiSampleType,
+                          app->presentParams.MultiSampleQuality, app->presentParams.Windowed});
+        return IDOK;
+    });
+    app->ClearCalls();
+    EXPECT_EQ(Send(WM_COMMAND, CmdChangeDevice), 0);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].deviceType, D3DDEVTYPE_HAL);
+    EXPECT_EQ(failed[0].multiSample, D3DMULTISAMPLE_4_SAMPLES);
+    EXPECT_EQ(failed[0].quality, 0u);
+    EXPECT_TRUE(failed[0].windowed);
+    EXPECT_EQ(Boxes()[0].type, UINT(MB_ICONWARNING));
+    AdapterEntry& adapter = app->adapterTable[0];
+    EXPECT_EQ(adapter.deviceTable[0].multiSampleType, D3DMULTISAMPLE_4_SAMPLES) << "the choice stays in the table";
+    EXPECT_EQ(app->deviceCaps.DeviceType, D3DDEVTYPE_REF);
+    EXPECT_EQ(app->presentParams.MultiSampleType, ChosenDevice().multiSampleType);
+    EXPECT_EQ(app->calls, (std::vector<std::string>{"ReleaseVolatileResources", "ReleaseDeviceResources",
+                                                    "CreateDeviceResources", "PrepareDeviceState"}));
+    EXPECT_TRUE(app->bReady);
+}
+
 TEST_F(SwitchingTest, DialogOkWithoutAChangeIsACancel)
 {
     ASSERT_EQ(CreateApp(), S_OK);
