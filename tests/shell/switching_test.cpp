@@ -30,25 +30,10 @@ protected:
         return a.deviceTable[a.dwChosenDevice];
     }
 
-    // The device dialog's controls, as the template 144 must provide them.
-    static void InstallDialogTemplate()
-    {
-        using win32::testing::DialogControl;
-        win32::testing::SetDialogTemplate(ResDeviceDialog, "Change device",
-                                          {{CtlAdapterList, win32::testing::ControlComboBox, ""},
-                                           {CtlDeviceList, win32::testing::ControlComboBox, ""},
-                                           {CtlModeList, win32::testing::ControlComboBox, ""},
-                                           {CtlMultiSampleList, win32::testing::ControlComboBox, ""},
-                                           {CtlWindowedButton, win32::testing::ControlRadioButton, "Windowed"},
-                                           {CtlFullscreenButton, win32::testing::ControlRadioButton, "Full screen"},
-                                           {IDOK, win32::testing::ControlButton, "OK"},
-                                           {IDCANCEL, win32::testing::ControlButton, "Cancel"}});
-    }
-
     // Runs the dialog procedure over the application's table, driven by script.
     INT_PTR RunDialog(std::function<void(HWND)> script)
     {
-        InstallDialogTemplate();
+        InstallDeviceDialogTemplate();
         win32::testing::SetDialogScript(script);
         return DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCE(ResDeviceDialog), app->hWnd,
                                CD3DApplication::DeviceDialogProc, (LPARAM)app.get());
@@ -205,7 +190,7 @@ TEST_F(SwitchingTest, FallBackWhoseCreationFailsEndsTheProgram)
 TEST_F(SwitchingTest, DialogPickingFullScreenRebuildsTheDeviceInThePickedMode)
 {
     ASSERT_EQ(CreateApp(), S_OK);
-    InstallDialogTemplate();
+    InstallDeviceDialogTemplate();
     const DeviceEntry& d = ChosenDevice();
     int mode800 = -1;
     for (UINT i = 0; i < d.dwModeCount; i++)
@@ -242,7 +227,7 @@ TEST_F(SwitchingTest, DialogRebuildCreatesTheDeviceWithThePickedMultisampleType)
     d3d9testing::SetAdapters({a});
     ASSERT_EQ(CreateApp(), S_OK);
     ASSERT_EQ(app->presentParams.MultiSampleType, D3DMULTISAMPLE_NONE);
-    InstallDialogTemplate();
+    InstallDeviceDialogTemplate();
     win32::testing::SetDialogScript([](HWND hDlg) {
         ASSERT_EQ(ComboItems(hDlg, CtlMultiSampleList),
                   (std::vector<std::string>{"none", "2 samples", "4 samples"}));
@@ -284,7 +269,7 @@ TEST_F(SwitchingTest, DialogRebuildCreatesTheDeviceWithThePickedMultisampleType)
 TEST_F(SwitchingTest, DialogOkWithoutAChangeIsACancel)
 {
     ASSERT_EQ(CreateApp(), S_OK);
-    InstallDialogTemplate();
+    InstallDeviceDialogTemplate();
     win32::testing::SetDialogScript([](HWND hDlg) {
         // Changing a list and going back is no change.
         ClickButton(hDlg, CtlFullscreenButton);
@@ -304,7 +289,7 @@ TEST_F(SwitchingTest, DialogOpenedInFullScreenSwitchesToWindowedFirst)
     ASSERT_EQ(app->ToggleWindowedMode(), S_OK);
     ASSERT_FALSE(app->bWindowed);
     bool windowedInside = false;
-    InstallDialogTemplate();
+    InstallDeviceDialogTemplate();
     win32::testing::SetDialogScript([&](HWND hDlg) {
         windowedInside = app->bWindowed && Checked(hDlg, CtlWindowedButton);
         ClickButton(hDlg, IDCANCEL);
@@ -333,7 +318,7 @@ TEST_F(SwitchingTest, DialogRebuildWithTimeStoppedDrawsTheStoppedSceneOnce)
     Send(WM_COMMAND, CmdToggleTime);
     ASSERT_EQ(app->RenderFrame(), S_OK);
     float frozen = FrameTimer(TimerSceneTime);
-    InstallDialogTemplate();
+    InstallDeviceDialogTemplate();
     win32::testing::SetDialogScript([](HWND hDlg) {
         SelectComboItem(hDlg, CtlDeviceList, 1); // the reference device
         ClickButton(hDlg, IDOK);
@@ -354,7 +339,7 @@ TEST_F(SwitchingTest, DialogRebuildWithLeakedReferencesEndsThePausedProgram)
 {
     app->leakTexture = true;
     ASSERT_EQ(CreateApp(), S_OK);
-    InstallDialogTemplate();
+    InstallDeviceDialogTemplate();
     win32::testing::SetDialogScript([](HWND hDlg) {
         SelectComboItem(hDlg, CtlDeviceList, 1);
         ClickButton(hDlg, IDOK);
@@ -372,7 +357,7 @@ TEST_F(SwitchingTest, DialogRebuildWhoseCreationFailsEndsTheProgram)
     a.ref.createDeviceResult = E_OUTOFMEMORY;
     d3d9testing::SetAdapters({a});
     ASSERT_EQ(CreateApp(), S_OK);
-    InstallDialogTemplate();
+    InstallDeviceDialogTemplate();
     win32::testing::SetDialogScript([](HWND hDlg) {
         SelectComboItem(hDlg, CtlDeviceList, 1);
         ClickButton(hDlg, IDOK);
