@@ -300,8 +300,9 @@ TEST_F(RenderTest, SideLightLeavesTheFarSideDarkAndTheLitSideInRelief)
     constexpr int kDarkSide = 2;
     // Share of the lit pixels (N.L above 0.5) more than 12 levels away from the flat map's lighting.
     constexpr float kRelief = 0.02f;
-    // Lowest luminance, against the flat map's, within 25 degrees of the light behind the eye: a
-    // normal tilted by 33 degrees, the steepest of the generated relief, keeps cos 58 / cos 25.
+    // Lowest luminance, against the flat map's, within 25 degrees of the light behind the eye (both
+    // plus 4 levels, so that nearly black pixels do not divide by almost nothing): a normal tilted
+    // by 33 degrees, the steepest of the generated relief, keeps about cos 58 / cos 25.
     constexpr float kOutline = 0.5f;
     Maps flat = maps;
     for (uint32_t& t : flat.normal.texels)
@@ -320,6 +321,8 @@ TEST_F(RenderTest, SideLightLeavesTheFarSideDarkAndTheLitSideInRelief)
             const demoref::Scene scene = Scene(light);
             const demoref::Evaluator eval(scene);
             const bool bumps = DEMO_HAS_PIXEL_SHADERS && p.perPixel;
+            // Where the evaluation is needed (it is the slow part): the lit side, or the middle.
+            const float evaluated = light.x != 0 ? 0.5f : 0.9f;
             int dark = 0, brightest = 0, lit = 0, relief = 0;
             float darkest = 1.0f;
             for (int py = int(cy - r); py <= int(cy + r); ++py)
@@ -335,13 +338,12 @@ TEST_F(RenderTest, SideLightLeavesTheFarSideDarkAndTheLitSideInRelief)
                         brightest = std::max(brightest, demoref::ChannelDistance(got, 0));
                     }
                     Varyings v;
-                    if (!bumps || nl < 0.5f || px % 3 || py % 3 || !eval.At(float(px), float(py), v))
+                    if (!bumps || nl < evaluated || px % 3 || py % 3 || !eval.At(float(px), float(py), v))
                         continue;
                     const uint32_t even = demoref::ToPixel(Shade(flat, v, p.perPixel, p.ps14));
                     ++lit;
                     relief += demoref::ChannelDistance(got, even) > 12;
-                    if (nl > 0.9f)
-                        darkest = std::min(darkest, (Luminance(got) + 4.0f) / (Luminance(even) + 4.0f));
+                    darkest = std::min(darkest, (Luminance(got) + 4.0f) / (Luminance(even) + 4.0f));
                 }
             if (light.x != 0) {
                 EXPECT_GT(dark, 5000);
