@@ -1,9 +1,12 @@
-// D3DX calls other than math that the programs do not make, each against its documented behaviour.
+// D3DX calls other than math that the programs do not make, each against its documented behaviour:
+// the texture requirements check, image information from a file, a mesh's device and attribute
+// buffer.
 #include <d3dx9.h>
 
 #include <gtest/gtest.h>
 
 #include "device.h"
+#include "files.h"
 #include "testing/d3d9_testing.h"
 
 namespace {
@@ -79,6 +82,93 @@ TEST(D3dxCallsPow2, CheckTextureRequirementsRoundsUpWhereTheDeviceNeedsPowersOfT
     EXPECT_EQ(dev->Release(), 0u);
     d3d->Release();
     d3d9testing::SetAdapters(d3d9testing::DefaultAdapters());
+}
+
+testfiles::BmpSpec Spec(int width, int height, int bits)
+{
+    testfiles::BmpSpec s;
+    s.width = width, s.height = height, s.bits = bits;
+    if (bits == 8) s.palette = {0x000000, 0xFFFFFF}, s.clrUsed = 2;
+    if (bits == 16) {
+        s.compression = 3;  // BI_BITFIELDS
+        s.masks[0] = 0xF800, s.masks[1] = 0x07E0, s.masks[2] = 0x001F;
+    }
+    return s;
+}
+
+TEST_F(D3dxCalls, ImageInfoFromFileDescribesTheFile)
+{
+    struct Case {
+        const char* what;
+        testfiles::BmpSpec spec;
+        D3DFORMAT format;
+    } cases[] = {
+        {"24 bits", Spec(5, 3, 24), D3DFMT_R8G8B8},
+        {"32 bits", Spec(2, 7, 32), D3DFMT_X8R8G8B8},
+        {"paletted", Spec(4, 4, 8), D3DFMT_P8},
+        {"16 bits 5-6-5", Spec(3, 2, 16), D3DFMT_R5G6B5},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Path("info.bmp");
+        ASSERT_TRUE(testfiles::WriteFile(path, testfiles::WriteBmp(c.spec, [](int, int) { return 1u; })));
+        D3DXIMAGE_INFO info{};
+        ASSERT_EQ(D3DXGetImageInfoFromFileA(path.c_str(), &info), S_OK) << c.what;
+        EXPECT_EQ(info.Width, UINT(c.spec.width)) << c.what;
+        EXPECT_EQ(info.Height, UINT(c.spec.height)) << c.what;
+        EXPECT_EQ(info.Depth, 1u) << c.what;
+        EXPECT_EQ(info.MipLevels, 1u) << c.what;
+        EXPECT_EQ(info.Format, c.format) << c.what;
+        EXPECT_EQ(info.ResourceType, D3DRTYPE_TEXTURE) << c.what;
+        EXPECT_EQ(info.ImageFileFormat, D3DXIFF_BMP) << c.what;
+        std::remove(path.c_str());
+    }
+    D3DXIMAGE_INFO info{};
+    const std::string png = Path("info.png");
+    ASSERT_TRUE(testfiles::WriteFile(png, std::string("\x89PNG\r\n\x1a\n0000", 12)));
+    EXPECT_EQ(D3DXGetImageInfoFromFileA(png.c_str(), &info), D3DXERR_INVALIDDATA);
+    std::remove(png.c_str());
+    EXPECT_EQ(D3DXGetImageInfoFromFileA(Path("missing.bmp").c_str(), &info), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(D3DXGetImageInfoFromFileA(nullptr, &info), D3DERR_INVALIDCALL);
+    EXPECT_EQ(D3DXGetImageInfoFromFileA(png.c_str(), nullptr), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3dxCalls, MeshDeviceAndAttributeBuffer)
+{
+    ID3DXMesh* mesh = nullptr;
+    ASSERT_EQ(D3DXCreateMeshFVF(3, 5, D3DXMESH_MANAGED, D3DFVF_XYZ, dev, &mesh), S_OK);
+    // The device comes with a reference of its own.
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(mesh->GetDevice(&device), S_OK);
+    EXPECT_EQ(device, dev);
+    const ULONG refs = device->AddRef();
+    EXPECT_EQ(device->Release(), refs - 1);
+    device->Release();
+    EXPECT_EQ(mesh->GetDevice(nullptr), D3DERR_INVALIDCALL);
+
+    // One attribute a face, kept between locks.
+    DWORD* attributes = nullptr;
+    ASSERT_EQ(mesh->LockAttributeBuffer(0, &attributes), S_OK);
+    ASSERT_NE(attributes, nullptr);
+    const DWORD written[3] = {4, 4, 9};
+    for (int i = 0; i < 3; ++i) attributes[i] = written[i];
+    EXPECT_EQ(mesh->UnlockAttributeBuffer(), S_OK);
+    ASSERT_EQ(mesh->LockAttributeBuffer(D3DLOCK_READONLY, &attributes), S_OK);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(attributes[i], written[i]) << i;
+    EXPECT_EQ(mesh->UnlockAttributeBuffer(), S_OK);
+    EXPECT_EQ(mesh->LockAttributeBuffer(0, nullptr), D3DERR_INVALIDCALL);
+    // The attribute table follows the new attributes.
+    DWORD size = 0;
+    ASSERT_EQ(mesh->GetAttributeTable(nullptr, &size), S_OK);
+    ASSERT_EQ(size, 2u);
+    D3DXATTRIBUTERANGE ranges[2];
+    ASSERT_EQ(mesh->GetAttributeTable(ranges, &size), S_OK);
+    EXPECT_EQ(ranges[0].AttribId, 4u);
+    EXPECT_EQ(ranges[0].FaceStart, 0u);
+    EXPECT_EQ(ranges[0].FaceCount, 2u);
+    EXPECT_EQ(ranges[1].AttribId, 9u);
+    EXPECT_EQ(ranges[1].FaceStart, 2u);
+    EXPECT_EQ(ranges[1].FaceCount, 1u);
+    mesh->Release();
 }
 
 } // namespace
