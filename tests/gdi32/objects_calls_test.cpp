@@ -2,31 +2,16 @@
 // and fonts from a LOGFONT.
 #include <windows.h>
 
-#include "testing/gdi_testing.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "memory_dc_fixture.h"
+
 namespace {
 
-class GdiCalls : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        baseline = gdi_testing::LiveGdiObjects();
-        dc = CreateCompatibleDC(nullptr);
-        ASSERT_NE(dc, nullptr);
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(DeleteDC(dc));
-        EXPECT_EQ(gdi_testing::LiveGdiObjects(), baseline) << "every object is freed";
-    }
-    size_t baseline = 0;
-    HDC dc = nullptr;
-};
+using GdiCalls = MemoryDCTest;
 
 TEST_F(GdiCalls, SolidBrushesDescribeThemselvesAndSelectIntoADC)
 {

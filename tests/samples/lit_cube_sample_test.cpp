@@ -136,13 +136,8 @@ Vec ToWorld(const Vec& p)
 TEST(LitCubeSample, EachVisibleFaceHasItsDiffuseAndAmbientColour)
 {
     const samples::RunResult run = samples::Run(kLitCube, 2);
-    ASSERT_EQ(run.init, S_OK);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.unregistered);
-    EXPECT_EQ(run.deviceRefs, 0u);
+    ASSERT_TRUE(samples::RanCleanly(run, kLitCube, 2));
     const samples::Frame& f = run.last;
-    ASSERT_EQ(f.width, 256u);
-    ASSERT_EQ(f.height, 192u);
 
     const double len = std::sqrt(Dot({kLightDirection.x, kLightDirection.y, kLightDirection.z},
                                      {kLightDirection.x, kLightDirection.y, kLightDirection.z}));

@@ -111,4 +111,16 @@ RunResult Run(const Program& program, int frames)
     return result;
 }
 
+::testing::AssertionResult RanCleanly(const RunResult& run, const Program& program, int frames)
+{
+    if (run.init != S_OK) return ::testing::AssertionFailure() << "start-up failed: 0x" << std::hex << run.init;
+    if (run.frames != frames) return ::testing::AssertionFailure() << run.frames << " frames drawn";
+    if (run.exitCode != 0) return ::testing::AssertionFailure() << "exit code " << run.exitCode;
+    if (!run.unregistered) return ::testing::AssertionFailure() << "the window class stayed registered";
+    if (run.deviceRefs != 0) return ::testing::AssertionFailure() << run.deviceRefs << " device references left";
+    if (run.last.width != program.width || run.last.height != program.height)
+        return ::testing::AssertionFailure() << "a frame of " << run.last.width << " x " << run.last.height;
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace samples

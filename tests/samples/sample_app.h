@@ -7,6 +7,8 @@
 
 #include <d3d9.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +46,11 @@ struct RunResult {
 
 // Runs the program as its WinMain would, for the given number of frames.
 RunResult Run(const Program& program, int frames);
+
+// Success when the run started, drew the frames, ended with exit code 0, unregistered its class
+// once the window was gone, left the device without references and read back a frame of the
+// client area's size.
+::testing::AssertionResult RanCleanly(const RunResult& run, const Program& program, int frames);
 
 // Channel shift (0 blue, 8 green, 16 red) of a pixel or a 0xAARRGGBB colour.
 inline int Channel(uint32_t c, int shift) { return int((c >> shift) & 0xFF); }

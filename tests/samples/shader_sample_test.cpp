@@ -147,13 +147,8 @@ const samples::Program kShader = {"Sample: Shaders", 256, 192, D3DFMT_UNKNOWN, I
 TEST(ShaderSample, PixelsAreTexelTimesColourTimesTint)
 {
     const samples::RunResult run = samples::Run(kShader, 2);
-    ASSERT_EQ(run.init, S_OK);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.unregistered);
-    EXPECT_EQ(run.deviceRefs, 0u);
+    ASSERT_TRUE(samples::RanCleanly(run, kShader, 2));
     const samples::Frame& f = run.last;
-    ASSERT_EQ(f.width, 256u);
-    ASSERT_EQ(f.height, 192u);
 
     // The quad lies in the plane z = 0, kEyeZ in front of the eye and parallel to the screen, so a
     // pixel's point on it is an affine function of the pixel: the projection's x and y scales are

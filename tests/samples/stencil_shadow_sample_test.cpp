@@ -207,13 +207,8 @@ Seen Trace(double sx, double sy)
 TEST(StencilShadowSample, TheSquaresShadowIsDarkenedWhereTheLightIsBlocked)
 {
     const samples::RunResult run = samples::Run(kShadow, 2);
-    ASSERT_EQ(run.init, S_OK);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.unregistered);
-    EXPECT_EQ(run.deviceRefs, 0u);
+    ASSERT_TRUE(samples::RanCleanly(run, kShadow, 2));
     const samples::Frame& f = run.last;
-    ASSERT_EQ(f.width, kWidth);
-    ASSERT_EQ(f.height, kHeight);
 
     // The shadow quad blends black at alpha 127: what is behind keeps 128 / 255 of itself.
     const double keep = 1 - 127.0 / 255;

@@ -68,14 +68,8 @@ double EdgeDistance(const CustomVertex& a, const CustomVertex& b, const CustomVe
 TEST(TriangleSample, InteriorIsTheBarycentricBlendOfTheVertexColours)
 {
     const samples::RunResult run = samples::Run(kTriangle, 2);
-    ASSERT_EQ(run.init, S_OK);
-    EXPECT_EQ(run.frames, 2);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.unregistered);
-    EXPECT_EQ(run.deviceRefs, 0u);
+    ASSERT_TRUE(samples::RanCleanly(run, kTriangle, 2));
     const samples::Frame& f = run.last;
-    ASSERT_EQ(f.width, 256u);
-    ASSERT_EQ(f.height, 192u);
 
     const CustomVertex* v = g_Vertices;
     const double area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
