@@ -342,22 +342,23 @@ TEST_F(User32Calls, MessageTimeAndPositionAreThoseOfTheLastMessageRetrieved)
 
 TEST_F(User32Calls, KeyboardStateFollowsTheRetrievedKeyMessages)
 {
+    const int kKey = 'K';
     const HWND h = MakeWindow();
     DispatchAll();
     BYTE keys[256];
     ASSERT_TRUE(GetKeyboardState(keys));
-    EXPECT_EQ(keys['K'] & 0x80, 0);
-    win32::testing::InjectKey(h, 'K', true);
+    EXPECT_EQ(keys[kKey] & 0x80, 0);
+    win32::testing::InjectKey(h, kKey, true);
     ASSERT_TRUE(GetKeyboardState(keys));
-    EXPECT_EQ(keys['K'] & 0x80, 0) << "not before its message is retrieved";
+    EXPECT_EQ(keys[kKey] & 0x80, 0) << "not before its message is retrieved";
     DispatchAll();
     ASSERT_TRUE(GetKeyboardState(keys));
-    EXPECT_EQ(keys['K'] & 0x80, 0x80);
-    EXPECT_EQ(keys['K'] & 0x80, (GetKeyState('K') & 0x8000) ? 0x80 : 0);
-    win32::testing::InjectKey(h, 'K', false);
+    EXPECT_EQ(keys[kKey] & 0x80, 0x80);
+    EXPECT_EQ(keys[kKey] & 0x80, (GetKeyState(kKey) & 0x8000) ? 0x80 : 0);
+    win32::testing::InjectKey(h, kKey, false);
     DispatchAll();
     ASSERT_TRUE(GetKeyboardState(keys));
-    EXPECT_EQ(keys['K'] & 0x80, 0);
+    EXPECT_EQ(keys[kKey] & 0x80, 0);
     EXPECT_FALSE(GetKeyboardState(nullptr));
 }
 
