@@ -1,6 +1,6 @@
 // Run-time library calls of io.h and mbstring.h that the programs do not make, each against its
-// documented behaviour: writing, seeking, access checks and unlinking of files; lengths and
-// comparisons of multibyte strings in the single-byte ANSI code page.
+// documented behaviour: writing, seeking, access checks and unlinking of files; lengths, copies,
+// searches and comparisons of multibyte strings in the single-byte ANSI code page.
 #include <io.h>
 #include <mbstring.h>
 #include <tchar.h>
@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -81,6 +82,29 @@ TEST(CrtCalls, MultibyteLengthsAndComparisons)
         const auto* b = (const unsigned char*)c.b;
         EXPECT_EQ(Sign(_mbscmp(a, b)), c.sign) << c.a << " " << c.b;
         EXPECT_EQ(Sign(_mbsicmp(a, b)), c.signIgnoringCase) << c.a << " " << c.b;
+    }
+    // Copies and searches, one byte a character.
+    unsigned char buf[16];
+    const auto* abc = (const unsigned char*)"abc";
+    EXPECT_EQ(_mbscpy(buf, abc), buf);
+    EXPECT_STREQ((const char*)buf, "abc");
+    EXPECT_EQ(_mbscat(buf, (const unsigned char*)"d\xe9"), buf);
+    EXPECT_STREQ((const char*)buf, "abcd\xe9");
+    EXPECT_EQ(_mbschr(buf, 'c'), buf + 2);
+    EXPECT_EQ(_mbschr(buf, 0xE9), buf + 4) << "a byte above 127";
+    EXPECT_EQ(_mbschr(buf, 0), buf + 5) << "the terminator is searched too";
+    EXPECT_EQ(_mbschr(buf, 'z'), nullptr);
+    EXPECT_EQ(_mbsinc(buf), buf + 1);
+    EXPECT_EQ(_mbsinc(buf + 4), buf + 5);
+    // At most count characters: no terminator when the source is as long, zeros after a shorter one.
+    struct Bounded {
+        size_t count;
+        const char* expected;  // the 6 bytes of the destination, which starts as "######"
+    } bounded[] = {{2, "ab####"}, {3, "abc###"}, {5, "abc\0\0#"}};
+    for (const Bounded& b : bounded) {
+        unsigned char out[7] = "######";
+        EXPECT_EQ(_mbsncpy(out, abc, b.count), out);
+        EXPECT_EQ(std::memcmp(out, b.expected, 6), 0) << b.count;
     }
     // The generic-text names map to the multibyte functions.
     char path[] = "dir\\file.txt";
