@@ -938,7 +938,7 @@ HRESULT Device::GetMaterial(D3DMATERIAL9* pMaterial)
 
 HRESULT Device::SetLight(DWORD Index, const D3DLIGHT9* pLight)
 {
-    if (!pLight || Index >= kMaxLights || pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL)
+    if (!pLight || Index >= kLightIndices || pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
     if (pLight->Type != D3DLIGHT_DIRECTIONAL && pLight->Range < 0.0f)
         return D3DERR_INVALIDCALL;
@@ -967,7 +967,7 @@ HRESULT Device::GetLight(DWORD Index, D3DLIGHT9* pLight)
 
 HRESULT Device::LightEnable(DWORD Index, BOOL Enable)
 {
-    if (Index >= kMaxLights)
+    if (Index >= kLightIndices)
         return D3DERR_INVALIDCALL;
     DeviceState& s = TARGET_STATE;
     if (s.lights.size() <= Index)
@@ -1099,7 +1099,7 @@ HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
 
 HRESULT Device::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue)
 {
-    if (!pValue || Stage >= kStages || !IsStageState(Type))
+    if (!pValue || Stage >= kTextureStages || !IsStageState(Type))
         return D3DERR_INVALIDCALL;
     *pValue = state_.stageStates[Stage][Type];
     return S_OK;
@@ -1107,7 +1107,7 @@ HRESULT Device::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
 
 HRESULT Device::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value)
 {
-    if (Stage >= kStages || !IsStageState(Type))
+    if (Stage >= kTextureStages || !IsStageState(Type))
         return D3DERR_INVALIDCALL;
     TARGET_STATE.stageStates[Stage][Type] = Value;
     if (recording_)
@@ -1372,7 +1372,7 @@ HRESULT Device::GetPixelShader(IDirect3DPixelShader9** ppShader)
 
 HRESULT Device::SetPixelShaderConstantF(UINT StartRegister, const float* pConstantData, UINT Vector4fCount)
 {
-    if (!pConstantData || StartRegister > kPixelConstants || Vector4fCount > kPixelConstants - StartRegister)
+    if (!pConstantData || StartRegister > kPixelConstantRegisters || Vector4fCount > kPixelConstantRegisters - StartRegister)
         return D3DERR_INVALIDCALL;
     std::memcpy(TARGET_STATE.psConstants[StartRegister], pConstantData, size_t(Vector4fCount) * 16);
     if (recording_)
@@ -1383,7 +1383,7 @@ HRESULT Device::SetPixelShaderConstantF(UINT StartRegister, const float* pConsta
 
 HRESULT Device::GetPixelShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount)
 {
-    if (!pConstantData || StartRegister > kPixelConstants || Vector4fCount > kPixelConstants - StartRegister)
+    if (!pConstantData || StartRegister > kPixelConstantRegisters || Vector4fCount > kPixelConstantRegisters - StartRegister)
         return D3DERR_INVALIDCALL;
     std::memcpy(pConstantData, state_.psConstants[StartRegister], size_t(Vector4fCount) * 16);
     return S_OK;

@@ -67,7 +67,7 @@ bool Device::BuildLayout(raster::VertexLayout& layout, bool* pretransformed) con
     return true;
 }
 
-HRESULT Device::Draw(const raster::DrawCall& call, const uint8_t* upData, UINT)
+HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* userStream)
 {
     if (Lost())
         return S_OK;   // drawing on a lost device does nothing
@@ -99,8 +99,8 @@ HRESULT Device::Draw(const raster::DrawCall& call, const uint8_t* upData, UINT)
     ds.layout = &layout;
     for (int i = 0; i < raster::kStreams; ++i) {
         const StreamBinding& b = state_.streams[i];
-        if (upData && i == 0) {
-            ds.streams[0] = upStream_;
+        if (userStream && i == 0) {
+            ds.streams[0] = *userStream;
         } else if (b.buffer) {
             ds.streams[i] = {b.buffer->bytes.data() + b.offset, b.buffer->bytes.size() - b.offset, b.stride};
         }
@@ -146,7 +146,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
     call.primitiveCount = PrimitiveCount;
     call.vertexCount = VerticesFor(PrimitiveType, PrimitiveCount);
     call.firstVertex = StartVertex;
-    return Draw(call, nullptr, 0);
+    return Draw(call, nullptr);
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
@@ -170,7 +170,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
     call.baseVertex = BaseVertexIndex;
     call.minIndex = MinVertexIndex;
     call.numVertices = NumVertices;
-    return Draw(call, nullptr, 0);
+    return Draw(call, nullptr);
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
@@ -217,8 +217,8 @@ HRESULT Device::DrawUserPointer(const raster::DrawCall& call, const uint8_t* dat
 {
     // The user-pointer draws use stream 0 for the call only; afterwards stream 0 and the indices are unset.
     BindStream(state_, 0, nullptr, 0, 0);
-    upStream_ = raster::StreamSource{data, size, stride};
-    HRESULT hr = Draw(call, data, stride);
+    const raster::StreamSource stream{data, size, stride};
+    HRESULT hr = Draw(call, &stream);
     if (call.indices)
         BindIndices(state_, nullptr);
     return hr;
