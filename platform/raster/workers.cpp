@@ -86,12 +86,14 @@ void Workers::RunJobs(int count, JobFn fn, void* ctx)
         fn(ctx, index, 0);
         Finish(count);
     }
-    // Jobs other threads claimed may still run.
+    // Jobs other threads claimed may still run; the wait yields now and then, as the workers' does.
     auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
     for (int i = 1; finished_.load(std::memory_order_acquire) < count; ++i) {
         __builtin_ia32_pause();
         if ((i & 63) == 0 && std::chrono::steady_clock::now() >= until)
             break;
+        if ((i & 255) == 0)
+            std::this_thread::yield();
     }
     std::unique_lock<std::mutex> g(lock_);
     done_.wait(g, [&] { return finished_.load(std::memory_order_acquire) >= count; });
@@ -104,12 +106,16 @@ void Workers::Loop(int worker)
         // Draws come in quick succession: after a run, look for the next one for 200 microseconds
         // (the clock read every 64 pauses) before sleeping. A frame's runs are rarely further apart
         // (its small draws, such as text, run on the calling thread between them), and waking a
-        // sleeping worker took longer than that gap on the machine this was measured on.
+        // sleeping worker took longer than that gap on the machine this was measured on. The wait
+        // yields the processor now and then, so that a thread waiting for it (another process's,
+        // or a worker the system took it from in the middle of a job) runs meanwhile.
         auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
         for (int i = 1; published_.load(std::memory_order_acquire) == seen; ++i) {
             __builtin_ia32_pause();
             if ((i & 63) == 0 && std::chrono::steady_clock::now() >= until)
                 break;
+            if ((i & 255) == 0)
+                std::this_thread::yield();
         }
         if (published_.load(std::memory_order_acquire) == seen) {
             std::unique_lock<std::mutex> g(lock_);
