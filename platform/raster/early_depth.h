@@ -63,7 +63,7 @@ inline int EarlyDepthGroup(const MergeSetup& m, int x, int y, int cover, typenam
         uint8_t* row0 = m.depth.bits + size_t(y) * m.depth.pitch;
         uint8_t* row1 = row0 + m.depth.pitch;
         if (m.depth24) {
-            // 24 bits above the stencil's 8: the values compare as signed.
+            // The 24 depth bits above the stencil's 8: below 2^24, so they compare as signed.
             typedef int32_t R __attribute__((vector_size(W * 2)));
             static_assert(sizeof(R) == W * 2, "two rows of W / 2 depths");
             R r0, r1;

@@ -32,8 +32,8 @@ void Flush(DrawContext& ctx, RasterScratch& r)
     r.runCount = 0;
 }
 
-// Queues one quad with its top-left pixel at (x, y) of a primitive whose planes start at (x0, y0):
-// its lanes `mask`, at (fx, fy) from that origin (triangles: the quad's four pixels; lines and
+// Queues one quad of primitive s with its top-left pixel at (x, y): its lanes `mask`, at (fx, fy)
+// from the primitive's plane origin (s.x0, s.y0) (triangles: the quad's four pixels; lines and
 // points: the same place in every lane). A full batch is flushed.
 inline void PutQuad(DrawContext& ctx, const Setup& s, const float* planes, int x, int y, int mask, __m128 fx,
                     __m128 fy, RasterScratch& r)
@@ -130,8 +130,8 @@ bool EdgesInTile(const Setup& s, int tx0, int ty0, int x0, int y0, int x1, int y
     return true;
 }
 
-// The pixels of row pair qy (tile-relative) in [*from, *to] that may be inside all edges: a
-// conservative narrowing by a pixel (the lanes are still tested exactly). False when none may be.
+// Narrows [from, to] to the pixels of row pair qy (tile-relative) that may be inside all edges, give
+// or take a pixel (the lanes are still tested exactly). False when none may be.
 inline bool RowRange(const TileEdges& t, int qy, int& from, int& to)
 {
     float lo = float(from), hi = float(to);
