@@ -1,8 +1,8 @@
 #include "testing/gdi_testing.h"
 
-#include "win32/advapi32_registry.h"
-#include "win32/gdi32_internal.h"
-#include "win32/shell32_opener.h"
+#include "win32/advapi32/registry.h"
+#include "win32/gdi32/internal.h"
+#include "win32/shell32/opener.h"
 
 namespace gdi_testing {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "win32/internal.h"
-#include "win32/user32_internal.h"
+#include "win32/kernel32/internal.h"
+#include "win32/user32/internal.h"
 
 namespace win32::testing {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "testing/gdi_testing.h"
-#include "win32/internal.h"
-#include "win32/paths.h"
+#include "win32/kernel32/internal.h"
+#include "win32/kernel32/paths.h"
 
 class UtilTree : public ::testing::Test {
 protected:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "win32/internal.h"
+#include "win32/kernel32/internal.h"
 
 namespace {
 

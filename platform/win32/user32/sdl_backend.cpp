@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "win32/backend.h"
+#include "win32/user32/backend.h"
 
 namespace win32::backend {
 

@@ -7,7 +7,7 @@
 // "@" names the default value. Quoted text escapes \\, \", \n, \r, \t and other bytes outside
 // printable ASCII as \xHH; key names escape '%', ']' and such bytes as %HH. Lines starting with '#'
 // and empty lines are ignored.
-#include "win32/advapi32_regfile.h"
+#include "win32/advapi32/regfile.h"
 
 #include <cstdio>
 #include <unordered_map>

@@ -19,8 +19,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "win32/internal.h"
-#include "win32/paths.h"
+#include "win32/kernel32/internal.h"
+#include "win32/kernel32/paths.h"
 #include "testing/win32_testing.h"
 
 // ---- Errors -----------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "win32/user32_internal.h"
+#include "win32/user32/internal.h"
 
 namespace win32 {
 namespace {

@@ -1,6 +1,6 @@
 // Text output into the bitmap of a memory DC: the cell is filled with the background colour when
 // asked, then the text colour is blended over by each glyph's coverage.
-#include "win32/gdi32_font.h"
+#include "win32/gdi32/font.h"
 
 #include <algorithm>
 

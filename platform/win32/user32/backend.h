@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "win32/display.h"
+#include "win32/user32/display.h"
 
 namespace win32 {
 

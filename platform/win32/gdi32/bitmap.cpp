@@ -1,6 +1,6 @@
 // Bitmaps: device-dependent bitmaps (1 and 32 bits per pixel, top-down, rows word-aligned as GDI
 // describes them), 32-bit DIB sections, and reading them back as 32-bit DIBs.
-#include "win32/gdi32_internal.h"
+#include "win32/gdi32/internal.h"
 
 #include <cstring>
 

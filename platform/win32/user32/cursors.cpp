@@ -2,8 +2,8 @@
 // resources of their own, so cursors and icons asked for by resource id are not found.
 #include <windows.h>
 
-#include "win32/cursors.h"
-#include "win32/user32_internal.h"
+#include "win32/user32/cursors.h"
+#include "win32/user32/internal.h"
 
 namespace win32 {
 namespace {

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "win32/paths.h"
+#include "win32/kernel32/paths.h"
 
 // ---- Low-level files --------------------------------------------------------------------------
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "win32/cursors.h"
-#include "win32/user32_internal.h"
+#include "win32/user32/cursors.h"
+#include "win32/user32/internal.h"
 
 namespace win32 {
 namespace {

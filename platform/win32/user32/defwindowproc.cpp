@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "win32/user32_internal.h"
+#include "win32/user32/internal.h"
 
 using namespace win32;
 

@@ -11,8 +11,8 @@
 
 #include <windows.h>
 
-#include "win32/backend.h"
-#include "win32/display.h"
+#include "win32/user32/backend.h"
+#include "win32/user32/display.h"
 
 namespace win32 {
 

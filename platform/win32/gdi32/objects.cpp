@@ -1,7 +1,7 @@
 // GDI objects: the handle table, stock objects, device contexts and their attributes.
-#include "win32/gdi32_internal.h"
+#include "win32/gdi32/internal.h"
 
-#include "win32/display.h"
+#include "win32/user32/display.h"
 
 #include <cstring>
 

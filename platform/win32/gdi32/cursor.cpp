@@ -1,8 +1,8 @@
 // The system cursors' bitmaps: monochrome 32 x 32 cursors of the layer's own drawing, handed out by
 // GetIconInfo as one 32 x 64 bitmap with the AND mask over the XOR mask.
-#include "win32/gdi32_internal.h"
+#include "win32/gdi32/internal.h"
 
-#include "win32/cursors.h"
+#include "win32/user32/cursors.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // again whenever another process has replaced it; every change is made under a lock file on a fresh
 // read of the file and written atomically (temporary file, fsync, rename), so processes that share
 // the file do not lose each other's changes and an interrupted write leaves the old file whole.
-#include "win32/advapi32_registry.h"
-#include "win32/advapi32_regfile.h"
+#include "win32/advapi32/registry.h"
+#include "win32/advapi32/regfile.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
 // ShellExecuteA: opens a document with the desktop's opener. The opener is started directly, with
 // the document's absolute path as its one argument, never through a shell, so no path can run a
 // command or pass itself off as an option.
-#include "win32/shell32_opener.h"
+#include "win32/shell32/opener.h"
 
-#include "win32/paths.h"
+#include "win32/kernel32/paths.h"
 
 #include <shellapi.h>
 

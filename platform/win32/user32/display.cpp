@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "win32/display.h"
-#include "win32/paths.h"
-#include "win32/user32_internal.h"
+#include "win32/user32/display.h"
+#include "win32/kernel32/paths.h"
+#include "win32/user32/internal.h"
 
 namespace win32 {
 namespace {

@@ -1,7 +1,7 @@
 // Fonts: face names resolved through fontconfig (with its aliases, so "Arial" finds a metric-
 // compatible face), rasterised with FreeType at the height GDI would use: a negative height is the
 // em height in pixels, a positive one the cell height (ascent + descent).
-#include "win32/gdi32_font.h"
+#include "win32/gdi32/font.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -2,7 +2,7 @@
 // reports and a cache of the rendered glyphs of the 256 ANSI characters.
 #pragma once
 
-#include "win32/gdi32_internal.h"
+#include "win32/gdi32/internal.h"
 
 #include <cstdint>
 #include <string>
