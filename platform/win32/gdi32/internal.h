@@ -33,7 +33,7 @@ struct Bitmap {
     uint32_t Pixel(int x, int y) const;
 };
 
-struct RealFont;   // a face from fontconfig, sized with FreeType (gdi32_font.cpp)
+struct RealFont;   // a face from fontconfig, sized with FreeType (font.cpp)
 
 struct Font {
     LOGFONTA logfont{};

@@ -1,7 +1,6 @@
 // kernel32: clocks, module file name, paths and file attributes, strings, memory, errors,
 // debugger output and integer scaling.
 #include <windows.h>
-#include <mmsystem.h>
 
 #include <atomic>
 #include <cerrno>
@@ -76,9 +75,6 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount)
 
 ULONGLONG GetTickCount64() { return (ULONGLONG)(MonotonicNanoseconds() / 1000000); }
 DWORD GetTickCount() { return (DWORD)GetTickCount64(); }
-DWORD timeGetTime() { return (DWORD)GetTickCount64(); }
-MMRESULT timeBeginPeriod(UINT uPeriod) { return uPeriod ? TIMERR_NOERROR : TIMERR_NOCANDO; }
-MMRESULT timeEndPeriod(UINT uPeriod) { return uPeriod ? TIMERR_NOERROR : TIMERR_NOCANDO; }
 
 void Sleep(DWORD dwMilliseconds)
 {

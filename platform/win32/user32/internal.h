@@ -77,7 +77,7 @@ struct Window {
     INT_PTR dialogResult = 0;
 };
 
-// ---- Windows (windows.cpp) -------------------------------------------------------------------
+// ---- Windows (window_table.cpp, classes.cpp, longs.cpp) ---------------------------------------
 Window* FindRecordById(uintptr_t id);
 WNDPROC ProcFromToken(uintptr_t value); // GWL_WNDPROC tokens; NULL when value is not one
 void RegisterSystemClass(const char* name, WNDPROC proc, HCURSOR cursor);
