@@ -36,7 +36,7 @@ namespace {
 struct Allocations : DeviceTest {
     void SetUp() override
     {
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         width = 800;
         height = 600;
         Create();

@@ -10,7 +10,7 @@ namespace {
 struct Sphere : DeviceTest {
     void SetUp() override
     {
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         width = 800;
         height = 600;
     }

@@ -2,14 +2,12 @@
 // debugger output and integer scaling.
 #include <windows.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,9 +16,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "win32/hooks.h"
 #include "win32/kernel32/internal.h"
 #include "win32/kernel32/paths.h"
-#include "testing/win32_testing.h"
 
 // ---- Errors -----------------------------------------------------------------------------------
 
@@ -42,19 +40,12 @@ LONGLONG MonotonicNanoseconds()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (LONGLONG)ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
-
-// Tests can take the counter away, as on a system without one.
-std::atomic<bool> g_counterAvailable{true};
 } // namespace
-
-namespace win32::testing {
-void SetPerformanceCounterAvailable(bool available) { g_counterAvailable = available; }
-} // namespace win32::testing
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency)
 {
     if (!lpFrequency) return FALSE;
-    if (!g_counterAvailable) {
+    if (win32::TheHooks().noPerformanceCounter) {
         lpFrequency->QuadPart = 0;
         return FALSE;
     }
@@ -65,7 +56,7 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency)
 BOOL QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount)
 {
     if (!lpPerformanceCount) return FALSE;
-    if (!g_counterAvailable) {
+    if (win32::TheHooks().noPerformanceCounter) {
         lpPerformanceCount->QuadPart = 0;
         return FALSE;
     }
@@ -127,16 +118,6 @@ DWORD GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize)
     return len;
 }
 
-namespace {
-std::string& ModuleFileOverride()
-{
-    static std::string path;
-    return path;
-}
-} // namespace
-
-void win32::SetModuleFileNameOverride(const std::string& hostPath) { ModuleFileOverride() = hostPath; }
-
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
 {
     if (hModule && hModule != GetModuleHandleA(NULL)) {
@@ -144,7 +125,7 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
-    std::string host = ModuleFileOverride();
+    std::string host = win32::TheHooks().moduleFileName;
     if (host.empty()) {
         char buf[4096];
         const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
@@ -359,48 +340,11 @@ LPWSTR lstrcpynW(LPWSTR a, LPCWSTR b, int n)
 
 // ---- Debugger output --------------------------------------------------------------------------
 
-namespace {
-struct DebugCapture {
-    std::mutex lock;
-    std::string text;
-    bool echo = true; // tests may turn the standard-error copy off
-};
-DebugCapture& Debug()
-{
-    static DebugCapture* d = new DebugCapture;
-    return *d;
-}
-constexpr size_t kDebugCaptureLimit = 64u << 20;
-} // namespace
-
 void OutputDebugStringA(LPCSTR lpOutputString)
 {
     if (!lpOutputString) return;
-    DebugCapture& d = Debug();
-    std::lock_guard<std::mutex> guard(d.lock);
-    if (d.text.size() < kDebugCaptureLimit) d.text += lpOutputString;
-    if (d.echo) std::fputs(lpOutputString, stderr);
-}
-
-std::string win32::DebugOutputText()
-{
-    DebugCapture& d = Debug();
-    std::lock_guard<std::mutex> guard(d.lock);
-    return d.text;
-}
-
-void win32::ClearDebugOutputText()
-{
-    DebugCapture& d = Debug();
-    std::lock_guard<std::mutex> guard(d.lock);
-    d.text.clear();
-}
-
-void win32::SetDebugOutputEcho(bool echo)
-{
-    DebugCapture& d = Debug();
-    std::lock_guard<std::mutex> guard(d.lock);
-    d.echo = echo;
+    if (const auto& hook = win32::TheHooks().debugOutput; hook && !hook(lpOutputString)) return;
+    std::fputs(lpOutputString, stderr);
 }
 
 BOOL IsDebuggerPresent() { return FALSE; }

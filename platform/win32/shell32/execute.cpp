@@ -1,8 +1,7 @@
 // ShellExecuteA: opens a document with the desktop's opener. The opener is started directly, with
 // the document's absolute path as its one argument, never through a shell, so no path can run a
 // command or pass itself off as an option.
-#include "win32/shell32/opener.h"
-
+#include "win32/hooks.h"
 #include "win32/kernel32/paths.h"
 
 #include <shellapi.h>
@@ -21,12 +20,6 @@
 extern char** environ;
 
 namespace win32::shell {
-
-OpenerState& Opener()
-{
-    static OpenerState state;
-    return state;
-}
 
 namespace {
 
@@ -166,13 +159,11 @@ HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPC
         return Result(Exists(parent) ? SE_ERR_FNF : SE_ERR_PNF);
     }
 
-    OpenerState& state = Opener();
-    if (state.recording) {
-        gdi_testing::OpenedDocument record{hwnd, lpOperation ? lpOperation : "", document,
-                                           lpParameters ? lpParameters : "", folder, nShowCmd};
-        if (state.refuse && state.refuse(record)) return Result(SE_ERR_NOASSOC);
-        state.opened.push_back(std::move(record));
-        return Result(kStarted);
+    const win32::Hooks& hooks = win32::TheHooks();
+    if (hooks.openDocument) {
+        if (const std::optional<INT_PTR> result = hooks.openDocument(hwnd, lpOperation ? lpOperation : "", document,
+                                                                     lpParameters ? lpParameters : "", folder, nShowCmd))
+            return Result(*result);
     }
-    return Result(Start(state.program.empty() ? "xdg-open" : state.program, document, folder));
+    return Result(Start(hooks.documentOpener.empty() ? "xdg-open" : hooks.documentOpener, document, folder));
 }

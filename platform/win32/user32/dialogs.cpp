@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "win32/hooks.h"
 #include "win32/user32/internal.h"
 
 namespace win32 {
@@ -20,8 +19,6 @@ namespace {
 constexpr DWORD kControlNotFound = 1421; // ERROR_CONTROL_ID_NOT_FOUND
 
 struct Dialogs {
-    std::map<int, DialogTemplate> templates;
-    std::function<void(HWND)> script;
     DLGPROC pending = nullptr;
 };
 
@@ -184,16 +181,6 @@ void EnsureSystemClasses()
     RegisterSystemClass("STATIC", StaticProc, LoadCursorA(NULL, IDC_ARROW));
 }
 
-void SetDialogTemplate(int id, const DialogTemplate& t) { D().templates[id] = t; }
-void SetDialogScript(std::function<void(HWND)> script) { D().script = std::move(script); }
-
-void ResetDialogs()
-{
-    D().templates.clear();
-    D().script = nullptr;
-    D().pending = nullptr;
-}
-
 DLGPROC TakePendingDialogProc()
 {
     DLGPROC p = D().pending;
@@ -208,8 +195,10 @@ using namespace win32;
 INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam)
 {
     EnsureSystemClasses();
-    const auto it = IS_INTRESOURCE(lpTemplateName) ? D().templates.find((int)(uintptr_t)lpTemplateName) : D().templates.end();
-    if (it == D().templates.end()) {
+    const auto& find = TheHooks().dialogTemplate;
+    const std::optional<DialogTemplate> found =
+        find && IS_INTRESOURCE(lpTemplateName) ? find((int)(uintptr_t)lpTemplateName) : std::nullopt;
+    if (!found) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return -1;
     }
@@ -217,7 +206,7 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
-    const DialogTemplate tmpl = it->second;
+    const DialogTemplate tmpl = *found;
     const HWND owner = hWndParent ? TopLevelOf(hWndParent) : NULL;
     const int width = 320, height = 40 + 28 * (int)tmpl.controls.size();
     RECT placed{0, 0, width, height};
@@ -262,8 +251,8 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
     if (FindLiveWindow(dlg) && !FindLiveWindow(dlg)->dialogEnded) ShowWindow(dlg, SW_SHOW);
 
     // A test's script drives the dialog like a user.
-    if (D().script && FindLiveWindow(dlg) && !FindLiveWindow(dlg)->dialogEnded) {
-        auto script = D().script;
+    if (TheHooks().dialogScript && FindLiveWindow(dlg) && !FindLiveWindow(dlg)->dialogEnded) {
+        auto script = TheHooks().dialogScript;
         script(dlg);
     }
     int quitCode = 0;

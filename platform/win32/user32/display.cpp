@@ -28,7 +28,6 @@ struct Overlay {
 struct Presentation {
     bool configured = false;
     uint64_t frames = 0;
-    uint64_t vsyncWaits = 0;
     uint64_t exitAfter = 0; // 0: never
     uint64_t exitBase = 0;
     bool exitPosted = false;
@@ -139,7 +138,7 @@ bool PresentToWindow(HWND hwnd, const void* pixels, int width, int height, int p
             std::atexit(WriteScreenshotAtExit);
         }
     }
-    if (waitForVsync) ++p.vsyncWaits;
+    if (waitForVsync && TheHooks().retraceWait) TheHooks().retraceWait();
     if (backend::Headless()) {
         if (waitForVsync) WaitForTick();
     } else if (w->backend && !w->minimized) {
@@ -227,7 +226,6 @@ void ResetPresentation()
 {
     Presentation& p = P();
     p.frames = 0;
-    p.vsyncWaits = 0;
     p.exitAfter = 0;
     p.exitBase = 0;
     p.exitPosted = false;
@@ -238,7 +236,6 @@ void ResetPresentation()
 }
 
 uint64_t FrameCount() { return P().frames; }
-uint64_t VsyncWaits() { return P().vsyncWaits; }
 
 void SetExitAfter(uint64_t frames)
 {

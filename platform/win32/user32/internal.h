@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include "win32/hooks.h"
 #include "win32/user32/backend.h"
 #include "win32/user32/display.h"
 
@@ -34,8 +35,6 @@ struct WindowClass {
     bool registered = true;
     bool system = false; // the layer's own classes survive a testing reset
 };
-
-enum class ControlType { None, Button, RadioButton, CheckBox, ComboBox, Static, Dialog };
 
 struct ComboItem {
     std::string text;
@@ -117,7 +116,6 @@ struct RecordedMessage {
     LPARAM lParam;
 };
 std::vector<RecordedMessage>& Recorded();
-bool RecordingOn();
 
 // ---- Cursors (cursors.cpp) -------------------------------------------------------------------
 void ResetCursorState();
@@ -125,36 +123,13 @@ void ResetCursorState();
 // ---- Menus and dialogs (menus.cpp, dialogs.cpp) ------------------------------------------------
 bool IsMenuHandle(HMENU h);
 void DestroyAllMenus();
-struct DialogTemplate {
-    std::string caption;
-    struct Control {
-        int id;
-        ControlType type;
-        std::string text;
-    };
-    std::vector<Control> controls;
-};
-void SetDialogTemplate(int id, const DialogTemplate& t);
-void SetDialogScript(std::function<void(HWND)> script);
-void ResetDialogs();
 DLGPROC TakePendingDialogProc(); // the procedure of the dialog being created
 void EnsureSystemClasses();      // dialogs, buttons, combo boxes, statics
-
-// ---- Message boxes (msgbox.cpp) --------------------------------------------------------------
-struct MessageBoxEntry {
-    HWND owner;
-    std::string text;
-    std::string caption;
-    UINT type;
-};
-std::vector<MessageBoxEntry>& MessageBoxLog();
-void SetMessageBoxHook(std::function<int(const MessageBoxEntry&)> hook);
 
 // ---- Presentation (display.cpp) --------------------------------------------------------------
 void ForgetWindowFrames(HWND h); // window destroyed: write the screenshot, drop its state
 void ResetPresentation();
 uint64_t FrameCount();
-uint64_t VsyncWaits();
 void SetExitAfter(uint64_t frames);
 void KeepFrames(bool keep);
 bool CopyLastFrame(std::vector<uint32_t>& pixels, int& width, int& height);
