@@ -86,11 +86,7 @@ std::vector<DWORD> ShaderFile(const char* name)
     std::stringstream ss;
     ss << f.rdbuf();
     const std::string src = ss.str();
-    std::vector<uint32_t> tokens;
-    std::string errors;
-    if (src.empty() || !sm1::Assemble(src.data(), src.size(), name, false, tokens, errors))
-        return {};
-    return std::vector<DWORD>(tokens.begin(), tokens.end());
+    return src.empty() ? std::vector<DWORD>() : scene::Scene::Assemble(src.c_str());
 }
 
 // Shaded pixels per second: kLayers screen-filling pairs of pre-transformed triangles per frame,

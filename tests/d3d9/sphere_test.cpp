@@ -2,7 +2,7 @@
 // the HAL and the single-threaded REF draw the same pixels.
 #include <cmath>
 
-#include "../../bench/sphere_scene.h"
+#include "sphere_scene.h"
 #include "device_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
+#include "shell/application.h"
 #include "testing/d3d9_testing.h"
 #include "testing/win32_testing.h"
 

@@ -1,7 +1,7 @@
 // The device cursor from cursors the layer has no drawing of: colour cursors and cursors smaller
 // than the mark. This program supplies its own GetIconInfo, which hands out bitmaps the test
 // builds (in place of the layer's, which knows only the monochrome system cursors).
-#include "devicehelpers.h"
+#include "text/devicehelpers.h"
 #include "testing/gdi32_testing.h"
 #include "text_fixture.h"
 

@@ -1,5 +1,5 @@
 // The device cursor made from the system cursors' monochrome bitmaps, with and without the mark.
-#include "devicehelpers.h"
+#include "text/devicehelpers.h"
 #include "dib_info.h"
 #include "testing/gdi32_testing.h"
 #include "text_fixture.h"

@@ -18,7 +18,7 @@
 
 #include "testing/d3d9_testing.h"
 #include "testing/win32_testing.h"
-#include "texturefont.h"
+#include "text/texturefont.h"
 
 namespace texttest {
 

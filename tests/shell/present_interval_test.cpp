@@ -1,8 +1,6 @@
-// A program that waits for the vertical retrace defines its own presentation interval, which the
-// linker takes in place of the framework's immediate one.
+// A program's own presentation interval: the shell creates the device with it, and presenting then
+// waits for the vertical retrace.
 #include "shell_test_app.h"
-
-const UINT g_dwPresentInterval = D3DPRESENT_INTERVAL_DEFAULT;
 
 namespace {
 
@@ -10,6 +8,7 @@ class PresentIntervalTest : public ShellTest {};
 
 TEST_F(PresentIntervalTest, TheProgramsIntervalIsUsedAndPresentWaitsForTheRetrace)
 {
+    app->dwPresentInterval = D3DPRESENT_INTERVAL_DEFAULT;
     ASSERT_EQ(CreateApp(), S_OK);
     EXPECT_EQ(app->presentParams.PresentationInterval, UINT(D3DPRESENT_INTERVAL_DEFAULT));
     uint64_t waits = win32::testing::VsyncWaitCount();
