@@ -42,6 +42,7 @@ void FillTexture(raster::TextureView& view, BaseTextureImpl* t)
     UINT first = std::min<UINT>(t->lod, t->levelCount - 1);
     int levels = int(std::min<UINT>(t->levelCount - first, raster::kMaxLevels));
     view.levels = levels;
+    view.firstLevel = int(first);
     for (int face = 0; face < (t->cube ? 6 : 1); ++face)
         for (int l = 0; l < levels; ++l) {
             SurfaceData& d = t->Level(UINT(face), first + UINT(l))->data;

@@ -191,7 +191,8 @@ inline void PrimitiveVertices(D3DPRIMITIVETYPE type, UINT p, UINT* v)
         v[0] = 3 * p, v[1] = 3 * p + 1, v[2] = 3 * p + 2;
         break;
     case D3DPT_TRIANGLESTRIP:
-        // Odd triangles swap two vertices so that every triangle keeps the strip's winding.
+        // Odd triangles swap two vertices so that every triangle keeps the strip's winding (their
+        // first vertex as submitted, the flat-shading one, is then v[1]).
         if (p & 1)
             v[0] = p + 1, v[1] = p, v[2] = p + 2;
         else
@@ -373,7 +374,8 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
                 code[k] = codes + n;
             }
             if (nv == 3)
-                SetupProjectedTriangle(sc, v, sv, code, chunk.arena);
+                SetupProjectedTriangle(sc, v, sv, code, v[call.type == D3DPT_TRIANGLESTRIP && (p & 1) ? 1 : 0],
+                                       chunk.arena);
             else if (nv == 2)
                 SetupLine(sc, v[0], v[1], chunk.arena);
             else

@@ -64,6 +64,7 @@ struct TextureView {
     bool signedTexels = false;
     bool alphaOne = false;          // the format has no alpha (X8R8G8B8 stored as is)
     int levels = 0;
+    int firstLevel = 0;             // the texture's level that level[.][0] is (a managed texture's LOD)
     TextureLevel level[6][kMaxLevels];
 };
 

@@ -629,7 +629,11 @@ void PrepareSampler(SamplerSetup& s, const TextureView* view, const DWORD* ss)
     float bias;
     std::memcpy(&bias, &ss[D3DSAMP_MIPMAPLODBIAS], 4);
     s.lodBias = std::isfinite(bias) ? bias : 0.0f;
-    s.maxMipLevel = view && view->levels > 0 ? int(std::min<DWORD>(ss[D3DSAMP_MAXMIPLEVEL], DWORD(view->levels - 1))) : 0;
+    // The most detailed level sampled, of the view (which starts at the texture's LOD): without
+    // mipmapping the view's first; with it the coarser of that and MAXMIPLEVEL.
+    s.maxMipLevel = 0;
+    if (view && view->levels > 0 && s.mipFilter != D3DTEXF_NONE && ss[D3DSAMP_MAXMIPLEVEL] > DWORD(view->firstLevel))
+        s.maxMipLevel = int(std::min<DWORD>(ss[D3DSAMP_MAXMIPLEVEL] - DWORD(view->firstLevel), DWORD(view->levels - 1)));
     DWORD b = ss[D3DSAMP_BORDERCOLOR];
     s.border[0] = float((b >> 16) & 255) / 255.0f;
     s.border[1] = float((b >> 8) & 255) / 255.0f;

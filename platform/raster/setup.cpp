@@ -76,7 +76,7 @@ inline float Dist(int plane, const float* v, float gx, float gy)
     }
 }
 
-void TriangleFromScreen(const SetupContext& c, const float* const sv[3], SetupArena& out);
+void TriangleFromScreen(const SetupContext& c, const float* const sv[3], const float* flat, SetupArena& out);
 
 void ScreenLine(const SetupContext& c, const float* a, const float* b, SetupArena& out)
 {
@@ -138,7 +138,7 @@ void ScreenPoint(const SetupContext& c, const float* a, SetupArena& out)
     }
 }
 
-void TriangleFromScreen(const SetupContext& c, const float* const sv[3], SetupArena& out)
+void TriangleFromScreen(const SetupContext& c, const float* const sv[3], const float* flat, SetupArena& out)
 {
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
@@ -223,14 +223,13 @@ void TriangleFromScreen(const SetupContext& c, const float* const sv[3], SetupAr
         _mm_storeu_ps(planes + 2 * n + i, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, vex1), _mm_mul_ps(d1, vex2)), vinv));
     }
     if (c.flat) {
-        // Flat shading: the colour of the first vertex everywhere (kept perspective-divided).
+        // Flat shading: the colours of the flat vertex everywhere (kept perspective-divided).
         for (int k = 0; k < 2; ++k) {
             if (c.colorAttr[k] < 0)
                 continue;
-            float w0 = sv[0][3];
             for (int j = 0; j < 4; ++j) {
                 const int a = c.colorAttr[k] + j;
-                float value = sv[0][4 + a] / w0;
+                const float value = flat[4 + a];
                 planes[a] = value * s->w[0];
                 planes[n + a] = value * s->w[1];
                 planes[2 * n + a] = value * s->w[2];
@@ -241,7 +240,8 @@ void TriangleFromScreen(const SetupContext& c, const float* const sv[3], SetupAr
 
 } // namespace
 
-void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, const float* v2, SetupArena& out)
+void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, const float* v2, const float* flat,
+                   SetupArena& out)
 {
     const float* in[3] = {v0, v1, v2};
     ScreenVertex s[3];
@@ -250,7 +250,7 @@ void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, cons
             if (!Project(c, in[i], s[i].f))
                 return;
         const float* p[3] = {s[0].f, s[1].f, s[2].f};
-        TriangleFromScreen(c, p, out);
+        TriangleFromScreen(c, p, flat, out);
         return;
     }
     // Which planes the triangle crosses.
@@ -272,7 +272,7 @@ void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, cons
             if (!Project(c, in[i], s[i].f))
                 return;
         const float* p[3] = {s[0].f, s[1].f, s[2].f};
-        TriangleFromScreen(c, p, out);
+        TriangleFromScreen(c, p, flat, out);
         return;
     }
     // Sutherland-Hodgman in clip space.
@@ -313,7 +313,7 @@ void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, cons
             return;
     for (int i = 1; i + 1 < count; ++i) {
         const float* p[3] = {sv[0].f, sv[i].f, sv[i + 1].f};
-        TriangleFromScreen(c, p, out);
+        TriangleFromScreen(c, p, flat, out);
     }
 }
 
@@ -335,7 +335,7 @@ void ProjectVertices(const SetupContext& c, const float* verts, int count, float
 }
 
 void SetupProjectedTriangle(const SetupContext& c, const float* const clip[3], const float* const screen[3],
-                            const uint8_t* const codes[3], SetupArena& out)
+                            const uint8_t* const codes[3], const float* flat, SetupArena& out)
 {
     const int any = *codes[0] | *codes[1] | *codes[2];
     if (*codes[0] & *codes[1] & *codes[2] & 0x3F)
@@ -343,10 +343,10 @@ void SetupProjectedTriangle(const SetupContext& c, const float* const clip[3], c
     const int outside = any & (c.clipping ? 0x3F : 0x3);
     if (!outside) {
         if (!(any & 0x80))
-            TriangleFromScreen(c, screen, out);
+            TriangleFromScreen(c, screen, flat, out);
         return;
     }
-    SetupTriangle(c, clip[0], clip[1], clip[2], out);
+    SetupTriangle(c, clip[0], clip[1], clip[2], flat, out);
 }
 
 void SetupLine(const SetupContext& c, const float* v0, const float* v1, SetupArena& out)

@@ -18,7 +18,7 @@ struct SetupContext {
     Bounds bounds;           // pixels that may be written (viewport, scissor, target)
     int cull;                // D3DCULL
     int fill;                // D3DFILL
-    bool flat;               // D3DSHADE_FLAT: colours of the first vertex
+    bool flat;               // D3DSHADE_FLAT: colours of the triangle's first vertex
     int colorAttr[2];        // attribute offsets of the colours (flat shading)
 };
 
@@ -40,14 +40,17 @@ struct SetupArena {
 };
 
 // Clips (unless pre-transformed) and sets up one triangle of processed vertices; appends zero or
-// more primitives to the arena (wireframe and point fill make lines and points).
-void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, const float* v2, SetupArena& out);
+// more primitives to the arena (wireframe and point fill make lines and points). `flat` is the
+// processed vertex whose colours flat shading gives the triangle: its first as submitted, which
+// clipping may cut off and a strip's winding may put second.
+void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, const float* v2, const float* flat,
+                   SetupArena& out);
 // Once per processed vertex: its clip codes (bit 7: it cannot be projected) and, when no plane needs
 // it clipped, its screen-space form (stride floats), shared by every triangle that uses the vertex.
 void ProjectVertices(const SetupContext& c, const float* verts, int count, float* screen, uint8_t* codes);
 // SetupTriangle for vertices that went through ProjectVertices.
 void SetupProjectedTriangle(const SetupContext& c, const float* const clip[3], const float* const screen[3],
-                            const uint8_t* const codes[3], SetupArena& out);
+                            const uint8_t* const codes[3], const float* flat, SetupArena& out);
 void SetupLine(const SetupContext& c, const float* v0, const float* v1, SetupArena& out);
 void SetupPoint(const SetupContext& c, const float* v0, SetupArena& out);
 

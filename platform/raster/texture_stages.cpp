@@ -233,16 +233,23 @@ void PreparePixelStage(PixelSetup& p, const DrawState& s, const TextureView* tex
         const DWORD* t = s.stageStates[i];
         if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE || t[D3DTSS_COLOROP] > D3DTOP_LERP)
             break;
+        // A stage without a texture whose operation would read it as the first argument acts as
+        // disabled: for the colour this stage and the rest, for the alpha the current alpha passes on.
+        const bool noTexture = !textures[i].bound;
+        if (noTexture && (ArgsOf(int(t[D3DTSS_COLOROP])) & 2) && ArgUsesTexture(t[D3DTSS_COLORARG1]))
+            break;
         StageSetup& st = p.stages[p.stageCount++];
         st.colorOp = int(t[D3DTSS_COLOROP]);
         st.alphaOp = int(t[D3DTSS_ALPHAOP]);
+        if (noTexture && (ArgsOf(st.alphaOp) & 2) && ArgUsesTexture(t[D3DTSS_ALPHAARG1]))
+            st.alphaOp = D3DTOP_DISABLE;
         if (st.alphaOp == D3DTOP_DISABLE || st.alphaOp > D3DTOP_LERP)
             st.alphaOp = D3DTOP_SELECTARG1, st.alphaArg[1] = D3DTA_CURRENT;
+        else
+            st.alphaArg[1] = t[D3DTSS_ALPHAARG1];
         st.colorArg[0] = t[D3DTSS_COLORARG0];
         st.colorArg[1] = t[D3DTSS_COLORARG1];
         st.colorArg[2] = t[D3DTSS_COLORARG2];
-        if (t[D3DTSS_ALPHAOP] != D3DTOP_DISABLE && t[D3DTSS_ALPHAOP] <= D3DTOP_LERP)
-            st.alphaArg[1] = t[D3DTSS_ALPHAARG1];
         st.alphaArg[0] = t[D3DTSS_ALPHAARG0];
         st.alphaArg[2] = t[D3DTSS_ALPHAARG2];
         st.resultTemp = (t[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP;

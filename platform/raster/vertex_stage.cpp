@@ -283,7 +283,9 @@ void Light(const VertexSetup& v, const float* posCam, const float* nrm, const fl
     Material(v, v.ambientSource, v.material.Ambient, vc0, vc1, ma);
     Material(v, v.emissiveSource, v.material.Emissive, vc0, vc1, me);
     float amb[3] = {v.ambient[0], v.ambient[1], v.ambient[2]}, dif[3] = {0, 0, 0}, spe[3] = {0, 0, 0};
-    float view[3] = {0.0f, 0.0f, 1.0f};
+    // Towards the viewer: from the vertex to the eye, or with the viewer at infinity straight back
+    // against the view direction (+z).
+    float view[3] = {0.0f, 0.0f, -1.0f};
     if (v.localViewer) {
         view[0] = -posCam[0];
         view[1] = -posCam[1];
@@ -326,12 +328,12 @@ void Light(const VertexSetup& v, const float* posCam, const float* nrm, const fl
         if (nl > 0.0f) {
             for (int c = 0; c < 3; ++c)
                 dif[c] += k * nl * l.diffuse[c];
-            if (v.specular && v.material.Power > 0.0f) {
+            if (v.specular && v.material.Power >= 0.0f) {   // the power ranges from 0 up
                 float h[3] = {ldir[0] + view[0], ldir[1] + view[1], ldir[2] + view[2]};
                 Normalize3(h);
                 float nh = Dot3(nrm, h);
                 if (nh > 0.0f) {
-                    float p = std::pow(nh, v.material.Power);
+                    float p = std::pow(nh, v.material.Power);   // 1 at power 0
                     for (int c = 0; c < 3; ++c)
                         spe[c] += k * p * l.specular[c];
                 }

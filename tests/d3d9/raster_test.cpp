@@ -1,5 +1,7 @@
 // Rendering through the device, read back and compared with references computed here.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "device_fixture.h"
 
@@ -250,6 +252,50 @@ TEST_F(Raster, FlatShadingTakesTheFirstVertexColour)
             EXPECT_COLOR_NEAR(px[size_t(y) * width + x], 0xFF336699, 1);
 }
 
+// The flat colour of each triangle is that of its first vertex as submitted: 3i of a list, i of a
+// strip (whose odd triangles are still drawn with the strip's winding), i + 1 of a fan.
+TEST_F(Raster, FlatShadingTakesTheFirstSubmittedVertexOfEachTriangle)
+{
+    const D3DCOLOR colors[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    auto vertices = [&](std::initializer_list<std::pair<float, float>> at) {
+        std::vector<TLVertex> v;
+        for (const auto& p : at)
+            v.push_back({p.first, p.second, 0.5f, 1, colors[v.size()], 0, 0});
+        return v;
+    };
+    struct Probe {
+        int x, y, vertex;   // a pixel inside the triangle, and the vertex whose colour it takes
+    };
+    struct Case {
+        const char* name;
+        D3DPRIMITIVETYPE type;
+        std::vector<TLVertex> v;
+        UINT count;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"list", D3DPT_TRIANGLELIST, vertices({{0, 0}, {32, 0}, {0, 32}, {32, 0}, {32, 32}, {0, 32}}), 2,
+         {{4, 4, 0}, {28, 28, 3}}},
+        {"strip", D3DPT_TRIANGLESTRIP, vertices({{0, 32}, {0, 0}, {16, 32}, {16, 0}, {32, 32}, {32, 0}}), 4,
+         {{3, 24, 0}, {12, 6, 1}, {19, 24, 2}, {28, 6, 3}}},
+        {"fan", D3DPT_TRIANGLEFAN, vertices({{16, 16}, {0, 0}, {32, 0}, {32, 32}, {0, 32}, {0, 0}}), 4,
+         {{16, 4, 1}, {28, 16, 2}, {16, 28, 3}, {4, 16, 4}}},
+    };
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    // Counter-clockwise culling (the default) keeps every triangle: each is clockwise as drawn.
+    for (DWORD cull : {D3DCULL_CCW, D3DCULL_NONE})
+        for (const Case& c : cases) {
+            dev->SetRenderState(D3DRS_CULLMODE, cull);
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+            DrawTL(c.type, c.v, c.count);
+            std::vector<uint32_t> px = Pixels();
+            for (const Probe& p : c.probes) {
+                SCOPED_TRACE(testing::Message() << c.name << " cull " << cull << " at " << p.x << "," << p.y);
+                EXPECT_COLOR_NEAR(px[size_t(p.y) * width + p.x], colors[p.vertex], 1);
+            }
+        }
+}
+
 // Text-like quads: with the -0.5 offset each texel centre lands on a pixel centre, so point and
 // linear filtering both reproduce the texture exactly.
 TEST_F(Raster, PretransformedQuadMapsTexelsToPixels)
@@ -330,14 +376,21 @@ TEST_F(Raster, SamplingAddressModesAndLinearFilter)
     t->Release();
 }
 
+// A managed 32 x 32 texture with its six levels each of one colour.
+const uint32_t kLevelColors[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+IDirect3DTexture9* LevelColouredTexture(DeviceTest& test)
+{
+    std::vector<std::vector<uint32_t>> levels;
+    for (int l = 0, s = 32; l < 6; ++l, s /= 2)
+        levels.push_back(std::vector<uint32_t>(size_t(s) * s, kLevelColors[l]));
+    return test.Texture(32, 32, 0, levels);
+}
+
 // A texture whose levels have distinct colours: the level drawn follows the quad's size on screen.
 TEST_F(Raster, MipLevelSelectedBySize)
 {
-    const uint32_t colors[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
-    std::vector<std::vector<uint32_t>> levels;
-    for (int l = 0, s = 32; l < 6; ++l, s /= 2)
-        levels.push_back(std::vector<uint32_t>(size_t(s) * s, colors[l]));
-    IDirect3DTexture9* t = Texture(32, 32, 0, levels);
+    const uint32_t* colors = kLevelColors;
+    IDirect3DTexture9* t = LevelColouredTexture(*this);
     ASSERT_EQ(t->GetLevelCount(), 6u);
     dev->SetTexture(0, t);
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
@@ -371,6 +424,43 @@ TEST_F(Raster, MipLevelSelectedBySize)
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     DrawTL(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFFFFFFFF), 2);
     EXPECT_EQ(Pixel(0, 0), colors[0]);
+    dev->SetTexture(0, nullptr);
+    t->Release();
+}
+
+// The most detailed level sampled: level 0, or the level SetLOD names, when mipmapping is off
+// (MAXMIPLEVEL does not apply); with a mip filter the coarser of MAXMIPLEVEL and SetLOD.
+TEST_F(Raster, MipChainStartsAtMaxMipLevelOrSetLod)
+{
+    const uint32_t* colors = kLevelColors;
+    IDirect3DTexture9* t = LevelColouredTexture(*this);
+    dev->SetTexture(0, t);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    struct Case {
+        DWORD mipFilter, maxMipLevel, lod;
+        float size;   // of the quad the whole texture maps to: 32 is level 0's size, 4 level 3's
+        int level;
+    } cases[] = {
+        {D3DTEXF_NONE, 2, 0, 32, 0},  {D3DTEXF_NONE, 2, 0, 4, 0},   {D3DTEXF_NONE, 0, 1, 32, 1},
+        {D3DTEXF_NONE, 3, 1, 4, 1},   {D3DTEXF_POINT, 2, 1, 32, 2}, {D3DTEXF_POINT, 1, 2, 32, 2},
+        {D3DTEXF_POINT, 0, 2, 32, 2}, {D3DTEXF_POINT, 2, 0, 4, 3},  {D3DTEXF_POINT, 1, 0, 8, 2},
+        {D3DTEXF_LINEAR, 2, 1, 32, 2}, {D3DTEXF_LINEAR, 1, 3, 32, 3},
+    };
+    for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR})
+        for (const Case& c : cases) {
+            dev->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+            dev->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+            dev->SetSamplerState(0, D3DSAMP_MIPFILTER, c.mipFilter);
+            dev->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, c.maxMipLevel);
+            t->SetLOD(c.lod);
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+            DrawTL(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, c.size - 0.5f, c.size - 0.5f, 0xFFFFFFFF), 2);
+            // Every level is one colour, so any filter gives it exactly.
+            EXPECT_EQ(Pixel(1, 1), colors[c.level]) << "filter " << filter << " mip filter " << c.mipFilter
+                                                    << " MAXMIPLEVEL " << c.maxMipLevel << " LOD " << c.lod
+                                                    << " size " << c.size;
+        }
     dev->SetTexture(0, nullptr);
     t->Release();
 }
@@ -473,6 +563,93 @@ TEST_F(Raster, DefaultStagesModulateTextureAndDiffuse)
     EXPECT_COLOR_NEAR(Pixel(1, 1), 0xFF804020, 1);
     dev->SetTexture(0, nullptr);
     t->Release();
+}
+
+// A stage with no texture whose colour operation reads D3DTA_TEXTURE as its first argument acts as
+// D3DTOP_DISABLE, ending the cascade; the alpha operation alone passes the current alpha on. Stage 0
+// then gives the diffuse colour and alpha. Drawn blended (source alpha) over a known background so
+// that the stages' alpha shows too.
+TEST_F(Raster, StageWithoutTextureReadingItAsFirstArgumentIsDisabled)
+{
+    using State = std::pair<D3DTEXTURESTAGESTATETYPE, DWORD>;
+    const D3DCOLOR diffuse = 0x40C08020, factor = 0xFF3060A0, background = 0xFF204060;
+    const float d[4] = {float(0xC0) / 255, float(0x80) / 255, float(0x20) / 255, float(0x40) / 255};   // r g b a
+    const float f[4] = {float(0x30) / 255, float(0x60) / 255, float(0xA0) / 255, 1.0f};
+    const float bg[3] = {float(0x20) / 255, float(0x40) / 255, float(0x60) / 255};
+    struct Case {
+        const char* name;
+        std::vector<State> stage0, stage1;
+        float rgba[4];   // the stages' result
+    } cases[] = {
+        {"default stages", {}, {}, {d[0], d[1], d[2], d[3]}},
+        {"selected with modifiers",
+         {{D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {D3DTSS_COLORARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT},
+          {D3DTSS_ALPHAARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE}},
+         {},
+         {d[0], d[1], d[2], d[3]}},
+        {"modulated with the factor", {{D3DTSS_COLORARG2, D3DTA_TFACTOR}}, {}, {d[0], d[1], d[2], d[3]}},
+        {"alpha only",
+         {{D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {D3DTSS_COLORARG1, D3DTA_TFACTOR}},
+         {},
+         {f[0], f[1], f[2], d[3]}},
+        {"first argument not read",
+         {{D3DTSS_COLOROP, D3DTOP_SELECTARG2}, {D3DTSS_COLORARG2, D3DTA_TFACTOR}},
+         {},
+         {f[0], f[1], f[2], d[3]}},
+        {"second stage",
+         {{D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {D3DTSS_COLORARG1, D3DTA_TFACTOR}, {D3DTSS_ALPHAARG1, D3DTA_TFACTOR}},
+         {{D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {D3DTSS_ALPHAOP, D3DTOP_SELECTARG1}},
+         {f[0], f[1], f[2], f[3]}},
+        {"cascade ends",
+         {},
+         {{D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {D3DTSS_COLORARG1, D3DTA_TFACTOR}, {D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+          {D3DTSS_ALPHAARG1, D3DTA_TFACTOR}},
+         {d[0], d[1], d[2], d[3]}},
+    };
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    auto to8 = [](float x) { return int(std::lround(std::min(1.0f, std::max(0.0f, x)) * 255)); };
+    for (const Case& c : cases) {
+        // The default stage states, then the case's.
+        dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        dev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        for (DWORD stage = 0; stage < 2; ++stage) {
+            dev->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+            dev->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
+            dev->SetTextureStageState(stage, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+            dev->SetTextureStageState(stage, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+        }
+        for (const State& st : c.stage0)
+            dev->SetTextureStageState(0, st.first, st.second);
+        for (const State& st : c.stage1)
+            dev->SetTextureStageState(1, st.first, st.second);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
+        DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 4, 4, diffuse), 2);
+        const float a = c.rgba[3];
+        SCOPED_TRACE(c.name);
+        EXPECT_COLOR_NEAR(Pixel(1, 1),
+                          D3DCOLOR_ARGB(255, to8(c.rgba[0] * a + bg[0] * (1 - a)), to8(c.rgba[1] * a + bg[1] * (1 - a)),
+                                        to8(c.rgba[2] * a + bg[2] * (1 - a))),
+                          2);
+    }
+    // The alpha test sees the vertex alpha (0x40) through the default stages.
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    for (DWORD func : {D3DCMP_GREATER, D3DCMP_LESS}) {
+        dev->SetRenderState(D3DRS_ALPHAFUNC, func);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
+        DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 4, 4, diffuse), 2);
+        EXPECT_EQ(Pixel(1, 1), func == D3DCMP_LESS ? (diffuse | 0xFF000000u) : background) << "func " << func;
+    }
 }
 
 } // namespace

@@ -35,6 +35,17 @@ struct Transform : DeviceTest {
         m._43 = -zn * zf / (zf - zn);
         return m;
     }
+    // The eye at the origin looking along +z through a 90 degree frustum (near 1, far 100), unlit,
+    // nothing culled.
+    void LookAlongZ()
+    {
+        D3DMATRIX proj = Perspective(3.14159265f / 2, 1.0f, 100.0f), id = Identity();
+        dev->SetTransform(D3DTS_PROJECTION, &proj);
+        dev->SetTransform(D3DTS_VIEW, &id);
+        dev->SetTransform(D3DTS_WORLD, &id);
+        dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+        dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
     void Draw(D3DPRIMITIVETYPE type, const std::vector<Vertex>& v, UINT count)
     {
         ASSERT_EQ(dev->SetFVF(kFvf), S_OK);
@@ -65,12 +76,7 @@ struct Transform : DeviceTest {
 TEST_F(Transform, TriangleCrossingTheNearPlaneIsClipped)
 {
     width = height = 32;
-    D3DMATRIX proj = Perspective(3.14159265f / 2, 1.0f, 100.0f), id = Identity();
-    dev->SetTransform(D3DTS_PROJECTION, &proj);
-    dev->SetTransform(D3DTS_VIEW, &id);
-    dev->SetTransform(D3DTS_WORLD, &id);
-    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
-    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    LookAlongZ();
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     const D3DCOLOR c = 0xFFFFFFFF;
     std::vector<Vertex> v{{-3, -1, -10, 0, 1, 0, c}, {3, -1, -10, 0, 1, 0, c}, {-3, -1, 10, 0, 1, 0, c},
@@ -100,6 +106,27 @@ TEST_F(Transform, TriangleCrossingTheNearPlaneIsClipped)
             EXPECT_EQ((px[size_t(y) * 32 + x] & 0xFFFFFF) != 0, drawn) << x << "," << y;
         }
     EXPECT_GT(checked, 700);
+}
+
+// Flat shading keeps the first vertex's colour when clipping at the near plane replaces that vertex.
+TEST_F(Transform, FlatShadingOfATriangleClippedAtItsFirstVertex)
+{
+    LookAlongZ();
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    // A floor y = -1 whose first vertex lies behind the eye.
+    std::vector<Vertex> v{{0, -1, -4, 0, 1, 0, 0xFFFF0000}, {-4, -1, 8, 0, 1, 0, 0xFF00FF00}, {4, -1, 8, 0, 1, 0, 0xFF0000FF}};
+    Draw(D3DPT_TRIANGLELIST, v, 1);
+    int drawn = 0, wrong = 0;
+    for (uint32_t p : Pixels()) {
+        if (p == 0xFF000000u)
+            continue;
+        ++drawn;
+        wrong += Channel(p, 16) < 254 || Channel(p, 8) > 1 || Channel(p, 0) > 1;   // red within 1
+    }
+    EXPECT_GT(drawn, 50);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Transform, ViewportMapsClipSpaceWithPixelCentresAtIntegers)
@@ -202,6 +229,70 @@ TEST_F(Transform, FixedFunctionLighting)
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     Draw(D3DPT_TRIANGLELIST, quad, 2);
     EXPECT_EQ(Pixel(16, 16), 0xFF4080C0u);
+}
+
+// The specular term Ms Ls (N.H)^P of a directional light on a quad facing the camera, against the
+// half vector computed here: with the viewer at infinity the vector towards it is (0, 0, -1) in view
+// space; with a local viewer it is from the vertex to the eye. Power 0 gives the full term.
+TEST_F(Transform, SpecularHighlights)
+{
+    D3DMATRIX id = Identity();
+    dev->SetTransform(D3DTS_PROJECTION, &id);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+    const float ms[3] = {1.0f, 0.5f, 0.25f};
+    auto to8 = [](float f) { return int(std::lround(std::min(1.0f, std::max(0.0f, f)) * 255)); };
+    auto normalize = [](float* v) {
+        float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int i = 0; i < 3; ++i)
+            v[i] /= l;
+    };
+    // The quad's corners at z = 0.5, normal towards the camera; the centre pixel lies halfway along
+    // the shared diagonal from (0.2, 0.2) to (-0.2, -0.2).
+    std::vector<Vertex> quad{{-0.2f, 0.2f, 0.5f, 0, 0, -1, 0}, {0.2f, 0.2f, 0.5f, 0, 0, -1, 0},
+                             {-0.2f, -0.2f, 0.5f, 0, 0, -1, 0}, {0.2f, 0.2f, 0.5f, 0, 0, -1, 0},
+                             {0.2f, -0.2f, 0.5f, 0, 0, -1, 0},  {-0.2f, -0.2f, 0.5f, 0, 0, -1, 0}};
+    struct Case {
+        BOOL localViewer;
+        float power;
+        D3DVECTOR direction;   // of the light's travel
+    } cases[] = {
+        {FALSE, 10, {0, 0, 1}}, {FALSE, 0, {0, -0.6f, 0.8f}}, {FALSE, 4, {0, -0.6f, 0.8f}},
+        {TRUE, 0, {0, -0.6f, 0.8f}}, {TRUE, 4, {0, -0.6f, 0.8f}}, {TRUE, 30, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        D3DMATERIAL9 mat{};
+        mat.Specular = {ms[0], ms[1], ms[2], 1};
+        mat.Power = c.power;
+        dev->SetMaterial(&mat);
+        D3DLIGHT9 light{};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Specular = {1, 1, 1, 1};
+        light.Direction = c.direction;
+        dev->SetLight(0, &light);
+        dev->LightEnable(0, TRUE);
+        dev->SetRenderState(D3DRS_LOCALVIEWER, c.localViewer);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        Draw(D3DPT_TRIANGLELIST, quad, 2);
+        float term = 0;
+        for (float corner : {0.2f, -0.2f}) {
+            float l[3] = {-c.direction.x, -c.direction.y, -c.direction.z};
+            normalize(l);
+            float v[3] = {0, 0, -1};
+            if (c.localViewer) {
+                v[0] = -corner, v[1] = -corner, v[2] = -0.5f;
+                normalize(v);
+            }
+            float h[3] = {l[0] + v[0], l[1] + v[1], l[2] + v[2]};
+            normalize(h);
+            term += 0.5f * std::pow(-h[2], c.power);   // N = (0, 0, -1)
+        }
+        SCOPED_TRACE(testing::Message() << "local viewer " << c.localViewer << " power " << c.power << " direction y "
+                                        << c.direction.y);
+        EXPECT_COLOR_NEAR(Pixel(16, 16), D3DCOLOR_ARGB(255, to8(ms[0] * term), to8(ms[1] * term), to8(ms[2] * term)), 2);
+    }
 }
 
 TEST_F(Transform, LinesPointsAndFillModes)
