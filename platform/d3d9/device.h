@@ -162,7 +162,6 @@ public:
 
     // For resources and the testing library.
     void CountDefaultPool(int delta) { defaultPoolLive_ += delta; }
-    void CountStateBlock(int delta) { stateBlocksLive_ += delta; }
     const D3DCAPS9& Caps() const { return caps_; }
     DeviceState& State() { return state_; }
     bool Recording() const { return recording_ != nullptr; }
@@ -208,7 +207,6 @@ private:
     bool lost_ = false;          // lost; waiting for the window to come back
     bool needsReset_ = false;    // lost and can be reset
     int defaultPoolLive_ = 0;
-    int stateBlocksLive_ = 0;
     std::unique_ptr<raster::Pipeline> pipeline_;
     raster::VertexLayout fvfLayout_;
     DWORD fvfLayoutFor_ = 0xFFFFFFFF;

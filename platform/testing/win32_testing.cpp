@@ -26,7 +26,6 @@ struct State {
     // Debugger output may come from any thread.
     std::mutex debugLock;
     std::string debugOutput;
-    bool debugEcho = true;
 };
 
 State& S()
@@ -42,7 +41,6 @@ State& S()
         State& s = S();
         std::lock_guard<std::mutex> guard(s.debugLock);
         if (s.debugOutput.size() < kDebugOutputLimit) s.debugOutput += text;
-        return s.debugEcho;
     };
     hooks.messageBox = [](HWND owner, const std::string& text, const std::string& caption, UINT type) {
         if (S().boxes.size() < kBoxLimit) S().boxes.push_back({owner, text, caption, type});
@@ -123,12 +121,6 @@ void ClearDebugOutput()
 {
     std::lock_guard<std::mutex> guard(S().debugLock);
     S().debugOutput.clear();
-}
-
-void SetDebugOutputEcho(bool echo)
-{
-    std::lock_guard<std::mutex> guard(S().debugLock);
-    S().debugEcho = echo;
 }
 
 void InjectKey(HWND hwnd, int vk, bool down, bool autoRepeat)

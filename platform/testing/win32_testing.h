@@ -40,8 +40,6 @@ void SetMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler);
 // Everything OutputDebugStringA wrote since the last Reset or ClearDebugOutput.
 std::string DebugOutput();
 void ClearDebugOutput();
-// When false, debugger output is captured but not copied to standard error (the default: copied).
-void SetDebugOutputEcho(bool echo);
 
 // ---- Input and window events ------------------------------------------------------------------
 // Each call queues one event as the display would report it; it becomes messages at the next

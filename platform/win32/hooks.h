@@ -28,8 +28,8 @@ struct DialogTemplate {
 
 struct Hooks {
     // ---- kernel32
-    // Sees every text OutputDebugStringA writes; false keeps it off standard error.
-    std::function<bool(const char* text)> debugOutput;
+    // Sees every text OutputDebugStringA writes (to standard error).
+    std::function<void(const char* text)> debugOutput;
     // QueryPerformanceFrequency and QueryPerformanceCounter fail, as on a system without a counter.
     bool noPerformanceCounter = false;
     // The executable path GetModuleFileNameA reports, as a host path (empty: the process's own).

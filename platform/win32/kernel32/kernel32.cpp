@@ -343,7 +343,7 @@ LPWSTR lstrcpynW(LPWSTR a, LPCWSTR b, int n)
 void OutputDebugStringA(LPCSTR lpOutputString)
 {
     if (!lpOutputString) return;
-    if (const auto& hook = win32::TheHooks().debugOutput; hook && !hook(lpOutputString)) return;
+    if (const auto& hook = win32::TheHooks().debugOutput) hook(lpOutputString);
     std::fputs(lpOutputString, stderr);
 }
 
