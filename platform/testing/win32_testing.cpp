@@ -23,6 +23,7 @@ struct State {
     std::function<void(HWND)> dialogScript;
     uint64_t retraceWaits = 0;
     std::vector<MessageRecord> messages;   // RecordedMessages' copy
+    std::vector<MessageRecord> defaults;   // DefaultHandledMessages' copy
     // Debugger output may come from any thread.
     std::mutex debugLock;
     std::string debugOutput;
@@ -60,6 +61,13 @@ State& S()
     return true;
 }();
 
+const std::vector<MessageRecord>& Copy(const std::vector<RecordedMessage>& from, std::vector<MessageRecord>& out)
+{
+    out.clear();
+    for (const RecordedMessage& m : from) out.push_back({m.hwnd, m.message, m.wParam, m.lParam});
+    return out;
+}
+
 void Queue(BackendEvent::Type type, HWND hwnd, int x = 0, int y = 0)
 {
     BackendEvent e;
@@ -88,6 +96,8 @@ void Reset()
     s.dialogScript = nullptr;
     s.retraceWaits = 0;
     s.messages.clear();
+    s.defaults.clear();
+    RecordedDefaults().clear();
     ClearDebugOutput();
 }
 
@@ -177,15 +187,14 @@ KeyTableEntry KeyTableAt(int i)
 
 void RecordMessages(bool on) { SetRecording(on); }
 
-const std::vector<MessageRecord>& RecordedMessages()
-{
-    auto& out = S().messages;
-    out.clear();
-    for (const RecordedMessage& m : Recorded()) out.push_back({m.hwnd, m.message, m.wParam, m.lParam});
-    return out;
-}
+const std::vector<MessageRecord>& RecordedMessages() { return Copy(Recorded(), S().messages); }
+const std::vector<MessageRecord>& DefaultHandledMessages() { return Copy(RecordedDefaults(), S().defaults); }
 
-void ClearRecordedMessages() { Recorded().clear(); }
+void ClearRecordedMessages()
+{
+    Recorded().clear();
+    RecordedDefaults().clear();
+}
 
 std::string MessageName(UINT message)
 {

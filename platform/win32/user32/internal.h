@@ -116,6 +116,9 @@ struct RecordedMessage {
     LPARAM lParam;
 };
 std::vector<RecordedMessage>& Recorded();
+bool RecordingOn();
+// The messages DefWindowProcA received while recording was on (defwindowproc.cpp).
+std::vector<RecordedMessage>& RecordedDefaults();
 
 // ---- Cursors (cursors.cpp) -------------------------------------------------------------------
 void ResetCursorState();
