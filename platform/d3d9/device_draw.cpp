@@ -129,9 +129,9 @@ HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* u
     if (FAILED(hr))
         return hr;
     ++rt.version;
-    ++counters.drawCalls;
-    counters.primitives += call.primitiveCount;
-    counters.vertices += stats.vertices;   // pixels are counted when the pipeline writes them
+    Tally(Counted::DrawCall, 1);
+    Tally(Counted::Primitives, call.primitiveCount);
+    Tally(Counted::Vertices, stats.vertices);   // pixels are counted when the pipeline writes them
     return S_OK;
 }
 

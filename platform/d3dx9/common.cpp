@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "win32/paths.h"
+#include "win32/kernel32/paths.h"
 
 namespace d3dx {
 

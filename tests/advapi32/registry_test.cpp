@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "testing/gdi_testing.h"
+#include "testing/advapi32_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +46,12 @@ protected:
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         dir = tmpl;
         file = dir + "/sub/registry.txt";
-        gdi_testing::Reset();
-        gdi_testing::SetRegistryFile(file);
+        win32::testing::ResetRegistry();
+        win32::testing::SetRegistryFile(file);
     }
     void TearDown() override
     {
-        gdi_testing::Reset();
+        win32::testing::ResetRegistry();
         std::string cmd = "rm -rf '" + dir + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
@@ -148,14 +148,14 @@ TEST_F(Registry, EveryValueTypeRoundTripsThroughTheFile)
     WriteTable(k);
     ASSERT_EQ(RegCloseKey(k), ERROR_SUCCESS);
 
-    gdi_testing::ReloadRegistry();
+    win32::testing::ReloadRegistry();
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Lighting Demos\\Test", 0, KEY_READ, &k), ERROR_SUCCESS);
     EXPECT_EQ(CheckTable(k), 0);
     RegCloseKey(k);
 
     // A process of its own reads the same values from the file.
     const int bad = InChild([] {
-        gdi_testing::ReloadRegistry();
+        win32::testing::ReloadRegistry();
         HKEY key = nullptr;
         if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Lighting Demos\\Test", 0, KEY_READ, &key) != ERROR_SUCCESS)
             return 100;
@@ -365,7 +365,7 @@ TEST_F(Registry, KeysNestAtMost512Levels)
     RegCloseKey(k);
     RegCloseKey(top);
     // What was made survives a new reading of the file.
-    gdi_testing::ReloadRegistry();
+    win32::testing::ReloadRegistry();
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (half + "\\" + half).c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
     RegCloseKey(k);
 }
@@ -391,7 +391,7 @@ TEST_F(Registry, CorruptFilesAreReportedReadAsEmptyAndKept)
     for (const char* text : files) {
         SCOPED_TRACE(text);
         WriteFile(file, text);
-        gdi_testing::ReloadRegistry();
+        win32::testing::ReloadRegistry();
         ::testing::internal::CaptureStderr();
         HKEY k = (HKEY)1;
         EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
@@ -409,7 +409,7 @@ TEST_F(Registry, CorruptFilesAreReportedReadAsEmptyAndKept)
     RegCloseKey(k);
     ASSERT_TRUE(FileExists(file + ".corrupt"));
     EXPECT_EQ(ReadFile(file + ".corrupt"), files[sizeof files / sizeof files[0] - 1]);
-    gdi_testing::ReloadRegistry();
+    win32::testing::ReloadRegistry();
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Fresh", 0, KEY_READ, &k), ERROR_SUCCESS);
     RegCloseKey(k);
 }
@@ -439,7 +439,7 @@ TEST_F(Registry, AnInterruptedWriteLeavesTheOldContents)
 
     // The process dies half-way through writing the new contents.
     const int status = InChild([&] {
-        gdi_testing::SetRegistryWriteInterruption([] { _exit(42); });
+        win32::testing::SetRegistryWriteInterruption([] { _exit(42); });
         const DWORD newValue = 2;
         RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&newValue, 4);
         return 0;
@@ -447,7 +447,7 @@ TEST_F(Registry, AnInterruptedWriteLeavesTheOldContents)
     ASSERT_EQ(status, 42);
     EXPECT_EQ(ReadFile(file), before);
 
-    gdi_testing::ReloadRegistry();
+    win32::testing::ReloadRegistry();
     DWORD d = 0, size = 4;
     ASSERT_EQ(RegQueryValueExA(k, "Value", nullptr, nullptr, (BYTE*)&d, &size), ERROR_SUCCESS);
     EXPECT_EQ(d, oldValue);
@@ -468,12 +468,12 @@ TEST_F(Registry, AnInterruptedWriteLeavesTheOldContents)
 
 TEST_F(Registry, WithoutAFileTheLayerSettingIsUsed)
 {
-    gdi_testing::SetRegistryFile("");
+    win32::testing::SetRegistryFile("");
     const char* env = std::getenv("PLATFORM_REGISTRY_FILE");
     if (env && *env)
-        EXPECT_EQ(gdi_testing::RegistryFile(), env);
+        EXPECT_EQ(win32::testing::RegistryFile(), env);
     else
-        EXPECT_NE(gdi_testing::RegistryFile().find("/lighting-demos/registry.txt"), std::string::npos);
+        EXPECT_NE(win32::testing::RegistryFile().find("/lighting-demos/registry.txt"), std::string::npos);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // that parses writes back to text that parses to the same tree (the same text again).
 #include <string>
 
-#include "win32/advapi32_regfile.h"
+#include "win32/advapi32/regfile.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
