@@ -4,6 +4,7 @@
 // the file do not lose each other's changes and an interrupted write leaves the old file whole.
 #include "win32/advapi32_registry.h"
 #include "win32/advapi32_regfile.h"
+#include "win32/paths.h"
 
 #include <windows.h>
 
@@ -195,12 +196,8 @@ enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult ReadWhole(const std::string& path, std::string& text, std::string& why)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        why = std::strerror(errno);
-        return ReadResult::Failed;
-    }
+    const int fd = OpenRegularFile(path, O_RDONLY, 0, why);
+    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     text.clear();
     char buf[65536];
     for (;;) {
