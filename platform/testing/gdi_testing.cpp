@@ -16,6 +16,7 @@ void SetRegistryFile(const std::string& path) { win32::reg::SetFileOverride(path
 std::string RegistryFile() { return win32::reg::FilePath(); }
 void ReloadRegistry() { win32::reg::Forget(); }
 void SetRegistryWriteInterruption(std::function<void()> hook) { win32::reg::SetWriteInterruption(std::move(hook)); }
+void SetRegistryLockWait(int milliseconds) { win32::reg::SetLockWait(milliseconds); }
 
 void RecordDocumentOpens(bool on)
 {

@@ -26,6 +26,8 @@ void ReloadRegistry();
 // before it is flushed and renamed over the registry file. A test that ends its process here sees
 // what an interrupted write leaves behind.
 void SetRegistryWriteInterruption(std::function<void()> hook);
+// How long a registry write waits for a lock that another process holds (5 s until Reset).
+void SetRegistryLockWait(int milliseconds);
 
 // ---- Document opener ----
 struct OpenedDocument {

@@ -15,7 +15,9 @@ void Forget();
 // Called while a change is written, after half of the temporary file is out and before it is
 // flushed and renamed over the registry file.
 void SetWriteInterruption(std::function<void()> hook);
-// Closes every open key handle and clears the hooks and the override.
+// How long a writer waits for another process's lock (5 s unless set).
+void SetLockWait(int milliseconds);
+// Closes every open key handle and clears the hooks, the lock wait and the override.
 void ResetForTesting();
 
 }  // namespace win32::reg
