@@ -171,7 +171,9 @@ void HandleMouse(const BackendEvent& e)
         msg = e.down ? kDown[b] : kUp[b];
     }
     HWND target = q.capture;
-    if (!FindLiveWindow(target)) {
+    if (FindLiveWindow(target)) {
+        if (!IsWindowEnabled(TopLevelOf(target))) return;
+    } else {
         target = WindowAt(e.hwnd, POINT{e.x, e.y});
         if (!IsWindowEnabled(TopLevelOf(target))) return;
         // The window under the cursor chooses the cursor before it sees the mouse message.
@@ -191,18 +193,23 @@ void HandleWheel(const BackendEvent& e)
 {
     HWND target = GetFocus();
     if (!target) target = e.hwnd;
-    if (!FindLiveWindow(target)) return;
+    if (!FindLiveWindow(target) || !IsWindowEnabled(TopLevelOf(target))) return;
     const Queue& q = Q();
     Post(target, WM_MOUSEWHEEL, MAKEWPARAM(MouseKeyFlags(), (WORD)(short)(e.wheel * WHEEL_DELTA)),
          MAKELPARAM((WORD)(short)q.cursor.x, (WORD)(short)q.cursor.y));
 }
 
 // A resize or move by the user is a modal size/move loop on the platform: the window hears
-// WM_ENTERSIZEMOVE, the changes, then WM_EXITSIZEMOVE.
+// WM_ENTERSIZEMOVE, the changes, then WM_EXITSIZEMOVE. A disabled window cannot be dragged: the
+// display's window goes back to where the window is.
 void HandleResize(const BackendEvent& e)
 {
     Window* w = FindLiveWindow(e.hwnd);
     if (!w || w->fullscreen || w->minimized) return;
+    if (w->style & WS_DISABLED) {
+        SyncBackendGeometry(*w);
+        return;
+    }
     RECT client = ClientRectInParent(*w);
     if (e.type == BackendEvent::Resized) {
         if (client.right - client.left == e.x && client.bottom - client.top == e.y) return;
@@ -259,7 +266,7 @@ void HandleEvent(const BackendEvent& e)
         break;
     case BackendEvent::Close: {
         const Queue& q = Q();
-        if (FindLiveWindow(e.hwnd)) Post(e.hwnd, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(q.cursor.x, q.cursor.y));
+        if (IsWindowEnabled(e.hwnd)) Post(e.hwnd, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(q.cursor.x, q.cursor.y));
         break;
     }
     case BackendEvent::FocusGained:
