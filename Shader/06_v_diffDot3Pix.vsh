@@ -5,6 +5,9 @@ vs_1_1
 ; c12 light direction (normalised, pointing from the light into the scene), c33 (0.5, 0.5, 0.5, 0.5).
 ; Outputs: oD0 per-vertex diffuse N.L (for the plain pixel shader), oT0 and oT1 the texture
 ; coordinate (colour map, normal map), oT2 the light vector in tangent space packed as 0.5 L + 0.5.
+; oD1 the self-shadow factor, 4 N.L clamped to [0, 1]: 0 where the surface faces away from the
+; light, 1 from about 15 degrees above its horizon on, so a bumped normal that faces the light
+; lights nothing on the unlit side.
 ; Tangent space: x along the tangent (+u), y along the binormal N x T (+v), z along the normal.
 dcl_position v0
 dcl_normal v1
@@ -23,6 +26,9 @@ dp3 r4.y, r3, r2
 dp3 r4.z, r3, r0
 mad oT2.xyz, r4, c33, c33     ; packed into [0, 1]
 
-dp3 oD0, r0, r3               ; per-vertex N.L
+dp3 r5, r0, r3                ; per-vertex N.L
+mov oD0, r5                   ; per-vertex diffuse (clamped to [0, 1])
+add r5, r5, r5                ; 2 N.L
+add oD1, r5, r5               ; self-shadow 4 N.L (the colour output clamps it)
 mov oT0, v3
 mov oT1, v3

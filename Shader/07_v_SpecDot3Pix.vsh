@@ -6,6 +6,9 @@ vs_1_1
 ; c33 (0.5, 0.5, 0.5, 0.5).
 ; Outputs: oD0 per-vertex diffuse N.L, oT0 and oT1 the texture coordinate, oT2 the half vector
 ; between the light and eye directions in tangent space, packed as 0.5 H + 0.5.
+; oD1 the self-shadow factor, 4 N.L clamped to [0, 1]: 0 where the surface faces away from the
+; light, 1 from about 15 degrees above its horizon on, so a bumped normal that faces the light
+; lights nothing on the unlit side.
 dcl_position v0
 dcl_normal v1
 dcl_tangent v2
@@ -33,6 +36,9 @@ dp3 r7.y, r6, r2
 dp3 r7.z, r6, r0
 mad oT2.xyz, r7, c33, c33     ; packed into [0, 1]
 
-dp3 oD0, r0, r3               ; per-vertex N.L
+dp3 r8, r0, r3                ; per-vertex N.L
+mov oD0, r8                   ; per-vertex diffuse (clamped to [0, 1])
+add r8, r8, r8                ; 2 N.L
+add oD1, r8, r8               ; self-shadow 4 N.L (the colour output clamps it)
 mov oT0, v3
 mov oT1, v3

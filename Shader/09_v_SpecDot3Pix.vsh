@@ -7,6 +7,9 @@ vs_1_1
 ; Outputs: oD0 per-vertex diffuse N.L (plain path), oT0 and oT1 the texture coordinate (colour
 ; map, normal map), oT2 the tangent-space light vector and oT3 the tangent-space half vector,
 ; both packed as 0.5 v + 0.5 for the texcoord instruction.
+; oD1 the self-shadow factor, 4 N.L clamped to [0, 1]: 0 where the surface faces away from the
+; light, 1 from about 15 degrees above its horizon on, so a bumped normal that faces the light
+; lights nothing on the unlit side.
 dcl_position v0
 dcl_normal v1
 dcl_tangent v2
@@ -38,6 +41,9 @@ dp3 r8.y, r6, r2
 dp3 r8.z, r6, r0
 mad oT3.xyz, r8, c33, c33
 
-dp3 oD0, r0, r3               ; per-vertex N.L
+dp3 r9, r0, r3                ; per-vertex N.L
+mov oD0, r9                   ; per-vertex diffuse (clamped to [0, 1])
+add r9, r9, r9                ; 2 N.L
+add oD1, r9, r9               ; self-shadow 4 N.L (the colour output clamps it)
 mov oT0, v3
 mov oT1, v3

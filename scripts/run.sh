@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs one program from the repository root: scripts/run.sh [program]
-# The programs open media/ and Shader/ relative to the current directory.
+# Only the program and what it links are built (scripts/test.sh builds everything). The programs
+# open media/ and Shader/ relative to the current directory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,14 +12,6 @@ for p in "${programs[@]}"; do [ "$p" = "$name" ] && known=1; done
 if [ $known -eq 0 ]; then
     echo "run: unknown program '$name'; choose one of: ${programs[*]}" >&2
     exit 2
-fi
-scripts/setup.sh
-scripts/build.sh build
-exe=""
-[ -d build/demos ] && exe=$(find build/demos -type f -name "$name" -perm -u+x 2>/dev/null | head -n 1)
-if [ -z "$exe" ]; then
-    echo "run: $name is not built yet (no executable named $name under build/demos)" >&2
-    exit 1
 fi
 if [ "$name" = "dulmex62-release" ]; then
     # The Release configuration reads the compiled-shader files that a run of dulmex62 writes.
@@ -31,6 +24,14 @@ if [ "$name" = "dulmex62-release" ]; then
         echo "run: run 'scripts/run.sh dulmex62' first (it writes them), then 'scripts/run.sh dulmex62-release'" >&2
         exit 1
     fi
+fi
+scripts/setup.sh
+scripts/build.sh --target "$name" build
+exe=""
+[ -d build/demos ] && exe=$(find build/demos -type f -name "$name" -perm -u+x 2>/dev/null | head -n 1)
+if [ -z "$exe" ]; then
+    echo "run: $name is not built yet (no executable named $name under build/demos)" >&2
+    exit 1
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     if [ -n "${PLATFORM_EXIT_AFTER_FRAMES:-}" ]; then

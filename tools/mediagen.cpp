@@ -241,13 +241,18 @@ Planet PaintPlanet(int width, int height)
                 c = Mix(lowland, {118, 98, 66}, land * 2.4);
                 c = Mix(c, {150, 146, 140}, (land - 0.45) * 3.0);
                 c = Mix(c, {245, 245, 248}, (land - 0.72) * 5.0);
-                height01 = 0.15 + 0.85 * std::sqrt(land);
+                // The land rises from the sea level with its elevation, so a coast climbs over
+                // as many texels as the elevation takes to grow: the normal map scales height
+                // differences by 10, and a step at the coast would stand as a cliff there.
+                height01 = land;
             }
-            // Polar ice caps, ragged at their edges.
+            // Polar ice caps, ragged at their edges; the ice thickens over three times the
+            // width of its colour's edge, for the same reason.
             const double ice = (absLat - 68.0 + 18.0 * (iceNoise - 0.5)) / 4.0;
             if (ice > 0.0) {
                 c = Mix(c, {236, 242, 248}, ice);
-                if (height01 < 0.3) height01 = 0.3 * std::fmin(ice, 1.0) + height01 * (1.0 - std::fmin(ice, 1.0));
+                const double thickness = std::fmin(ice / 3.0, 1.0);
+                if (height01 < 0.3) height01 = 0.3 * thickness + height01 * (1.0 - thickness);
             }
             const size_t k = (size_t(y) * size_t(width) + size_t(x)) * 3;
             color[k + 0] = Byte(c.r);

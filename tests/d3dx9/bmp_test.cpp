@@ -19,6 +19,8 @@ struct DepthCase {
     std::function<uint32_t(int, int)> expected;  // ARGB the decoder must give
     uint32_t textureFormat;
 };
+// Test listings and failures show the case by its name.
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
 
 uint32_t Expand(uint32_t v, int bits) { return (v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1); }
 

@@ -124,6 +124,7 @@ struct Program {
     uint32_t clear;
     std::vector<const char*> files; // compiled-shader files written, base names
 };
+void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
 const Program kPrograms[] = {
     {"dulmex9", 0x101010, {"09_v_SpecDot3Pix", "09_v_SpecDot314", "06_p_diff", "09_p_SpecDot3", "09_p_SpecDot314"}},

@@ -1,6 +1,7 @@
 // The program's image read back from the device and compared with a CPU evaluation written here:
 // the same textures, the program's sampler states as its description gives them, the vertex
 // values in tangent space interpolated at the pixel, and each pixel shader's lighting.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -48,12 +49,13 @@ Color Shade(const Maps& m, const Varyings& in, bool perPixel, bool ps14)
         return Scale(colour, in.diffuse);
     const Sampler normals{&m.normal, demoref::Point, demoref::Clamp};
     const D3DXVECTOR3 n = demoref::Unpack(demoref::Sample(normals, in.u, in.v));
+    // Both terms fade out with the self-shadow factor; their sum is not saturated before.
     if (!ps14)
-        return Add(Scale(colour, Saturate(Dot(n, in.light))), Power16(Saturate(Dot(n, in.half))));
+        return Scale(Add(Scale(colour, Saturate(Dot(n, in.light))), Power16(Saturate(Dot(n, in.half)))), in.shadow);
     // The power comes from the table in the normal map's alpha.
     const float d = Saturate(Dot(n, demoref::Renormalise(in.light)));
     const float s = Saturate(Dot(n, demoref::Renormalise(in.half)));
-    return Add(Scale(colour, d), demoref::Sample(normals, s, s).a);
+    return Scale(Add(Scale(colour, d), demoref::Sample(normals, s, s).a), in.shadow);
 #elif defined(DEMO_TEST_DULMEX8)
     if (!perPixel)
         return Scale(demoref::Sample({&m.color, demoref::Point, demoref::Wrap}, in.u, in.v), in.diffuse);
@@ -62,14 +64,15 @@ Color Shade(const Maps& m, const Varyings& in, bool perPixel, bool ps14)
     const D3DXVECTOR3 h = ps14 ? demoref::Renormalise(in.half) : in.half;
     const Color table = demoref::Sample({&m.table, demoref::Point, demoref::Clamp}, Dot(n, l), Dot(n, h));
     const Color colour = demoref::Sample({&m.color, demoref::Point, demoref::Wrap}, in.u, in.v);
-    return Mad(colour, table.a, table);
+    return Scale(Mad(colour, table.a, table), in.shadow);
 #elif defined(DEMO_TEST_DULMEX7)
     const Color colour = demoref::Sample({&m.color, demoref::Linear, demoref::Wrap}, in.u, in.v);
     if (!perPixel)
         return Scale(colour, in.diffuse);
     const D3DXVECTOR3 n = demoref::Unpack(demoref::Sample({&m.normal, demoref::Point, demoref::Wrap}, in.u, in.v));
     const D3DXVECTOR3 h = ps14 ? demoref::Renormalise(in.half) : in.half;
-    return Add(Scale(colour, in.diffuse), Power16(Saturate(Dot(n, h))));
+    // Only the bump-mapped highlight fades out with the self-shadow factor.
+    return Add(Scale(colour, in.diffuse), Power16(Saturate(Dot(n, h))) * in.shadow);
 #elif defined(DEMO_TEST_DULMEX61)
     (void)perPixel;
     (void)ps14;
@@ -81,7 +84,7 @@ Color Shade(const Maps& m, const Varyings& in, bool perPixel, bool ps14)
         return Scale(colour, in.diffuse);
     const D3DXVECTOR3 n = demoref::Unpack(demoref::Sample({&m.normal, demoref::Point, demoref::Wrap}, in.u, in.v));
     const D3DXVECTOR3 l = ps14 ? demoref::Renormalise(in.light) : in.light;
-    return Scale(colour, Saturate(Dot(n, l)));
+    return Scale(colour, Saturate(Dot(n, l)) * in.shadow);
 #endif
 }
 
@@ -128,6 +131,23 @@ protected:
         D3DXVec3Normalize(&s.lightDir, &light);
         s.eye = eye;
         return s;
+    }
+
+    // The outward normal of the unit sphere where the ray through pixel (x, y) meets it, in world
+    // space (the eye on the -z axis looking at the origin); false where the ray misses it.
+    bool SurfaceNormal(float x, float y, D3DXVECTOR3& n) const
+    {
+        const float t = std::tan(0.025f);
+        const D3DXVECTOR3 eye(0, 0, app->fEyeDistance);
+        const D3DXVECTOR3 d((2.0f * x / float(width) - 1.0f) * t * float(width) / float(height),
+                            (1.0f - 2.0f * y / float(height)) * t, 1.0f);
+        // |eye + s d| = 1, the nearer root.
+        const float a = Dot(d, d), b = 2.0f * Dot(eye, d), c = Dot(eye, eye) - 1.0f;
+        const float disc = b * b - 4.0f * a * c;
+        if (disc < 0)
+            return false;
+        n = eye + d * ((-b - std::sqrt(disc)) / (2.0f * a));
+        return true;
     }
 
     // The sphere's radius on the screen, from the projection of a unit radius at the eye distance.
@@ -265,6 +285,77 @@ TEST_F(FlatRenderTest, CentreIsLitAndRimIsDark)
         EXPECT_GT(centre, 180.0f) << "0xC0 grey, fully lit";
         EXPECT_LT(rim, 60.0f);
         EXPECT_GT(rim, 5.0f) << "the rim is still the sphere";
+    }
+}
+
+// With the light from the side, as a right drag to the window's left or right edge leaves it, the
+// hemisphere turned away from the light stays dark: a bumped normal that faces the light lights
+// nothing where the surface itself faces away. The lit side keeps its relief: many of its pixels
+// differ from the same lighting with a flat normal map. And with the light behind the eye no pixel
+// in the middle of the disc is much darker than with the flat map, as it would be where a cliff at
+// a coast tilts the normals far away from the light (a dark outline).
+TEST_F(RenderTest, SideLightLeavesTheFarSideDarkAndTheLitSideInRelief)
+{
+    // Largest channel of a pixel more than 11 degrees beyond the terminator (cos 101 = -0.2).
+    constexpr int kDarkSide = 2;
+    // Share of the lit pixels (N.L above 0.5) more than 12 levels away from the flat map's lighting.
+    constexpr float kRelief = 0.02f;
+    // Lowest luminance, against the flat map's, within 25 degrees of the light behind the eye (both
+    // plus 4 levels, so that nearly black pixels do not divide by almost nothing): a normal tilted
+    // by 33 degrees, the steepest of the generated relief, keeps about cos 58 / cos 25.
+    constexpr float kOutline = 0.5f;
+    Maps flat = maps;
+    for (uint32_t& t : flat.normal.texels)
+        t = (t & 0xFF000000u) | 0x008080FFu; // (0, 0, 1), the power table kept
+    const float cx = width * 0.5f, cy = height * 0.5f, r = SphereRadius() * 0.97f;
+    const D3DXVECTOR3 lights[] = {D3DXVECTOR3(1.0f, 0.04f, 1.0f), D3DXVECTOR3(-1.0f, 0.04f, 1.0f), D3DXVECTOR3(0, 0, 1.0f)};
+    const char* const names[] = {"light from the left", "light from the right", "light behind the eye"};
+    for (int i = 0; i < 3; ++i) {
+        const D3DXVECTOR3& light = lights[i];
+        D3DXVECTOR3 towards;
+        D3DXVec3Normalize(&towards, &light);
+        towards = -towards;
+        for (const Path& p : Paths()) {
+            SCOPED_TRACE(std::string(p.name) + ", " + names[i]);
+            const std::vector<uint32_t> image = Render(light, p.perPixel, p.ps14);
+            const demoref::Scene scene = Scene(light);
+            const demoref::Evaluator eval(scene);
+            const bool bumps = DEMO_HAS_PIXEL_SHADERS && p.perPixel;
+            // Where the evaluation is needed (it is the slow part): the lit side, or the middle.
+            const float evaluated = light.x != 0 ? 0.5f : 0.9f;
+            int dark = 0, brightest = 0, lit = 0, relief = 0;
+            float darkest = 1.0f;
+            for (int py = int(cy - r); py <= int(cy + r); ++py)
+                for (int px = int(cx - r); px <= int(cx + r); ++px) {
+                    D3DXVECTOR3 n;
+                    if ((px - cx) * (px - cx) + (py - cy) * (py - cy) > r * r || (py < 110 && px < 380) ||
+                        !SurfaceNormal(float(px), float(py), n))
+                        continue;
+                    const uint32_t got = image[size_t(py) * width + px] & 0xFFFFFF;
+                    const float nl = Dot(n, towards);
+                    if (nl < -0.2f) {
+                        ++dark;
+                        brightest = std::max(brightest, demoref::ChannelDistance(got, 0));
+                    }
+                    Varyings v;
+                    if (!bumps || nl < evaluated || px % 3 || py % 3 || !eval.At(float(px), float(py), v))
+                        continue;
+                    const uint32_t even = demoref::ToPixel(Shade(flat, v, p.perPixel, p.ps14));
+                    ++lit;
+                    relief += demoref::ChannelDistance(got, even) > 12;
+                    darkest = std::min(darkest, (Luminance(got) + 4.0f) / (Luminance(even) + 4.0f));
+                }
+            if (light.x != 0) {
+                EXPECT_GT(dark, 5000);
+                EXPECT_LE(brightest, kDarkSide);
+                if (bumps) {
+                    EXPECT_GT(lit, 5000);
+                    EXPECT_GE(float(relief), kRelief * float(lit)) << relief << " of " << lit;
+                }
+            } else if (bumps) {
+                EXPECT_GE(darkest, kOutline);
+            }
+        }
     }
 }
 

@@ -17,6 +17,7 @@ struct DrawCase {
     float x, y;
     const char* text;
 };
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
 // The programs draw yellow lines with the 12-point font and white ones with the 9-point font.
 const DrawCase kDrawCases[] = {
     {"YellowStatistics", 12, 0xFFFFFF00, 2, 0, "60.00 fps (320x120x32) (D24S8)\nHAL (hw vp): Software"},

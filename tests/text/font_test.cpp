@@ -85,6 +85,7 @@ struct ProgramFont {
     DWORD points;
     int gdiHeight;
 };
+void PrintTo(const ProgramFont& f, std::ostream* os) { *os << f.name; }
 const ProgramFont kProgramFonts[] = {{"Arial12", 12, -16}, {"Arial9", 9, -12}};
 
 } // namespace

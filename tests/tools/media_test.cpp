@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -57,6 +58,34 @@ TEST(Media, BitmapsAre24BitPowerOfTwo)
     }
     EXPECT_GT(zero, 10000);
     EXPECT_GT(raised, 10000);
+}
+
+// The programs compute their normal map from the heights with an amplitude of 10 (central
+// differences, the map wrapping in u): a coast that stepped from the sea to the land within a
+// texel would stand as a cliff whose normals tilt by 37 degrees and more, drawn as a dark outline.
+// The generated relief stays below 35 degrees everywhere, the coasts and the ice included.
+TEST(Media, NormalsOfTheHeightMapTiltByAtMost35Degrees)
+{
+    const mediagen::Planet planet = mediagen::PaintPlanet(mediagen::kMapWidth, mediagen::kMapHeight);
+    const int w = mediagen::kMapWidth, h = mediagen::kMapHeight;
+    ASSERT_EQ(planet.heightBmp.size(), 54u + size_t(w) * size_t(h) * 3u);
+    // Red channel of texel (x, y), rows from the top (the file is bottom-up).
+    auto height = [&](int x, int y) {
+        x = (x + w) % w;
+        y = y < 0 ? 0 : (y >= h ? h - 1 : y);
+        return planet.heightBmp[54 + (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 3 + 2] / 255.0;
+    };
+    double steepest = 0;
+    int atX = 0, atY = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double du = (height(x + 1, y) - height(x - 1, y)) * 0.5 * 10.0;
+            const double dv = (height(x, y + 1) - height(x, y - 1)) * 0.5 * 10.0;
+            const double tilt = std::atan(std::sqrt(du * du + dv * dv)) * 180.0 / 3.14159265358979323846;
+            if (tilt > steepest)
+                steepest = tilt, atX = x, atY = y;
+        }
+    EXPECT_LE(steepest, 35.0) << "at texel (" << atX << ", " << atY << ")";
 }
 
 // Counts, seam and winding of the generated sphere, checked from the text itself.

@@ -139,6 +139,7 @@ VertexOut Transform(const Scene& s, const Vertex& in)
     o.u = in.uv.x;
     o.v = in.uv.y;
     o.diffuse = Saturate(Dot(n, l));
+    o.shadow = Saturate(4.0f * Dot(n, l));
     o.light = D3DXVECTOR3(Dot(l, t), Dot(l, b), Dot(l, n));
     o.half = D3DXVECTOR3(Dot(h, t), Dot(h, b), Dot(h, n));
     return o;
@@ -186,6 +187,7 @@ bool Evaluator::At(float x, float y, Varyings& out) const
         out.u = p0 * a.u + p1 * b.u + p2 * c.u;
         out.v = p0 * a.v + p1 * b.v + p2 * c.v;
         out.diffuse = p0 * a.diffuse + p1 * b.diffuse + p2 * c.diffuse;
+        out.shadow = p0 * a.shadow + p1 * b.shadow + p2 * c.shadow;
         out.light = p0 * a.light + p1 * b.light + p2 * c.light;
         out.half = p0 * a.half + p1 * b.half + p2 * c.half;
     }

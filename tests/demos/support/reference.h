@@ -53,11 +53,13 @@ struct Scene {
 };
 
 // What the vertex stage hands on, interpolated at a pixel: the texture coordinate, the
-// per-vertex diffuse term (saturated at the vertex), and the light and half vectors in tangent
-// space (x along the tangent, y along N x T, z along the normal), not renormalised.
+// per-vertex diffuse term (saturated at the vertex), the self-shadow factor of the bump-mapped
+// paths (four times the diffuse term, saturated at the vertex: zero where the surface faces away
+// from the light), and the light and half vectors in tangent space (x along the tangent, y along
+// N x T, z along the normal), not renormalised.
 struct Varyings {
     float u = 0, v = 0;
-    float diffuse = 0;
+    float diffuse = 0, shadow = 0;
     D3DXVECTOR3 light, half;
 };
 
@@ -70,7 +72,7 @@ public:
 
     struct VertexOut {
         float sx, sy, sz, rhw; // screen position and 1 / w
-        float u, v, diffuse;
+        float u, v, diffuse, shadow;
         D3DXVECTOR3 light, half;
     };
 
