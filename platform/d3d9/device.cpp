@@ -882,16 +882,19 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix)
     return S_OK;
 }
 
+// The product is pMatrix x State: the new matrix applies before the current one, as a child's
+// transformation does in a hierarchy.
 HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)
 {
     int slot = TransformSlot(State);
     if (slot < 0 || !pMatrix)
         return D3DERR_INVALIDCALL;
-    D3DMATRIX a = TARGET_STATE.transforms[slot], r;
+    const D3DMATRIX& a = *pMatrix;
+    const D3DMATRIX b = TARGET_STATE.transforms[slot];
+    D3DMATRIX r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * pMatrix->m[0][j] + a.m[i][1] * pMatrix->m[1][j] + a.m[i][2] * pMatrix->m[2][j] +
-                        a.m[i][3] * pMatrix->m[3][j];
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
     return SetTransform(State, &r);
 }
 

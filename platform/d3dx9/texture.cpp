@@ -47,16 +47,37 @@ bool HasAlpha(D3DFORMAT f)
            f == D3DFMT_A8L8 || f == D3DFMT_A8B8G8R8 || f == D3DFMT_A2R10G10B10 || f == D3DFMT_A2B10G10R10;
 }
 
+// The closest format to one the device refuses that keeps its channels: 32 bits, with alpha or not.
+D3DFORMAT Fallback(D3DFORMAT f) { return HasAlpha(f) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8; }
+
+// The format itself when the device makes textures of it with this usage, else its fallback when the
+// device makes those; otherwise the format itself, for the creation to refuse.
+D3DFORMAT SupportedFormat(IDirect3DDevice9* device, D3DFORMAT format, DWORD usage)
+{
+    IDirect3D9* d3d = nullptr;
+    if (FAILED(device->GetDirect3D(&d3d))) return format;
+    D3DDEVICE_CREATION_PARAMETERS cp;
+    D3DDISPLAYMODE mode;
+    D3DFORMAT result = format;
+    if (SUCCEEDED(device->GetCreationParameters(&cp)) && SUCCEEDED(device->GetDisplayMode(0, &mode))) {
+        const DWORD checked = usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC);
+        const auto supported = [&](D3DFORMAT f) {
+            return SUCCEEDED(
+                d3d->CheckDeviceFormat(cp.AdapterOrdinal, cp.DeviceType, mode.Format, checked, D3DRTYPE_TEXTURE, f));
+        };
+        if (!supported(format) && supported(Fallback(format))) result = Fallback(format);
+    }
+    d3d->Release();
+    return result;
+}
+
 // Creates the texture; a format the device refuses falls back to A8R8G8B8 or X8R8G8B8 when allowed.
 HRESULT MakeTexture(IDirect3DDevice9* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format,
                     D3DPOOL pool, bool fallback, IDirect3DTexture9** out)
 {
     HRESULT hr = device->CreateTexture(w, h, levels, usage, format, pool, out, nullptr);
-    if (FAILED(hr) && fallback && format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8 && hr != E_OUTOFMEMORY &&
-        hr != D3DERR_OUTOFVIDEOMEMORY) {
-        const D3DFORMAT other = HasAlpha(format) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-        hr = device->CreateTexture(w, h, levels, usage, other, pool, out, nullptr);
-    }
+    if (FAILED(hr) && fallback && format != Fallback(format) && hr != E_OUTOFMEMORY && hr != D3DERR_OUTOFVIDEOMEMORY)
+        hr = device->CreateTexture(w, h, levels, usage, Fallback(format), pool, out, nullptr);
     return hr;
 }
 
@@ -243,7 +264,10 @@ HRESULT WINAPI D3DXCheckTextureRequirements(LPDIRECT3DDEVICE9 pDevice, UINT* pWi
     if (pWidth) *pWidth = w;
     if (pHeight) *pHeight = h;
     if (pNumMipLevels) *pNumMipLevels = levels;
-    if (pFormat && (*pFormat == D3DFMT_UNKNOWN || *pFormat == D3DFORMAT(D3DX_DEFAULT))) *pFormat = D3DFMT_A8R8G8B8;
+    if (pFormat) {
+        if (*pFormat == D3DFMT_UNKNOWN || *pFormat == D3DFORMAT(D3DX_DEFAULT)) *pFormat = D3DFMT_A8R8G8B8;
+        *pFormat = SupportedFormat(pDevice, *pFormat, Usage);
+    }
     return S_OK;
 }
 

@@ -60,7 +60,8 @@ typedef VOID(WINAPI* LPD3DXFILL2D)(D3DXVECTOR4* pOut, const D3DXVECTOR2* pTexCoo
 
 // Width and Height 0 or D3DX_DEFAULT: 256 (or the other one when only one is given); rounded up to
 // powers of two when the device needs them, limited to its maximum size. MipLevels 0 or D3DX_DEFAULT:
-// the full chain down to 1 x 1. Format D3DFMT_UNKNOWN: D3DFMT_A8R8G8B8.
+// the full chain down to 1 x 1. Format D3DFMT_UNKNOWN: D3DFMT_A8R8G8B8; a format the device cannot
+// texture from: D3DFMT_A8R8G8B8 or D3DFMT_X8R8G8B8, as it has alpha or not.
 HRESULT WINAPI D3DXCheckTextureRequirements(LPDIRECT3DDEVICE9 pDevice, UINT* pWidth, UINT* pHeight,
                                             UINT* pNumMipLevels, DWORD Usage, D3DFORMAT* pFormat, D3DPOOL Pool);
 HRESULT WINAPI D3DXCreateTexture(LPDIRECT3DDEVICE9 pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,

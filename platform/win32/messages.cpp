@@ -21,6 +21,8 @@ struct Queue {
     bool pumping = false;
     DWORD lastTime = 0;
     POINT lastPos{0, 0};
+    // The QS_ kinds of the messages posted since the last GetQueueStatus, GetMessageA or PeekMessageA.
+    UINT added = 0;
     bool recording = false;
     std::vector<RecordedMessage> recorded;
 
@@ -56,9 +58,19 @@ MSG MakeMsg(HWND h, UINT m, WPARAM w, LPARAM l)
     return msg;
 }
 
+// The GetQueueStatus kind of a posted message.
+UINT StatusOf(UINT message)
+{
+    if (message >= WM_KEYFIRST && message <= WM_KEYLAST) return QS_KEY;
+    if (message == WM_MOUSEMOVE) return QS_MOUSEMOVE;
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) return QS_MOUSEBUTTON;
+    return QS_POSTMESSAGE;
+}
+
 void Post(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     Queue& q = Q();
+    q.added |= StatusOf(m);
     // Mouse moves are coalesced: only the latest position waits in the queue.
     if (m == WM_MOUSEMOVE && !q.posted.empty() && q.posted.back().message == WM_MOUSEMOVE && q.posted.back().hwnd == h) {
         q.posted.back() = MakeMsg(h, m, w, l);
@@ -284,6 +296,7 @@ void HandleEvent(const BackendEvent& e)
 bool Retrieve(LPMSG out, HWND filter, UINT lo, UINT hi, bool remove)
 {
     Queue& q = Q();
+    q.added = 0;
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!Matches(*it, filter, lo, hi)) continue;
         *out = *it;
@@ -354,6 +367,7 @@ void ResetMessageQueue()
     q.posted.clear();
     q.quitPosted = false;
     q.quitCode = 0;
+    q.added = 0;
     q.pending.clear();
     q.recorded.clear();
     q.recording = false;
@@ -520,21 +534,17 @@ LRESULT DispatchMessageA(const MSG* lpMsg)
 DWORD GetMessageTime() { return Q().lastTime; }
 DWORD GetMessagePos() { return (DWORD)MAKELONG((WORD)(short)Q().lastPos.x, (WORD)(short)Q().lastPos.y); }
 
+// The high word holds the kinds of message in the queue, the low word those of them posted since
+// the last GetQueueStatus, GetMessageA or PeekMessageA.
 DWORD GetQueueStatus(UINT flags)
 {
     PumpEventsNow();
-    DWORD status = 0;
-    for (const MSG& m : Q().posted) {
-        if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
-            status |= QS_KEY;
-        else if (m.message == WM_MOUSEMOVE)
-            status |= QS_MOUSEMOVE;
-        else if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST)
-            status |= QS_MOUSEBUTTON;
-        else
-            status |= QS_POSTMESSAGE;
-    }
-    return status & flags;
+    Queue& q = Q();
+    UINT waiting = 0;
+    for (const MSG& m : q.posted) waiting |= StatusOf(m.message);
+    const UINT added = waiting & q.added;
+    q.added = 0;
+    return MAKELONG(added & flags, waiting & flags);
 }
 
 LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)

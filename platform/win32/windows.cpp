@@ -448,7 +448,7 @@ BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE)
     }
     for (HWND h : AllWindows())
         if (FindWindowRecord(h)->cls == c) {
-            SetLastError(1412); // ERROR_CLASS_HAS_WINDOWS
+            SetLastError(ERROR_CLASS_HAS_WINDOWS);
             return FALSE;
         }
     c->registered = false;

@@ -2,6 +2,7 @@
 
 #include "testing/gdi_testing.h"
 #include "dib_info.h"
+#include "memory_dc_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +12,7 @@
 
 namespace {
 
-class Bitmaps : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        baseline = gdi_testing::LiveGdiObjects();
-        dc = CreateCompatibleDC(nullptr);
-        ASSERT_NE(dc, nullptr);
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(DeleteDC(dc));
-        EXPECT_EQ(gdi_testing::LiveGdiObjects(), baseline) << "every object is freed";
-    }
-    size_t baseline = 0;
-    HDC dc = nullptr;
-};
+using Bitmaps = MemoryDCTest;
 
 TEST_F(Bitmaps, DibSectionsInBothRowOrders)
 {
