@@ -22,6 +22,11 @@ void AppendBounded(char* dst, size_t capacity, const char* src)
     dst[used + n] = 0;
 }
 
+bool RendererClosed(const CD3DApplication* app)
+{
+    return app->pDirect3D == NULL || (app->hWnd != NULL && !IsWindow(app->hWnd));
+}
+
 } // namespace shell
 
 CD3DApplication::CD3DApplication()
@@ -73,16 +78,26 @@ HRESULT CD3DApplication::Create(HINSTANCE hInstance)
         return ShowErrorMessage(ErrDirect3DInit, ActionExit);
 
     // Every later failure releases the Direct3D object before its message box.
-    auto fail = [this](HRESULT code) {
+    auto release = [this] {
         if (pDirect3D) {
             pDirect3D->Release();
             pDirect3D = NULL;
         }
+    };
+    auto fail = [this, &release](HRESULT code) {
+        release();
         return ShowErrorMessage(code, ActionExit);
     };
 
     if (FAILED(hr = EnumerateDevices()))
         return fail(hr);
+
+    // A window made before start-up was closed while enumeration's warning was open: nothing
+    // failed, and start-up ends here.
+    if (shell::RendererClosed(this)) {
+        release();
+        return E_ABORT;
+    }
 
     if (hWnd == NULL) {
         WNDCLASSA wndClass = {0,

@@ -172,6 +172,10 @@ HRESULT CD3DApplication::CreateRenderDevice()
 
     ShowErrorMessage(hr, ActionSwitchToReference);
 
+    // The window was closed while the warning was open: no reference device for it.
+    if (shell::RendererClosed(this))
+        return hr;
+
     dwChosenAdapter = 0;
     AdapterEntry* pAdapter0 = &adapterTable[0];
     for (UINT i = 0; i < pAdapter0->dwDeviceCount; i++) {

@@ -21,6 +21,11 @@ void SetBackBuffer(D3DPRESENT_PARAMETERS* pParams, BOOL bWindowed, const RECT& r
 // device as it now is; the clock stays frozen at the same application time.
 void StepStoppedSceneOnce(CD3DApplication* app);
 
+// True once the application has been closed under its caller: a message box or the device dialog
+// runs a modal loop that dispatches the window's messages, and a WM_CLOSE among them releases the
+// Direct3D object and the device and destroys the window. The caller then stops and uses neither.
+bool RendererClosed(const CD3DApplication* app);
+
 // Appends src to the text in dst (capacity bytes with the terminator), cutting what does not fit.
 void AppendBounded(char* dst, size_t capacity, const char* src);
 

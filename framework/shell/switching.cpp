@@ -97,6 +97,12 @@ HRESULT CD3DApplication::SelectDeviceFromDialog()
     // Cancelled, OK without a change, or no dialog template: nothing changes.
     INT_PTR r = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCE(ResDeviceDialog), hWnd, DeviceDialogProc,
                                 (LPARAM)this);
+
+    // The window was closed while the dialog was open: the device is gone with it, and the
+    // application stays as the close left it.
+    if (shell::RendererClosed(this))
+        return E_FAIL;
+
     if (r != IDOK)
         return S_OK;
 

@@ -113,6 +113,9 @@ D3DXMATRIX CubeFaceViewMatrix(DWORD face)
 D3DXQUATERNION CursorToRotation(HWND hWnd, float radius)
 {
     const D3DXQUATERNION qIdentity(0.0f, 0.0f, 0.0f, 1.0f);
+    // A ball without a positive radius has no point under the cursor to turn from.
+    if (!(radius > 0.0f))
+        return qIdentity;
     POINT pt;
     RECT rc;
     if (!GetCursorPos(&pt) || !GetClientRect(hWnd, &rc) || !ScreenToClient(hWnd, &pt))

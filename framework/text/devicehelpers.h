@@ -16,7 +16,7 @@ D3DXMATRIX CubeFaceViewMatrix(DWORD face);
 
 // The rotation from the point of a ball of the given radius under the cursor (the client area of
 // hWnd spanning -1 to 1 both ways) to the ball's front point (0, 0, radius). The identity when the
-// cursor or a non-empty client area cannot be had.
+// radius is not positive, or when the cursor or a non-empty client area cannot be had.
 D3DXQUATERNION CursorToRotation(HWND hWnd, float radius);
 
 // The name of a surface format as static text: "D3DFMT_..." with the prefix, the rest without;

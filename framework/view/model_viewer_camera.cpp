@@ -129,10 +129,9 @@ void CModelViewerCamera::Update(float fElapsedTime)
 
     D3DXMatrixLookAtLH(&matView, &vEye, &vLookAt, &vWorldUp);
 
-    // With a distance of 0 the view has no inverse; its rotation is then taken as the identity.
+    // With the eye on the look-at point (a distance of 0) the view has no axes and no inverse.
     D3DXMATRIX mInvView;
-    D3DXMatrixIdentity(&mInvView);
-    D3DXMatrixInverse(&mInvView, nullptr, &matView);
+    const bool bViewHasAxes = D3DXMatrixInverse(&mInvView, nullptr, &matView) != nullptr;
     mInvView._41 = 0.0f;
     mInvView._42 = 0.0f;
     mInvView._43 = 0.0f;
@@ -142,9 +141,13 @@ void CModelViewerCamera::Update(float fElapsedTime)
     D3DXMatrixInverse(&mModelLastRotInv, nullptr, &matPrevModelRotation);
     const D3DXMATRIX mModelRot = *modelArcBall.GetRotationMatrix();
 
-    // The model arcball's turn since the previous update, about axes fixed to the view.
-    matModelRotation *= ((matView * mModelLastRotInv) * mModelRot) * mInvView;
-    Orthonormalize(&matModelRotation);
+    // The model arcball's turn since the previous update, about axes fixed to the view. Without
+    // view axes the product would wipe out the accumulated rotation for good, so the model keeps
+    // its rotation and that turn is let go.
+    if (bViewHasAxes) {
+        matModelRotation *= ((matView * mModelLastRotInv) * mModelRot) * mInvView;
+        Orthonormalize(&matModelRotation);
+    }
 
     matPrevModelRotation = mModelRot;
 

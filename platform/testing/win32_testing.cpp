@@ -21,6 +21,19 @@ std::vector<MessageRecord>& MessageRecords()
     return *r;
 }
 
+std::vector<MessageRecord>& DefaultRecords()
+{
+    static auto* r = new std::vector<MessageRecord>;
+    return *r;
+}
+
+const std::vector<MessageRecord>& Copy(const std::vector<RecordedMessage>& from, std::vector<MessageRecord>& out)
+{
+    out.clear();
+    for (const RecordedMessage& m : from) out.push_back({m.hwnd, m.message, m.wParam, m.lParam});
+    return out;
+}
+
 void Queue(BackendEvent::Type type, HWND hwnd, int x = 0, int y = 0)
 {
     BackendEvent e;
@@ -48,6 +61,8 @@ void Reset()
     ClearDebugOutputText();
     BoxRecords().clear();
     MessageRecords().clear();
+    RecordedDefaults().clear();
+    DefaultRecords().clear();
 }
 
 bool IsHeadless() { return win32::IsHeadless(); }
@@ -130,15 +145,14 @@ KeyTableEntry KeyTableAt(int i)
 
 void RecordMessages(bool on) { SetRecording(on); }
 
-const std::vector<MessageRecord>& RecordedMessages()
-{
-    auto& out = MessageRecords();
-    out.clear();
-    for (const RecordedMessage& m : Recorded()) out.push_back({m.hwnd, m.message, m.wParam, m.lParam});
-    return out;
-}
+const std::vector<MessageRecord>& RecordedMessages() { return Copy(Recorded(), MessageRecords()); }
+const std::vector<MessageRecord>& DefaultHandledMessages() { return Copy(RecordedDefaults(), DefaultRecords()); }
 
-void ClearRecordedMessages() { Recorded().clear(); }
+void ClearRecordedMessages()
+{
+    Recorded().clear();
+    RecordedDefaults().clear();
+}
 
 std::string MessageName(UINT message)
 {

@@ -83,6 +83,10 @@ struct MessageRecord {
 };
 void RecordMessages(bool on);
 const std::vector<MessageRecord>& RecordedMessages();
+// The messages that reached DefWindowProcA while recording was on, in order: those a window
+// procedure passed on to the default handling.
+const std::vector<MessageRecord>& DefaultHandledMessages();
+// Forgets both records.
 void ClearRecordedMessages();
 // The name of a message number ("WM_SIZE"), or its number in hex.
 std::string MessageName(UINT message);

@@ -118,6 +118,8 @@ struct RecordedMessage {
 };
 std::vector<RecordedMessage>& Recorded();
 bool RecordingOn();
+// The messages DefWindowProcA received while recording was on (defwindowproc.cpp).
+std::vector<RecordedMessage>& RecordedDefaults();
 
 // ---- Cursors (cursors.cpp) -------------------------------------------------------------------
 void ResetCursorState();

@@ -26,6 +26,20 @@ protected:
             DispatchMessageA(&msg);
         }
     }
+    // Sends the message with the default handling recorded; true when it reached DefWindowProcA.
+    bool SentToDefault(UINT msg, WPARAM w, LPARAM l = 0, LRESULT* result = nullptr)
+    {
+        win32::testing::ClearRecordedMessages();
+        win32::testing::RecordMessages(true);
+        LRESULT r = Send(msg, w, l);
+        win32::testing::RecordMessages(false);
+        if (result)
+            *result = r;
+        for (const auto& m : win32::testing::DefaultHandledMessages())
+            if (m.hwnd == app->hWnd && m.message == msg && m.wParam == w)
+                return true;
+        return false;
+    }
 };
 
 TEST_F(MessagesTest, SizeFollowsTheWindowsVisibility)
@@ -93,7 +107,7 @@ TEST_F(MessagesTest, EscapeQuitsAndOtherKeysDoNot)
     Send(WM_KEYDOWN, 'W', 0);
     Send(WM_KEYDOWN, VK_F2, 0);
     EXPECT_FALSE(QuitPosted());
-    Send(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(SentToDefault(WM_KEYDOWN, VK_ESCAPE)) << "Escape still gets the default handling";
     EXPECT_TRUE(QuitPosted());
     EXPECT_TRUE(IsWindow(app->hWnd));
 }
@@ -130,7 +144,7 @@ TEST_F(MessagesTest, MenuLoopPauses)
     EXPECT_EQ(g_nPauseCount, 0);
 }
 
-TEST_F(MessagesTest, PaintShowsTheLastFrameAgainOnlyWhileNotReady)
+TEST_F(MessagesTest, PaintShowsTheLastFrameAgainOnlyWhileNotReadyAndWindowed)
 {
     ASSERT_EQ(CreateApp(), S_OK);
     ASSERT_EQ(app->RenderFrame(), S_OK);
@@ -141,6 +155,32 @@ TEST_F(MessagesTest, PaintShowsTheLastFrameAgainOnlyWhileNotReady)
     Send(WM_PAINT);
     EXPECT_EQ(d3d9testing::GetDrawCounters(app->pDevice).presents, presents + 1);
     app->Pause(FALSE);
+
+    // In full screen the device owns the display: no present from WM_PAINT, paused or not.
+    ASSERT_EQ(app->ToggleWindowedMode(), S_OK);
+    ASSERT_EQ(app->RenderFrame(), S_OK);
+    presents = d3d9testing::GetDrawCounters(app->pDevice).presents;
+    app->Pause(TRUE);
+    Send(WM_PAINT);
+    app->Pause(FALSE);
+    Send(WM_PAINT);
+    EXPECT_EQ(d3d9testing::GetDrawCounters(app->pDevice).presents, presents);
+}
+
+TEST_F(MessagesTest, FullScreenRefusesExactlyTheListedSystemCommands)
+{
+    ASSERT_EQ(CreateApp(), S_OK);
+    ASSERT_EQ(app->ToggleWindowedMode(), S_OK);
+    LRESULT r = -1;
+    for (WPARAM sc : {SC_MOVE, SC_SIZE, SC_MAXIMIZE, SC_KEYMENU, SC_MONITORPOWER}) {
+        EXPECT_FALSE(SentToDefault(WM_SYSCOMMAND, sc, 0, &r)) << std::hex << sc;
+        EXPECT_EQ(r, 1) << std::hex << sc;
+    }
+    // Codes that only share the upper bits of a listed one: the caption drag (SC_MOVE | HTCAPTION),
+    // sizing from an edge, the caption's double click. They go to the default handling.
+    for (WPARAM sc : {WPARAM(0xF012), WPARAM(SC_SIZE | 1), WPARAM(SC_SIZE | 8), WPARAM(SC_MAXIMIZE | 2)})
+        EXPECT_TRUE(SentToDefault(WM_SYSCOMMAND, sc)) << std::hex << sc;
+    EXPECT_TRUE(IsZoomed(app->hWnd)) << "the default handling maximised on the double click";
 }
 
 TEST_F(MessagesTest, MouseMoveMovesTheDeviceCursor)
@@ -293,9 +333,21 @@ TEST_F(MessagesTest, MoveOrSameSizeDragResetsNothing)
     GetWindowRect(app->hWnd, &rc);
     EXPECT_TRUE(EqualRect(&rc, &app->rcWindow));
 
-    win32::testing::InjectResize(app->hWnd, app->rcClient.right, app->rcClient.bottom);
-    Dispatch();
+    // One size drag out and back to the old size: the client area changes twice during the drag
+    // and ends as it began.
+    const RECT client = app->rcClient;
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    Send(WM_ENTERSIZEMOVE);
+    SetWindowPos(app->hWnd, NULL, 0, 0, w + 60, h + 40, SWP_NOMOVE | SWP_NOZORDER);
+    RECT during;
+    GetClientRect(app->hWnd, &during);
+    ASSERT_NE(during.right, client.right) << "the drag went out";
+    SetWindowPos(app->hWnd, NULL, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
+    Send(WM_EXITSIZEMOVE);
     EXPECT_TRUE(app->calls.empty());
+    EXPECT_TRUE(EqualRect(&client, &app->rcClient));
+    EXPECT_EQ(app->presentParams.BackBufferWidth, UINT(client.right - client.left));
+    EXPECT_TRUE(app->bReady);
 }
 
 TEST_F(MessagesTest, DragTakesNoApplicationTime)

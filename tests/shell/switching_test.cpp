@@ -30,25 +30,10 @@ protected:
         return a.deviceTable[a.dwChosenDevice];
     }
 
-    // The device dialog's controls, as the template 144 must provide them.
-    static void InstallDialogTemplate()
-    {
-        using win32::testing::DialogControl;
-        win32::testing::SetDialogTemplate(ResDeviceDialog, "Change device",
-                                          {{CtlAdapterList, win32::testing::ControlComboBox, ""},
-                                           {CtlDeviceList, win32::testing::ControlComboBox, ""},
-                                           {CtlModeList, win32::testing::ControlComboBox, ""},
-                                           {CtlMultiSampleList, win32::testing::ControlComboBox, ""},
-                                           {CtlWindowedButton, win32::testing::ControlRadioButton, "Windowed"},
-                                           {CtlFullscreenButton, win32::testing::ControlRadioButton, "Full screen"},
-                                           {IDOK, win32::testing::ControlButton, "OK"},
-                                           {IDCANCEL, win32::testing::ControlButton, "Cancel"}});
-    }
-
     // Runs the dialog procedure over the application's table, driven by script.
     INT_PTR RunDialog(std::function<void(HWND)> script)
     {
-        InstallDialogTemplate();
+        InstallDeviceDialogTemplate();
         win32::testing::SetDialogScript(script);
         return DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCE(ResDeviceDialog), app->hWnd,
                                CD3DApplication::DeviceDialogProc, (LPARAM)app.get());
@@ -205,7 +190,7 @@ TEST_F(SwitchingTest, FallBackWhoseCreationFailsEndsTheProgram)
 TEST_F(SwitchingTest, DialogPickingFullScreenRebuildsTheDeviceInThePickedMode)
 {
     ASSERT_EQ(CreateApp(), S_OK);
-    InstallDialogTemplate();
+    InstallDeviceDialogTemplate();
     const DeviceEntry& d = ChosenDevice();
     int mode800 = -1;
     for (UINT i = 0; i < d.dwModeCount; i++)
@@ -235,10 +220,56 @@ TEST_F(SwitchingTest, DialogPickingFullScreenRebuildsTheDeviceInThePickedMode)
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(SwitchingTest, DialogRebuildCreatesTheDeviceWithThePickedMultisampleType)
+{
+    AdapterDescription a = DefaultAdapter();
+    a.hal.multiSampleTypes = {{D3DFMT_X8R8G8B8, D3DMULTISAMPLE_2_SAMPLES}, {D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES}};
+    d3d9testing::SetAdapters({a});
+    ASSERT_EQ(CreateApp(), S_OK);
+    ASSERT_EQ(app->presentParams.MultiSampleType, D3DMULTISAMPLE_NONE);
+    InstallDeviceDialogTemplate();
+    win32::testing::SetDialogScript([](HWND hDlg) {
+        ASSERT_EQ(ComboItems(hDlg, CtlMultiSampleList),
+                  (std::vector<std::string>{"none", "2 samples", "4 samples"}));
+        SelectComboItem(hDlg, CtlMultiSampleList, 2);
+        ClickButton(hDlg, IDOK);
+    });
+    // The software device renders one sample per pixel and refuses a multisampled back buffer, so
+    // the rebuilt hardware device fails: its warning box opens while presentParams still holds what
+    // CreateDevice was given, and the reference device (its entry keeps none) follows.
+    struct Attempt {
+        D3DDEVTYPE deviceType;
+        D3DMULTISAMPLE_TYPE multiSample;
+        DWORD quality;
+        BOOL windowed;
+    };
+    std::vector<Attempt> failed;
+    win32::testing::SetMessageBoxHandler([&](const win32::testing::MessageBoxRecord&) {
+        failed.push_back({ChosenDevice().deviceType, app->presentParams.MultiSampleType,
+                          app->presentParams.MultiSampleQuality, app->presentParams.Windowed});
+        return IDOK;
+    });
+    app->ClearCalls();
+    EXPECT_EQ(Send(WM_COMMAND, CmdChangeDevice), 0);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].deviceType, D3DDEVTYPE_HAL);
+    EXPECT_EQ(failed[0].multiSample, D3DMULTISAMPLE_4_SAMPLES);
+    EXPECT_EQ(failed[0].quality, 0u);
+    EXPECT_TRUE(failed[0].windowed);
+    EXPECT_EQ(Boxes()[0].type, UINT(MB_ICONWARNING));
+    AdapterEntry& adapter = app->adapterTable[0];
+    EXPECT_EQ(adapter.deviceTable[0].multiSampleType, D3DMULTISAMPLE_4_SAMPLES) << "the choice stays in the table";
+    EXPECT_EQ(app->deviceCaps.DeviceType, D3DDEVTYPE_REF);
+    EXPECT_EQ(app->presentParams.MultiSampleType, ChosenDevice().multiSampleType);
+    EXPECT_EQ(app->calls, (std::vector<std::string>{"ReleaseVolatileResources", "ReleaseDeviceResources",
+                                                    "CreateDeviceResources", "PrepareDeviceState"}));
+    EXPECT_TRUE(app->bReady);
+}
+
 TEST_F(SwitchingTest, DialogOkWithoutAChangeIsACancel)
 {
     ASSERT_EQ(CreateApp(), S_OK);
-    InstallDialogTemplate();
+    InstallDeviceDialogTemplate();
     win32::testing::SetDialogScript([](HWND hDlg) {
         // Changing a list and going back is no change.
         ClickButton(hDlg, CtlFullscreenButton);
@@ -258,7 +289,7 @@ TEST_F(SwitchingTest, DialogOpenedInFullScreenSwitchesToWindowedFirst)
     ASSERT_EQ(app->ToggleWindowedMode(), S_OK);
     ASSERT_FALSE(app->bWindowed);
     bool windowedInside = false;
-    InstallDialogTemplate();
+    InstallDeviceDialogTemplate();
     win32::testing::SetDialogScript([&](HWND hDlg) {
         windowedInside = app->bWindowed && Checked(hDlg, CtlWindowedButton);
         ClickButton(hDlg, IDCANCEL);
@@ -287,7 +318,7 @@ TEST_F(SwitchingTest, DialogRebuildWithTimeStoppedDrawsTheStoppedSceneOnce)
     Send(WM_COMMAND, CmdToggleTime);
     ASSERT_EQ(app->RenderFrame(), S_OK);
     float frozen = FrameTimer(TimerSceneTime);
-    InstallDialogTemplate();
+    InstallDeviceDialogTemplate();
     win32::testing::SetDialogScript([](HWND hDlg) {
         SelectComboItem(hDlg, CtlDeviceList, 1); // the reference device
         ClickButton(hDlg, IDOK);
@@ -308,7 +339,7 @@ TEST_F(SwitchingTest, DialogRebuildWithLeakedReferencesEndsThePausedProgram)
 {
     app->leakTexture = true;
     ASSERT_EQ(CreateApp(), S_OK);
-    InstallDialogTemplate();
+    InstallDeviceDialogTemplate();
     win32::testing::SetDialogScript([](HWND hDlg) {
         SelectComboItem(hDlg, CtlDeviceList, 1);
         ClickButton(hDlg, IDOK);
@@ -326,7 +357,7 @@ TEST_F(SwitchingTest, DialogRebuildWhoseCreationFailsEndsTheProgram)
     a.ref.createDeviceResult = E_OUTOFMEMORY;
     d3d9testing::SetAdapters({a});
     ASSERT_EQ(CreateApp(), S_OK);
-    InstallDialogTemplate();
+    InstallDeviceDialogTemplate();
     win32::testing::SetDialogScript([](HWND hDlg) {
         SelectComboItem(hDlg, CtlDeviceList, 1);
         ClickButton(hDlg, IDOK);

@@ -211,6 +211,21 @@ protected:
     const std::vector<win32::testing::MessageBoxRecord>& Boxes() { return win32::testing::MessageBoxes(); }
 };
 
+// The device dialog's controls, as the template 144 must provide them (the programs carry none).
+inline void InstallDeviceDialogTemplate()
+{
+    using namespace win32::testing;
+    SetDialogTemplate(ResDeviceDialog, "Change device",
+                      {{CtlAdapterList, ControlComboBox, ""},
+                       {CtlDeviceList, ControlComboBox, ""},
+                       {CtlModeList, ControlComboBox, ""},
+                       {CtlMultiSampleList, ControlComboBox, ""},
+                       {CtlWindowedButton, ControlRadioButton, "Windowed"},
+                       {CtlFullscreenButton, ControlRadioButton, "Full screen"},
+                       {IDOK, ControlButton, "OK"},
+                       {IDCANCEL, ControlButton, "Cancel"}});
+}
+
 // The default adapter with its device types' formats and caps, for tests to change.
 inline d3d9testing::AdapterDescription DefaultAdapter() { return d3d9testing::DefaultAdapters()[0]; }
 

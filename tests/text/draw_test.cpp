@@ -351,6 +351,53 @@ TEST_F(TextDrawTest, CentringUsesTheViewportSizeAndTheFirstLine)
     ExpectMatches(vpx, vref);
 }
 
+TEST_F(TextDrawTest, PositionsAreMeasuredFromTheRenderTargetsOriginNotTheViewports)
+{
+    // Centring takes the viewport's size only, and viewport coordinates map from the render
+    // target's origin: with the viewport at (40, 16) the text lands where it would with the
+    // viewport at (0, 0), which here is still inside the viewport (drawing is clipped to it).
+    std::unique_ptr<CTextureFont> font;
+    Make(font, 9);
+    const int m = int(font->dwGlyphMargin);
+    const int lineH = CellOf(*font, ' ').height;
+    const auto atlas = ReadAtlas(*font);
+    const char* text = "Centred\nline";
+    int firstLine = 0;
+    for (const char* p = "Centred"; *p; ++p) firstLine += CellOf(*font, *p).width - 2 * m;
+
+    // Sizes that put the centred pen on whole pixels, 60 and 30 from the target's origin.
+    const int penX = 60, penY = 30;
+    D3DVIEWPORT9 vp{40, 16, DWORD(firstLine + 2 * penX), DWORD(lineH + 2 * penY), 0.0f, 1.0f};
+    ASSERT_LE(vp.X + vp.Width, width);
+    ASSERT_LE(vp.Y + vp.Height, height);
+    ASSERT_GE(penX, int(vp.X));
+    ASSERT_GE(penY, int(vp.Y));
+    Clear();   // the whole target: later clears cover only the viewport
+    ASSERT_EQ(dev->SetViewport(&vp), S_OK);
+    const auto px = Drawn([&] { font->DrawScreenText(7, 9, 0xFFFFFFFF, text, DrawCenterX | DrawCenterY); });
+    Reference ref(int(width), int(height), kClear);
+    ref.Stamp(*font, atlas, penX, penY, 0xFFFFFFFF, text);
+    ExpectMatches(px, ref);
+
+    const float ys = float(lineH) / float(vp.Height);
+    const auto vpx = Drawn([&] {
+        font->DrawViewportText(0.3f, 0.7f, 0.9f, ys, ys, 0xFFFFFFFF, text, DrawCenterX | DrawCenterY);
+    });
+    Reference vref(int(width), int(height), kClear);
+    vref.Stamp(*font, atlas, penX, penY, 0xFFFFFFFF, text, 1, 1, float(vp.Height) * ys);
+    ExpectMatches(vpx, vref);
+
+    // Without centring, (0, 0) is half the viewport's size from the target's origin.
+    D3DVIEWPORT9 half{40, 16, 160, 80, 0.0f, 1.0f};
+    Clear();
+    ASSERT_EQ(dev->SetViewport(&half), S_OK);
+    const float hs = float(lineH) / float(half.Height);
+    const auto hpx = Drawn([&] { font->DrawViewportText(0, 0, 0.5f, hs, hs, 0xFFFFFFFF, "Vp\ntext"); });
+    Reference href(int(width), int(height), kClear);
+    href.Stamp(*font, atlas, 80, 40, 0xFFFFFFFF, "Vp\ntext", 1, 1, float(half.Height) * hs);
+    ExpectMatches(hpx, href);
+}
+
 TEST_F(TextDrawTest, ControlBytesAndHighBytesDrawNothingAndDoNotAdvance)
 {
     std::unique_ptr<CTextureFont> font;

@@ -191,3 +191,16 @@ TEST_F(CursorToRotationTest, OutsideTheSphereTheHyperbolicSheet)
     const D3DXQUATERNION far = CursorToRotation(hwnd, 0.1f);
     EXPECT_NEAR(Angle(far), D3DX_PI, 1e-4);
 }
+
+TEST_F(CursorToRotationTest, IdentityForARadiusThatIsNotPositive)
+{
+    // Off the centre, where a ball of any positive radius would turn.
+    CursorAtClient(150, 20);
+    const D3DXQUATERNION turned = CursorToRotation(hwnd, 1.0f);
+    ASSERT_GT(Angle(turned), 0.1f);
+    for (float radius : {0.0f, -0.0f, -1e-30f, -1.0f, -INFINITY, NAN}) {
+        const D3DXQUATERNION q = CursorToRotation(hwnd, radius);
+        EXPECT_EQ(q, D3DXQUATERNION(0, 0, 0, 1))
+            << "radius " << radius << ": (" << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ")";
+    }
+}

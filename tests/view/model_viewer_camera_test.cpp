@@ -210,6 +210,49 @@ TEST_F(ModelViewer, AccumulatedRotationStaysARotation)
     EXPECT_NEAR(D3DXMatrixDeterminant(&r), 1.0, 1e-5);
 }
 
+TEST_F(ModelViewer, TheModelKeepsItsRotationThroughADistanceOfZero)
+{
+    // With a minimum at or below 0 the wheel can bring the eye onto the look-at point, where the
+    // view has no axes to turn the model about.
+    struct {
+        float minDistance;
+        int notches;
+    } cases[] = {{0.0f, 10}, {0.0f, 12}, {-1.0f, 10}};
+    for (const auto& c : cases) {
+        Fresh();
+        camera->fMinDistance = c.minDistance;
+        DragBy(wt::ButtonRight, 60, 25); // view and world axes differ
+        camera->Update(0.01f);
+        DragBy(wt::ButtonLeft, 80, -30);
+        camera->Update(0.01f);
+        const D3DXMATRIX turned = Rotation(camera->matModelRotation);
+        ASSERT_FALSE(Near(turned, Identity(), 1e-2));
+
+        Wheel(c.notches);
+        camera->Update(0.01f);
+        ASSERT_EQ(camera->fDistance, 0.0f) << c.minDistance << ", " << c.notches;
+        EXPECT_TRUE(Near(Rotation(camera->matModelRotation), turned, 1e-6)) << "at the minimum";
+        EXPECT_TRUE(Near(Rotation(camera->matWorld), turned, 1e-6));
+        // A model drag there has no view axes to turn about and leaves the model as it is.
+        DragBy(wt::ButtonLeft, -40, 50);
+        camera->Update(0.01f);
+        EXPECT_TRUE(Near(Rotation(camera->matModelRotation), turned, 1e-6)) << "dragged at the minimum";
+
+        // Out again (the owner raises the minimum): the same rotation, and drags turn it as before.
+        camera->fMinDistance = 1.0f;
+        camera->Update(0.01f);
+        ASSERT_EQ(camera->fDistance, 1.0f);
+        EXPECT_TRUE(Near(Rotation(camera->matModelRotation), turned, 1e-6)) << "back out";
+        const D3DXMATRIX view = Rotation(camera->matView);
+        D3DXMATRIX arcPrevInverse;
+        D3DXMatrixTranspose(&arcPrevInverse, camera->modelArcBall.GetRotationMatrix());
+        DragBy(wt::ButtonLeft, 30, 45);
+        camera->Update(0.01f);
+        const D3DXMATRIX arcTurn = arcPrevInverse * *camera->modelArcBall.GetRotationMatrix();
+        EXPECT_TRUE(Near(Rotation(camera->matModelRotation) * view, turned * view * arcTurn, 1e-5));
+    }
+}
+
 TEST_F(ModelViewer, ButtonMasks)
 {
     struct {
