@@ -18,9 +18,9 @@ constexpr UINT kWidth = 800, kHeight = 600;
 
 void RunScene(benchmark::State& state, D3DDEVTYPE type, int threads)
 {
-    d3d9testing::ResetAll();
+    d3d9::testing::ResetAll();
     if (threads > 0)
-        d3d9testing::SetHalThreads(threads);
+        d3d9::testing::SetHalThreads(threads);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS pp = scene::Params(kWidth, kHeight, nullptr);
     IDirect3DDevice9* dev = nullptr;
@@ -35,12 +35,12 @@ void RunScene(benchmark::State& state, D3DDEVTYPE type, int threads)
     }
     for (int i = 0; i < 5; ++i)
         s.Draw(kWidth, kHeight);   // warm-up: buffers reach their size, textures are decoded
-    d3d9testing::ResetCounters(dev);
+    d3d9::testing::ResetCounters(dev);
     for (auto _ : state) {
         s.Draw(kWidth, kHeight);
         dev->Present(nullptr, nullptr, nullptr, nullptr);
     }
-    d3d9testing::DrawCounters c = d3d9testing::GetDrawCounters(dev);
+    d3d9::testing::DrawCounters c = d3d9::testing::GetDrawCounters(dev);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["pixels/s"] = benchmark::Counter(double(c.pixelsShaded), benchmark::Counter::kIsRate);
     state.counters["vertices/s"] = benchmark::Counter(double(c.vertices), benchmark::Counter::kIsRate);
@@ -49,7 +49,7 @@ void RunScene(benchmark::State& state, D3DDEVTYPE type, int threads)
     s.Release();
     dev->Release();
     d3d->Release();
-    d3d9testing::ResetAll();
+    d3d9::testing::ResetAll();
 }
 
 void BM_SphereHal(benchmark::State& state) { RunScene(state, D3DDEVTYPE_HAL, 0); }
@@ -62,8 +62,8 @@ struct Device {
     IDirect3DDevice9* dev = nullptr;
     explicit Device(int threads)
     {
-        d3d9testing::ResetAll();
-        d3d9testing::SetHalThreads(threads);
+        d3d9::testing::ResetAll();
+        d3d9::testing::SetHalThreads(threads);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS pp = scene::Params(kWidth, kHeight, nullptr);
         if (d3d && FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev)))
@@ -75,7 +75,7 @@ struct Device {
             dev->Release();
         if (d3d)
             d3d->Release();
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
     }
 };
 
@@ -86,11 +86,7 @@ std::vector<DWORD> ShaderFile(const char* name)
     std::stringstream ss;
     ss << f.rdbuf();
     const std::string src = ss.str();
-    std::vector<uint32_t> tokens;
-    std::string errors;
-    if (src.empty() || !sm1::Assemble(src.data(), src.size(), name, false, tokens, errors))
-        return {};
-    return std::vector<DWORD>(tokens.begin(), tokens.end());
+    return src.empty() ? std::vector<DWORD>() : scene::Scene::Assemble(src.c_str());
 }
 
 // Shaded pixels per second: kLayers screen-filling pairs of pre-transformed triangles per frame,
@@ -142,10 +138,10 @@ void BM_PixelStage(benchmark::State& state)
         dev->EndScene();
     };
     frame();
-    d3d9testing::ResetCounters(dev);
+    d3d9::testing::ResetCounters(dev);
     for (auto _ : state)
         frame();
-    d3d9testing::DrawCounters c = d3d9testing::GetDrawCounters(dev);
+    d3d9::testing::DrawCounters c = d3d9::testing::GetDrawCounters(dev);
     state.counters["pixels/s"] = benchmark::Counter(double(c.pixelsShaded), benchmark::Counter::kIsRate);
     state.counters["pixels/frame"] = double(c.pixelsShaded) / double(std::max<int64_t>(1, state.iterations()));
     dev->SetPixelShader(nullptr);
@@ -211,10 +207,10 @@ void BM_VertexStage(benchmark::State& state)
         dev->EndScene();
     };
     frame();
-    d3d9testing::ResetCounters(dev);
+    d3d9::testing::ResetCounters(dev);
     for (auto _ : state)
         frame();
-    d3d9testing::DrawCounters c = d3d9testing::GetDrawCounters(dev);
+    d3d9::testing::DrawCounters c = d3d9::testing::GetDrawCounters(dev);
     state.counters["vertices/s"] = benchmark::Counter(double(c.vertices), benchmark::Counter::kIsRate);
     state.counters["pixels/frame"] = double(c.pixelsShaded) / double(std::max<int64_t>(1, state.iterations()));
     dev->SetVertexShader(nullptr);

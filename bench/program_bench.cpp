@@ -77,8 +77,8 @@ enum Path { PerPixel, PerPixelPs14, PerVertex };
 std::unique_ptr<CMyD3DApplication> CreateProgram(int threads, Path path, std::string& why)
 {
     win32::testing::Reset();
-    d3d9testing::ResetAll();
-    d3d9testing::SetHalThreads(threads);
+    d3d9::testing::ResetAll();
+    d3d9::testing::SetHalThreads(threads);
     auto app = std::make_unique<CMyD3DApplication>();
     if (FAILED(app->Create(GetModuleHandleA(NULL)))) {
         why = "Create failed";
@@ -123,7 +123,7 @@ void Close(std::unique_ptr<CMyD3DApplication>& app)
         SendMessageA(app->hWnd, WM_CLOSE, 0, 0);
     app.reset();
     win32::testing::Reset();
-    d3d9testing::ResetAll();
+    d3d9::testing::ResetAll();
 }
 
 void BM_Frame(benchmark::State& state, Path path)
@@ -137,15 +137,15 @@ void BM_Frame(benchmark::State& state, Path path)
     }
     for (int i = 0; i < 10; ++i)   // warm-up: the pipeline's buffers reach their size
         app->RenderFrame();
-    d3d9testing::ResetCounters(app->pDevice);
+    d3d9::testing::ResetCounters(app->pDevice);
     for (auto _ : state) {
         // The shell draws nothing when its clock has not moved; the next call does.
-        const uint64_t presented = d3d9testing::GetDrawCounters(app->pDevice).presents;
-        while (d3d9testing::GetDrawCounters(app->pDevice).presents == presented)
+        const uint64_t presented = d3d9::testing::GetDrawCounters(app->pDevice).presents;
+        while (d3d9::testing::GetDrawCounters(app->pDevice).presents == presented)
             if (FAILED(app->RenderFrame()))
                 break;
     }
-    const d3d9testing::DrawCounters c = d3d9testing::GetDrawCounters(app->pDevice);
+    const d3d9::testing::DrawCounters c = d3d9::testing::GetDrawCounters(app->pDevice);
     const double frames = double(std::max<uint64_t>(1, c.presents));
     state.counters["fps"] = benchmark::Counter(double(c.presents), benchmark::Counter::kIsRate);
     state.counters["pixels/s"] = benchmark::Counter(double(c.pixelsShaded), benchmark::Counter::kIsRate);
@@ -166,7 +166,7 @@ void BM_StartUp(benchmark::State& state)
     }
     for (auto _ : state) {
         win32::testing::Reset();
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         const auto t0 = std::chrono::steady_clock::now();
         auto app = std::make_unique<CMyD3DApplication>();
         if (FAILED(app->Create(GetModuleHandleA(NULL)))) {

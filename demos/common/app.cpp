@@ -16,6 +16,7 @@ CMyD3DApplication::CMyD3DApplication()
     dwStartWidth = 800;
     dwStartHeight = 600;
     bAutoDepthStencil = TRUE;
+    dwPresentInterval = g_dwPresentInterval;
 
     pStatsFont = new CTextureFont("Arial", 12, FontBold);
     pHelpFont = new CTextureFont("Arial", 9, FontBold);

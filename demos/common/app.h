@@ -10,9 +10,9 @@
 #include <d3d9.h>
 #include <d3dx9.h>
 
-#include "application.h"
-#include "texturefont.h"
-#include "trackball.h"
+#include "shell/application.h"
+#include "text/texturefont.h"
+#include "view/trackball.h"
 
 // Forms of the shader loaders (DEMO_SHADER_FORM): each program and build configuration has one.
 #define DEMO_SHADERS_OWN 0                // no loaders: the program assembles its one shader itself

@@ -11,6 +11,8 @@
 
 inline constexpr char g_strWindowTitle[] = "Dulmex61_Vertex Shader";
 inline constexpr float g_fEyeStep = 0.5f;
+// It waits for the vertical retrace when it presents.
+inline constexpr UINT g_dwPresentInterval = D3DPRESENT_INTERVAL_DEFAULT;
 
 inline constexpr char g_strVertexShaderSource[] = "Shader/06_diffDot3Pix.vsh";
 inline constexpr char g_strVertexShaderBinary[] = "Shader/06_diffDot3Pix.bin";

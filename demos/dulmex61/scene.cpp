@@ -3,9 +3,6 @@
 // creation and reset; a shader that fails stops the device step. It presents at the vertical retrace.
 #include "app.h"
 
-// Replaces the framework's immediate presentation.
-const UINT g_dwPresentInterval = D3DPRESENT_INTERVAL_DEFAULT;
-
 HRESULT CMyD3DApplication::CreateDeviceResources()
 {
     pStatsFont->CreateDeviceResources(pDevice);

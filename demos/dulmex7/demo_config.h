@@ -10,6 +10,8 @@
 
 inline constexpr char g_strWindowTitle[] = "Dulmex7";
 inline constexpr float g_fEyeStep = 0.1f;
+// It presents immediately, without waiting for the vertical retrace.
+inline constexpr UINT g_dwPresentInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
 
 inline constexpr const char* g_strVertexShaderNames[] = {"07_v_SpecDot3Pix"};
 // Plain, pixel shader 1.1, pixel shader 1.4.

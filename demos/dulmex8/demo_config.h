@@ -9,6 +9,8 @@
 
 inline constexpr char g_strWindowTitle[] = "Dulmex8";
 inline constexpr float g_fEyeStep = 0.1f;
+// It presents immediately, without waiting for the vertical retrace.
+inline constexpr UINT g_dwPresentInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
 
 inline constexpr const char* g_strVertexShaderNames[] = {"08_v_TableSpecDot3"};
 // Plain, pixel shader 1.1, pixel shader 1.4.

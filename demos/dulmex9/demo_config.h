@@ -10,6 +10,8 @@
 
 inline constexpr char g_strWindowTitle[] = "Dulmex9 ; Per-Pixel Diffuse & Specular Lighting";
 inline constexpr float g_fEyeStep = 0.1f;
+// It presents immediately, without waiting for the vertical retrace.
+inline constexpr UINT g_dwPresentInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
 
 // Plain and pixel shader 1.1 paths, then the pixel shader 1.4 path.
 inline constexpr const char* g_strVertexShaderNames[] = {"09_v_SpecDot3Pix", "09_v_SpecDot314"};

@@ -1,10 +1,10 @@
 // The application object: defaults, start-up, the message loop, the window procedure, the final
 // release of the renderer, the nesting pause and the error message boxes.
-#include "application.h"
+#include "shell/application.h"
 
 #include <cstring>
 
-#include "shell_internal.h"
+#include "shell/shell_internal.h"
 
 CD3DApplication* g_pCurrentApp = NULL;
 int g_nPauseCount = 0;
@@ -53,6 +53,7 @@ CD3DApplication::CD3DApplication()
     dwDepthBitsMin = 16;
     dwStencilBitsMin = 0;
     bFullscreenDeviceCursor = FALSE;
+    dwPresentInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
 }
 
 // ---- Base behaviour of the overridable operations ---------------------------------------------

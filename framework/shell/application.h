@@ -148,6 +148,7 @@ public:
     DWORD dwStartWidth;
     DWORD dwStartHeight;
     BOOL bFullscreenDeviceCursor;
+    UINT dwPresentInterval; // the device's presentation interval: each program sets its own
 
     CD3DApplication();
 
@@ -199,11 +200,3 @@ extern int g_nPauseCount;
 // RenderFrame's statistics: frames drawn since the last update, and the clock time of that update.
 extern DWORD g_dwFrameCount;
 extern float g_fLastStatsTime;
-
-// The presentation interval of the program's device. The framework's definition (in its own
-// file) is D3DPRESENT_INTERVAL_IMMEDIATE; a program that waits for the vertical retrace defines
-// its own g_dwPresentInterval, which the linker then takes in place of the framework's.
-extern const UINT g_dwPresentInterval;
-
-// Builds the device's hardware cursor from a Windows cursor (defined with the text helpers).
-HRESULT MakeDeviceCursor(IDirect3DDevice9* pDevice, HCURSOR hCursor, BOOL watermark);

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "application.h"
-#include "shell_internal.h"
+#include "shell/application.h"
+#include "shell/shell_internal.h"
 
 namespace {
 

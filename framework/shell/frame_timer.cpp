@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "application.h"
+#include "shell/application.h"
 
 float FrameTimer(TimerRequest request)
 {

@@ -1,5 +1,5 @@
 // The shell's handling of the main window's messages and menu commands.
-#include "application.h"
+#include "shell/application.h"
 
 LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {

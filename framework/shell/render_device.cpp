@@ -2,8 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "application.h"
-#include "shell_internal.h"
+#include "shell/application.h"
+#include "shell/shell_internal.h"
+#include "text/devicehelpers.h"
 
 DWORD g_dwFrameCount = 0;
 float g_fLastStatsTime = 0.0f;
@@ -111,7 +112,7 @@ HRESULT CD3DApplication::CreateRenderDevice()
     presentParams.AutoDepthStencilFormat = pMode->fmtDepthStencil;
     presentParams.Flags = 0;
     presentParams.FullScreen_RefreshRateInHz = 0;
-    presentParams.PresentationInterval = g_dwPresentInterval;
+    presentParams.PresentationInterval = dwPresentInterval;
 
     hr = pDirect3D->CreateDevice(shell::AdapterOrdinal(pDirect3D, *pAdapter, dwChosenAdapter),
                                  pDeviceEntry->deviceType, hFocusWnd, pMode->dwBehavior, &presentParams, &pDevice);

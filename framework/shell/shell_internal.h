@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "application.h"
+#include "shell/application.h"
 
 namespace shell {
 

@@ -2,8 +2,8 @@
 // dialog.
 #include <cstdio>
 
-#include "application.h"
-#include "shell_internal.h"
+#include "shell/application.h"
+#include "shell/shell_internal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The device cursor: a Windows cursor's mask and colour bitmaps read through GDI into a 32-bit
 // image with per-pixel transparency, optionally stamped with a small "D3D" mark.
-#include "devicehelpers.h"
+#include "text/devicehelpers.h"
 
 namespace {
 

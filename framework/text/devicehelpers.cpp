@@ -1,5 +1,5 @@
 // Cube-map face views, the cursor's rotation over a virtual ball, and surface format names.
-#include "devicehelpers.h"
+#include "text/devicehelpers.h"
 
 #include <cmath>
 #include <cstring>

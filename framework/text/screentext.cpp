@@ -1,5 +1,5 @@
 // Screen text: pre-transformed quads at render-target pixel positions, in one colour.
-#include "text_internal.h"
+#include "text/text_internal.h"
 
 using text::BeginText;
 using text::HasGlyph;

@@ -2,7 +2,7 @@
 // fills the vertex buffer six vertices per character and draws it every 100 triangles.
 #pragma once
 
-#include "texturefont.h"
+#include "text/texturefont.h"
 
 namespace text {
 

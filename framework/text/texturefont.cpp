@@ -1,6 +1,6 @@
 // The glyph-atlas font: construction, the atlas built through GDI, the volatile device objects and
 // the release steps.
-#include "texturefont.h"
+#include "text/texturefont.h"
 
 #include <cmath>
 #include <cstring>

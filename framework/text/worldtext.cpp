@@ -1,6 +1,6 @@
 // Viewport text (pre-transformed quads sized relative to the viewport), world text (geometry in
 // the plane z = 0 placed by the device's transforms) and the extent of a text.
-#include "text_internal.h"
+#include "text/text_internal.h"
 
 using text::BeginText;
 using text::HasGlyph;

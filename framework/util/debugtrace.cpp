@@ -1,4 +1,4 @@
-#include "debugtrace.h"
+#include "util/debugtrace.h"
 
 #include <cstdarg>
 #include <cstdio>

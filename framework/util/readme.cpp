@@ -1,4 +1,4 @@
-#include "readme.h"
+#include "util/readme.h"
 
 #include <mbstring.h>
 #include <shellapi.h>

@@ -1,4 +1,4 @@
-#include "regvalues.h"
+#include "util/regvalues.h"
 
 #include <mbstring.h>
 

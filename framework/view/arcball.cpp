@@ -1,5 +1,5 @@
 // The mouse arcball.
-#include "arcball.h"
+#include "view/arcball.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The camera base: input state from window messages and the shared update steps.
-#include "camera.h"
-#include "view_internal.h"
+#include "view/camera.h"
+#include "view/view_internal.h"
 
 #include <cmath>
 

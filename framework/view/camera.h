@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <d3dx9math.h>
 
-#include "arcball.h"
+#include "view/arcball.h"
 
 // What a key does.
 enum CameraAction {

@@ -1,6 +1,6 @@
 // The first-person camera: turned by mouse drags, moved along its view by the movement keys.
-#include "camera.h"
-#include "view_internal.h"
+#include "view/camera.h"
+#include "view/view_internal.h"
 
 CFirstPersonCamera::CFirstPersonCamera()
 {

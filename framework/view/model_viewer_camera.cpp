@@ -1,6 +1,6 @@
 // The model-viewer camera: the eye orbits the look-at point, the model turns in front of it.
-#include "camera.h"
-#include "view_internal.h"
+#include "view/camera.h"
+#include "view/view_internal.h"
 
 #include <cfloat>
 

@@ -1,5 +1,5 @@
 // The mouse trackball and its quaternion and vector functions.
-#include "trackball.h"
+#include "view/trackball.h"
 
 #include <cmath>
 

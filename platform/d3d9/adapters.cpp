@@ -1,21 +1,13 @@
 #include "d3d9/adapters.h"
 
 #include <algorithm>
-#include <mutex>
 #include <thread>
 
 #include "d3d9/display_link.h"
+#include "d3d9/hooks.h"
 
 namespace d3d9 {
 namespace {
-
-std::mutex g_lock;
-bool g_replaced = false;
-std::vector<AdapterDescription> g_adapters;
-HRESULT g_resetFailure = S_OK;
-int g_resetFailures = 0;
-int g_halThreads = 0;
-bool g_failCreate = false;
 
 constexpr D3DFORMAT kDisplayFormats[] = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5};
 constexpr D3DFORMAT kRenderTargetFormats[] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
@@ -40,39 +32,15 @@ bool IsDepthFormat(D3DFORMAT f) { return In(kDepthFormats, f); }
 
 std::vector<AdapterDescription> CurrentAdapters()
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_replaced)
-        return g_adapters;
-    return d3d9testing::DefaultAdapters();
+    const Hooks& hooks = TheHooks();
+    return hooks.adapters ? hooks.adapters() : DefaultAdapters();
 }
 
 int HalThreads()
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_halThreads > 0)
-        return g_halThreads;
-    return std::max(1u, std::thread::hardware_concurrency());
+    const int threads = TheHooks().halThreads;
+    return threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
 }
-
-bool TakeInjectedResetFailure(HRESULT* hr)
-{
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_resetFailures <= 0)
-        return false;
-    --g_resetFailures;
-    *hr = g_resetFailure;
-    return true;
-}
-
-bool Direct3DCreateFails()
-{
-    std::lock_guard<std::mutex> lock(g_lock);
-    return g_failCreate;
-}
-
-} // namespace d3d9
-
-namespace d3d9testing {
 
 D3DCAPS9 DefaultCaps(D3DDEVTYPE type, UINT adapter)
 {
@@ -152,55 +120,18 @@ std::vector<AdapterDescription> DefaultAdapters()
 {
     AdapterDescription a;
     a.description = "Software Direct3D 9 Device";
-    d3d9::DisplayModeInfo desk = d3d9::DesktopMode();
+    DisplayModeInfo desk = DesktopMode();
     a.desktopMode = {desk.width, desk.height, desk.refreshRate, D3DFMT_X8R8G8B8};
-    for (const d3d9::DisplayModeInfo& m : d3d9::DisplayModes())
+    for (const DisplayModeInfo& m : DisplayModes())
         a.modes.push_back({m.width, m.height, m.refreshRate, D3DFMT_X8R8G8B8});
     for (DeviceTypeDescription* d : {&a.hal, &a.ref}) {
         d->present = true;
-        d->adapterFormats.assign(std::begin(d3d9::kDisplayFormats), std::end(d3d9::kDisplayFormats));
-        d->depthFormats.assign(std::begin(d3d9::kDepthFormats), std::end(d3d9::kDepthFormats));
+        d->adapterFormats.assign(std::begin(kDisplayFormats), std::end(kDisplayFormats));
+        d->depthFormats.assign(std::begin(kDepthFormats), std::end(kDepthFormats));
     }
     a.hal.caps = DefaultCaps(D3DDEVTYPE_HAL, 0);
     a.ref.caps = DefaultCaps(D3DDEVTYPE_REF, 0);
     return {a};
 }
 
-void SetAdapters(const std::vector<AdapterDescription>& adapters)
-{
-    std::lock_guard<std::mutex> lock(d3d9::g_lock);
-    d3d9::g_replaced = true;
-    d3d9::g_adapters = adapters;
-}
-
-void FailNextResets(HRESULT hr, int count)
-{
-    std::lock_guard<std::mutex> lock(d3d9::g_lock);
-    d3d9::g_resetFailure = hr;
-    d3d9::g_resetFailures = count;
-}
-
-void FailDirect3DCreate(bool fail)
-{
-    std::lock_guard<std::mutex> lock(d3d9::g_lock);
-    d3d9::g_failCreate = fail;
-}
-
-void SetHalThreads(int threads)
-{
-    std::lock_guard<std::mutex> lock(d3d9::g_lock);
-    d3d9::g_halThreads = threads;
-}
-
-void ResetAll()
-{
-    std::lock_guard<std::mutex> lock(d3d9::g_lock);
-    d3d9::g_replaced = false;
-    d3d9::g_adapters.clear();
-    d3d9::g_resetFailure = S_OK;
-    d3d9::g_resetFailures = 0;
-    d3d9::g_halThreads = 0;
-    d3d9::g_failCreate = false;
-}
-
-} // namespace d3d9testing
+} // namespace d3d9

@@ -135,6 +135,8 @@ Device::~Device()
     backBuffer_.reset();
     autoDepth_.reset();
     d3d_->Release();
+    if (const auto& destroyed = TheHooks().destroyed)
+        destroyed(this);
 }
 
 void Device::FinishRendering()
@@ -142,7 +144,13 @@ void Device::FinishRendering()
     if (!pipeline_->Pending())
         return;
     pipeline_->Flush();
-    counters.pixelsShaded += pipeline_->TakePixelsShaded();
+    Tally(Counted::PixelsShaded, pipeline_->TakePixelsShaded());
+}
+
+void Device::Tally(Counted what, uint64_t n)
+{
+    if (const auto& count = TheHooks().count)
+        count(this, what, n);
 }
 
 HRESULT Device::QueryInterface(REFIID riid, void** ppv)
@@ -286,13 +294,13 @@ HRESULT Device::Init(D3DPRESENT_PARAMETERS* params)
     params->BackBufferFormat = params_.BackBufferFormat;
     params->BackBufferCount = params_.BackBufferCount;
     SetDefaultStates(state_, params_.BackBufferWidth, params_.BackBufferHeight, params_.EnableAutoDepthStencil);
-    cursor = d3d9testing::CursorState{};
+    cursor_ = DeviceCursor{};
     return S_OK;
 }
 
 bool Device::Lost()
 {
-    if (forcedLoss) {
+    if (const auto& lost = TheHooks().lost; lost && lost(this)) {
         lost_ = true;
         return true;
     }
@@ -366,31 +374,31 @@ HRESULT Device::SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurfa
     if (s->data.format != D3DFMT_A8R8G8B8 || XHotSpot >= s->data.width || YHotSpot >= s->data.height ||
         s->data.width > 256 || s->data.height > 256)
         return D3DERR_INVALIDCALL;
-    cursor.hotX = XHotSpot;
-    cursor.hotY = YHotSpot;
-    cursor.width = s->data.width;
-    cursor.height = s->data.height;
-    cursor.argb.resize(size_t(cursor.width) * cursor.height);
-    for (UINT y = 0; y < cursor.height; ++y)
-        std::memcpy(&cursor.argb[size_t(y) * cursor.width], s->data.Row(y), cursor.width * 4);
+    cursor_.hotX = XHotSpot;
+    cursor_.hotY = YHotSpot;
+    cursor_.width = s->data.width;
+    cursor_.height = s->data.height;
+    cursor_.argb.resize(size_t(cursor_.width) * cursor_.height);
+    for (UINT y = 0; y < cursor_.height; ++y)
+        std::memcpy(&cursor_.argb[size_t(y) * cursor_.width], s->data.Row(y), cursor_.width * 4);
     if (!params_.Windowed)
-        ShowDeviceCursor(deviceWindow_, cursor.argb.data(), int(cursor.width), int(cursor.height), int(XHotSpot),
-                         int(YHotSpot), cursor.visible);
+        ShowDeviceCursor(deviceWindow_, cursor_.argb.data(), int(cursor_.width), int(cursor_.height), int(XHotSpot),
+                         int(YHotSpot), cursor_.visible);
     return S_OK;
 }
 
 void Device::SetCursorPosition(int X, int Y, DWORD)
 {
-    cursor.x = X;
-    cursor.y = Y;
+    cursor_.x = X;
+    cursor_.y = Y;
 }
 
 BOOL Device::ShowCursor(BOOL bShow)
 {
-    BOOL was = cursor.visible;
-    cursor.visible = bShow != FALSE;
-    if (!params_.Windowed && !cursor.argb.empty())
-        ShowDeviceCursor(deviceWindow_, nullptr, 0, 0, 0, 0, cursor.visible);
+    BOOL was = cursor_.visible;
+    cursor_.visible = bShow != FALSE;
+    if (!params_.Windowed && !cursor_.argb.empty())
+        ShowDeviceCursor(deviceWindow_, nullptr, 0, 0, 0, 0, cursor_.visible);
     return was;
 }
 
@@ -401,14 +409,16 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
     if (!pp)
         return D3DERR_INVALIDCALL;
     FinishRendering();
-    HRESULT injected;
-    if (TakeInjectedResetFailure(&injected)) {
-        needsReset_ = true;   // a failed reset leaves the device waiting for another
-        return injected;
+    if (const auto& reset = TheHooks().reset) {
+        const HRESULT injected = reset(this);
+        if (FAILED(injected)) {
+            needsReset_ = true;   // a failed reset leaves the device waiting for another
+            return injected;
+        }
     }
     if (lost_ && !params_.Windowed && (WindowMinimized(deviceWindow_) || !WindowFocused(deviceWindow_)))
         return D3DERR_DEVICELOST;
-    if (forcedLoss)
+    if (const auto& lost = TheHooks().lost; lost && lost(this))
         return D3DERR_DEVICELOST;
     // Default-pool resources and state blocks must be released first.
     if (defaultPoolLive_ > 0 || recording_)
@@ -426,7 +436,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
     inScene_ = false;
     lost_ = false;
     needsReset_ = false;
-    ++counters.resets;
+    Tally(Counted::Reset, 1);
     return S_OK;
 }
 
@@ -451,7 +461,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND hDestWindowOverride, cons
     }
     bool vsync = params_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
     PresentFrame(window, pixels, int(bb.width), int(bb.height), pitch, vsync);
-    ++counters.presents;
+    Tally(Counted::Present, 1);
     return S_OK;
 }
 
@@ -853,7 +863,7 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
     pipeline_->Clear(color, depth, out, n, Flags, Color, Z, Stencil);
     if (Flags & D3DCLEAR_TARGET)
         ++renderTarget_->data.version;
-    ++counters.clears;
+    Tally(Counted::Clear, 1);
     return S_OK;
 }
 

@@ -8,8 +8,8 @@
 #include <d3d9.h>
 
 #include "d3d9/states.h"
+#include "d3d9/hooks.h"
 #include "raster/pipeline.h"
-#include "testing/d3d9_testing.h"
 
 namespace d3d9 {
 
@@ -160,9 +160,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetPixelShaderConstantF(UINT StartRegister, float* pConstantData,
                                                       UINT Vector4fCount) override;
 
-    // For resources and the testing interface.
+    // For resources and the testing library.
     void CountDefaultPool(int delta) { defaultPoolLive_ += delta; }
-    void CountStateBlock(int delta) { stateBlocksLive_ += delta; }
     const D3DCAPS9& Caps() const { return caps_; }
     DeviceState& State() { return state_; }
     bool Recording() const { return recording_ != nullptr; }
@@ -175,16 +174,15 @@ public:
     static void BindPixelShader(DeviceState& s, PixelShaderImpl* p);
     static void UnbindAll(DeviceState& s);
 
-    d3d9testing::DrawCounters counters;
-    bool forcedLoss = false;
-    d3d9testing::CursorState cursor;
     SurfaceImpl* RenderTarget() const { return renderTarget_; }
+    const DeviceCursor& Cursor() const { return cursor_; }
 
 private:
     ~Device();
     HRESULT CreateSwapChain(const D3DPRESENT_PARAMETERS& pp);
     HRESULT TryCreateSwapChain(const D3DPRESENT_PARAMETERS& pp);
     bool Lost();
+    void Tally(Counted what, uint64_t n);
     HRESULT Draw(const raster::DrawCall& call, const uint8_t* upData, UINT upStride);
     bool BuildLayout(raster::VertexLayout& layout, bool* pretransformed) const;
     HRESULT DrawUserPointer(const raster::DrawCall& call, const uint8_t* data, UINT stride, size_t size);
@@ -209,11 +207,11 @@ private:
     bool lost_ = false;          // lost; waiting for the window to come back
     bool needsReset_ = false;    // lost and can be reset
     int defaultPoolLive_ = 0;
-    int stateBlocksLive_ = 0;
     std::unique_ptr<raster::Pipeline> pipeline_;
     raster::VertexLayout fvfLayout_;
     DWORD fvfLayoutFor_ = 0xFFFFFFFF;
     std::vector<uint8_t> presentBuffer_;
+    DeviceCursor cursor_;
     friend class StateBlockImpl;
 };
 

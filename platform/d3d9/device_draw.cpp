@@ -128,9 +128,9 @@ HRESULT Device::Draw(const raster::DrawCall& call, const uint8_t* upData, UINT)
     if (!pipeline_->Draw(ds, call, &stats))
         return D3DERR_INVALIDCALL;
     ++rt.version;
-    ++counters.drawCalls;
-    counters.primitives += call.primitiveCount;
-    counters.vertices += stats.vertices;   // pixels are counted when the pipeline writes them
+    Tally(Counted::DrawCall, 1);
+    Tally(Counted::Primitives, call.primitiveCount);
+    Tally(Counted::Vertices, stats.vertices);   // pixels are counted when the pipeline writes them
     return S_OK;
 }
 

@@ -251,7 +251,7 @@ HRESULT Direct3D9::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocus
 
 extern "C" IDirect3D9* WINAPI Direct3DCreate9(UINT SDKVersion)
 {
-    if (SDKVersion != D3D_SDK_VERSION || d3d9::Direct3DCreateFails())
+    if (SDKVersion != D3D_SDK_VERSION || d3d9::TheHooks().refuseDirect3D)
         return nullptr;
     return new d3d9::Direct3D9();
 }

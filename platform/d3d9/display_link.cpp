@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "win32/display.h"
+#include "win32/user32/display.h"
 
 // The display backend may be absent from a build (a library without user32's backend); the
 // device then runs on a fixed headless display.

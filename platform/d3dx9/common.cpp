@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "win32/paths.h"
+#include "win32/kernel32/paths.h"
 
 namespace d3dx {
 

@@ -1,7 +1,7 @@
 // The process entry point of every program: the program keeps its Windows entry point.
 #include <windows.h>
 
-#include "win32/internal.h"
+#include "win32/kernel32/internal.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 

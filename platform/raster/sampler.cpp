@@ -522,7 +522,7 @@ inline void PairG(typename LaneGroup<W>::F f, int n, float fn, float inv, typena
         f -= FloorG<W>(f * inv) * fn;
         i0 = FloorI<W>(f);
         // Coordinates too large to fold (or not numbers) land on texel 0.
-        i0 = (i0 < zero) | (i0 > last) ? zero : i0;
+        i0 = ((i0 < zero) | (i0 > last)) ? zero : i0;
         i1 = i0 == last ? zero : i0 + 1;
     } else {
         const I i = FloorI<W>(f);

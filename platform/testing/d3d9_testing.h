@@ -1,5 +1,6 @@
 // Testing interface of the software Direct3D 9 device: the adapter description that the Direct3D
-// object reports, failure injection, draw counters and back-buffer read-back.
+// object reports, failure injection, draw counters and back-buffer read-back. Only tests and
+// benchmarks link it; the programs never carry it.
 #pragma once
 
 #include <cstdint>
@@ -8,37 +9,16 @@
 
 #include <d3d9.h>
 
-namespace d3d9testing {
+#include "d3d9/description.h"
 
-// One device type of an adapter as the Direct3D object reports it.
-struct DeviceTypeDescription {
-    bool present = true;                 // false: GetDeviceCaps and CheckDeviceType fail (not installed)
-    D3DCAPS9 caps{};
-    std::vector<D3DFORMAT> adapterFormats;   // display formats CheckDeviceType accepts
-    std::vector<D3DFORMAT> depthFormats;     // depth-stencil formats CheckDeviceFormat accepts
-    bool postPixelShaderBlending = true;     // D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING
-    // Multisample types CheckDeviceMultiSampleType reports besides D3DMULTISAMPLE_NONE, each for
-    // one surface format (the device itself still renders one sample per pixel).
-    struct MultiSample {
-        D3DFORMAT format;
-        D3DMULTISAMPLE_TYPE type;
-    };
-    std::vector<MultiSample> multiSampleTypes;
-    HRESULT createDeviceResult = S_OK;       // a failure makes CreateDevice return it
-};
-
-struct AdapterDescription {
-    std::string description;                 // D3DADAPTER_IDENTIFIER9::Description
-    D3DDISPLAYMODE desktopMode{};
-    std::vector<D3DDISPLAYMODE> modes;       // in the order EnumAdapterModes reports them
-    DeviceTypeDescription hal;
-    DeviceTypeDescription ref;
-};
+namespace d3d9::testing {
 
 // The description the Direct3D object reports by default: one adapter with the display's desktop
 // and modes, a multi-threaded HAL and a single-threaded REF.
-std::vector<AdapterDescription> DefaultAdapters();
-D3DCAPS9 DefaultCaps(D3DDEVTYPE type, UINT adapter);
+using d3d9::AdapterDescription;
+using d3d9::DefaultAdapters;
+using d3d9::DefaultCaps;
+using d3d9::DeviceTypeDescription;
 
 // Replaces the description for Direct3D objects created from now on (and for their devices).
 void SetAdapters(const std::vector<AdapterDescription>& adapters);
@@ -71,13 +51,7 @@ void ResetCounters(IDirect3DDevice9* device);
 bool ReadRenderTarget(IDirect3DDevice9* device, std::vector<uint32_t>& pixels, UINT& width, UINT& height);
 
 // The device cursor as the device holds it (for full-screen overlay tests).
-struct CursorState {
-    bool visible = false;
-    int x = 0, y = 0;
-    UINT hotX = 0, hotY = 0;
-    UINT width = 0, height = 0;
-    std::vector<uint32_t> argb;
-};
+using CursorState = d3d9::DeviceCursor;
 CursorState GetCursorState(IDirect3DDevice9* device);
 
 // Worker threads of the HAL pipeline (0: the number of cores). For benchmarks and tests.
@@ -86,4 +60,4 @@ void SetHalThreads(int threads);
 // Back to the defaults above: default adapters, no injected failures, default thread count.
 void ResetAll();
 
-} // namespace d3d9testing
+} // namespace d3d9::testing

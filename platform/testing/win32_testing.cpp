@@ -1,31 +1,65 @@
 #include "testing/win32_testing.h"
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 
-#include "win32/internal.h"
-#include "win32/user32_internal.h"
+#include "win32/hooks.h"
+#include "win32/kernel32/paths.h"
+#include "win32/user32/internal.h"
 
 namespace win32::testing {
 
 namespace {
 
-std::vector<MessageBoxRecord>& BoxRecords()
+constexpr size_t kBoxLimit = 100000;
+constexpr size_t kDebugOutputLimit = 64u << 20;
+
+// What the tests have asked of the layer, and what it has seen since the last Reset.
+struct State {
+    std::vector<MessageBoxRecord> boxes;
+    std::function<int(const MessageBoxRecord&)> boxHandler;
+    std::map<int, DialogTemplate> dialogs;
+    std::function<void(HWND)> dialogScript;
+    uint64_t retraceWaits = 0;
+    std::vector<MessageRecord> messages;   // RecordedMessages' copy
+    std::vector<MessageRecord> defaults;   // DefaultHandledMessages' copy
+    // Debugger output may come from any thread.
+    std::mutex debugLock;
+    std::string debugOutput;
+};
+
+State& S()
 {
-    static auto* r = new std::vector<MessageBoxRecord>;
-    return *r;
+    static State* s = new State;
+    return *s;
 }
 
-std::vector<MessageRecord>& MessageRecords()
-{
-    static auto* r = new std::vector<MessageRecord>;
-    return *r;
-}
-
-std::vector<MessageRecord>& DefaultRecords()
-{
-    static auto* r = new std::vector<MessageRecord>;
-    return *r;
-}
+// The layer consults these from the start of the process.
+[[maybe_unused]] const bool g_installed = [] {
+    Hooks& hooks = TheHooks();
+    hooks.debugOutput = [](const char* text) {
+        State& s = S();
+        std::lock_guard<std::mutex> guard(s.debugLock);
+        if (s.debugOutput.size() < kDebugOutputLimit) s.debugOutput += text;
+    };
+    hooks.messageBox = [](HWND owner, const std::string& text, const std::string& caption, UINT type) {
+        if (S().boxes.size() < kBoxLimit) S().boxes.push_back({owner, text, caption, type});
+    };
+    hooks.dialogTemplate = [](int id) -> std::optional<DialogTemplate> {
+        const auto it = S().dialogs.find(id);
+        if (it == S().dialogs.end()) return std::nullopt;
+        return it->second;
+    };
+    hooks.dialogScript = [](HWND dialog) {
+        if (!S().dialogScript) return;
+        // Copy the script: it may replace itself while it runs.
+        auto script = S().dialogScript;
+        script(dialog);
+    };
+    hooks.retraceWait = [] { ++S().retraceWaits; };
+    return true;
+}();
 
 const std::vector<MessageRecord>& Copy(const std::vector<RecordedMessage>& from, std::vector<MessageRecord>& out)
 {
@@ -54,41 +88,50 @@ void Reset()
     ResetMessageQueue();
     ClearInputState();
     ResetCursorState();
-    ResetDialogs();
     ResetPresentation();
-    MessageBoxLog().clear();
-    SetMessageBoxHook(nullptr);
-    ClearDebugOutputText();
-    BoxRecords().clear();
-    MessageRecords().clear();
+    State& s = S();
+    s.boxes.clear();
+    SetMessageBoxHandler(nullptr);
+    s.dialogs.clear();
+    s.dialogScript = nullptr;
+    s.retraceWaits = 0;
+    s.messages.clear();
+    s.defaults.clear();
     RecordedDefaults().clear();
-    DefaultRecords().clear();
+    ClearDebugOutput();
 }
 
 bool IsHeadless() { return win32::IsHeadless(); }
 
-const std::vector<MessageBoxRecord>& MessageBoxes()
-{
-    auto& out = BoxRecords();
-    out.clear();
-    for (const MessageBoxEntry& e : MessageBoxLog()) out.push_back({e.owner, e.text, e.caption, e.type});
-    return out;
-}
+const std::vector<MessageBoxRecord>& MessageBoxes() { return S().boxes; }
 
-void ClearMessageBoxes() { MessageBoxLog().clear(); }
+void ClearMessageBoxes() { S().boxes.clear(); }
 
 void SetMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler)
 {
-    if (!handler) {
-        SetMessageBoxHook(nullptr);
+    S().boxHandler = std::move(handler);
+    if (!S().boxHandler) {
+        TheHooks().messageBoxAnswer = nullptr;
         return;
     }
-    SetMessageBoxHook([handler](const MessageBoxEntry& e) { return handler(MessageBoxRecord{e.owner, e.text, e.caption, e.type}); });
+    TheHooks().messageBoxAnswer = [](HWND owner, const std::string& text, const std::string& caption, UINT type) {
+        // Copy the handler: it may replace itself while it runs.
+        auto handler = S().boxHandler;
+        return handler(MessageBoxRecord{owner, text, caption, type});
+    };
 }
 
-std::string DebugOutput() { return DebugOutputText(); }
-void ClearDebugOutput() { ClearDebugOutputText(); }
-void SetDebugOutputEcho(bool echo) { win32::SetDebugOutputEcho(echo); }
+std::string DebugOutput()
+{
+    std::lock_guard<std::mutex> guard(S().debugLock);
+    return S().debugOutput;
+}
+
+void ClearDebugOutput()
+{
+    std::lock_guard<std::mutex> guard(S().debugLock);
+    S().debugOutput.clear();
+}
 
 void InjectKey(HWND hwnd, int vk, bool down, bool autoRepeat)
 {
@@ -131,7 +174,6 @@ void InjectMinimize(HWND hwnd) { Queue(BackendEvent::Minimized, hwnd); }
 void InjectRestore(HWND hwnd) { Queue(BackendEvent::Restored, hwnd); }
 void InjectClose(HWND hwnd) { Queue(BackendEvent::Close, hwnd); }
 void InjectFocus(HWND hwnd, bool gained) { Queue(gained ? BackendEvent::FocusGained : BackendEvent::FocusLost, hwnd); }
-void InjectExpose(HWND hwnd) { Queue(BackendEvent::Exposed, hwnd); }
 void PumpEvents() { PumpEventsNow(); }
 
 int VirtualKeyFromSdlKeycode(int sdlKeycode) { return backend::VirtualKeyFromKeycode(sdlKeycode); }
@@ -145,8 +187,8 @@ KeyTableEntry KeyTableAt(int i)
 
 void RecordMessages(bool on) { SetRecording(on); }
 
-const std::vector<MessageRecord>& RecordedMessages() { return Copy(Recorded(), MessageRecords()); }
-const std::vector<MessageRecord>& DefaultHandledMessages() { return Copy(RecordedDefaults(), DefaultRecords()); }
+const std::vector<MessageRecord>& RecordedMessages() { return Copy(Recorded(), S().messages); }
+const std::vector<MessageRecord>& DefaultHandledMessages() { return Copy(RecordedDefaults(), S().defaults); }
 
 void ClearRecordedMessages()
 {
@@ -193,7 +235,7 @@ void SetExitAfterFrames(uint64_t n) { SetExitAfter(n); }
 void KeepLastFrame(bool keep) { KeepFrames(keep); }
 bool LastFrame(std::vector<uint32_t>& pixels, int& width, int& height) { return CopyLastFrame(pixels, width, height); }
 bool WriteScreenshot(const char* path) { return WriteBmp(path); }
-uint64_t VsyncWaitCount() { return VsyncWaits(); }
+uint64_t VsyncWaitCount() { return S().retraceWaits; }
 
 void SetDialogTemplate(int templateId, const std::string& caption, const std::vector<DialogControl>& controls)
 {
@@ -210,10 +252,10 @@ void SetDialogTemplate(int templateId, const std::string& caption, const std::ve
         }
         t.controls.push_back({c.id, type, c.text});
     }
-    win32::SetDialogTemplate(templateId, t);
+    S().dialogs[templateId] = t;
 }
 
-void SetDialogScript(std::function<void(HWND hDlg)> script) { win32::SetDialogScript(std::move(script)); }
+void SetDialogScript(std::function<void(HWND hDlg)> script) { S().dialogScript = std::move(script); }
 
 void SelectComboItem(HWND hDlg, int controlId, int index)
 {
@@ -245,5 +287,10 @@ std::vector<std::string> ComboItems(HWND hDlg, int controlId)
     }
     return items;
 }
+
+void SetPerformanceCounterAvailable(bool available) { TheHooks().noPerformanceCounter = !available; }
+
+void SetModuleFileName(const std::string& hostPath) { TheHooks().moduleFileName = hostPath; }
+std::string WindowsPath(const std::string& hostPath) { return win32::WindowsPath(hostPath); }
 
 } // namespace win32::testing

@@ -1,6 +1,8 @@
-// Control of the Win32 half of the layer for tests: headless state, injected input and window
-// events (they take the same path as the display's events), captured message boxes and debugger
-// output, presented frames, and scripted dialogs.
+// Control of the Win32 half of the layer for tests (user32, kernel32 and winmm; the other modules
+// have testing headers of their own): headless state, injected input and window events (they take
+// the same path as the display's events), captured message boxes and debugger output, presented
+// frames, scripted dialogs, the clocks and the executable's path. Only tests and benchmarks link
+// it; the programs never carry it.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +40,6 @@ void SetMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler);
 // Everything OutputDebugStringA wrote since the last Reset or ClearDebugOutput.
 std::string DebugOutput();
 void ClearDebugOutput();
-// When false (the default under PLATFORM_HEADLESS), debugger output is captured but not echoed.
-void SetDebugOutputEcho(bool echo);
 
 // ---- Input and window events ------------------------------------------------------------------
 // Each call queues one event as the display would report it; it becomes messages at the next
@@ -57,7 +57,6 @@ void InjectMinimize(HWND hwnd);
 void InjectRestore(HWND hwnd);
 void InjectClose(HWND hwnd);
 void InjectFocus(HWND hwnd, bool gained);
-void InjectExpose(HWND hwnd);
 // Turns queued events into messages now, without retrieving any.
 void PumpEvents();
 
@@ -131,5 +130,13 @@ std::vector<std::string> ComboItems(HWND hDlg, int controlId);
 // false: QueryPerformanceFrequency and QueryPerformanceCounter fail, as on a system without a
 // performance counter (timeGetTime still runs). Not undone by Reset.
 void SetPerformanceCounterAvailable(bool available);
+
+// ---- Paths ------------------------------------------------------------------------------------
+// The executable path that GetModuleFileNameA reports from now on, given as a host path (empty:
+// the process's own), so that a test can place the executable in a folder tree of its own. Not
+// undone by Reset.
+void SetModuleFileName(const std::string& hostPath);
+// A host path in the Windows form the layer hands out ('/' becomes '\\').
+std::string WindowsPath(const std::string& hostPath);
 
 } // namespace win32::testing

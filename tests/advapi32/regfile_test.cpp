@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "win32/advapi32_regfile.h"
+#include "win32/advapi32/regfile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "special_files.h"
-#include "testing/gdi_testing.h"
+#include "testing/advapi32_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +53,12 @@ protected:
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         dir = tmpl;
         file = dir + "/sub/registry.txt";
-        gdi_testing::Reset();
-        gdi_testing::SetRegistryFile(file);
+        win32::testing::ResetRegistry();
+        win32::testing::SetRegistryFile(file);
     }
     void TearDown() override
     {
-        gdi_testing::Reset();
+        win32::testing::ResetRegistry();
         std::string cmd = "rm -rf '" + dir + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
@@ -168,14 +168,14 @@ TEST_F(Registry, EveryValueTypeRoundTripsThroughTheFile)
     WriteTable(k);
     ASSERT_EQ(RegCloseKey(k), ERROR_SUCCESS);
 
-    gdi_testing::ReloadRegistry();
+    win32::testing::ReloadRegistry();
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Lighting Demos\\Test", 0, KEY_READ, &k), ERROR_SUCCESS);
     EXPECT_EQ(CheckTable(k), 0);
     RegCloseKey(k);
 
     // A process of its own reads the same values from the file.
     const int bad = InChild([] {
-        gdi_testing::ReloadRegistry();
+        win32::testing::ReloadRegistry();
         HKEY key = nullptr;
         if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Lighting Demos\\Test", 0, KEY_READ, &key) != ERROR_SUCCESS)
             return 100;
@@ -385,7 +385,7 @@ TEST_F(Registry, KeysNestAtMost512Levels)
     RegCloseKey(k);
     RegCloseKey(top);
     // What was made survives a new reading of the file.
-    gdi_testing::ReloadRegistry();
+    win32::testing::ReloadRegistry();
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (half + "\\" + half).c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
     RegCloseKey(k);
 }
@@ -416,7 +416,7 @@ TEST_F(Registry, LinesThatDoNotParseAreReportedAndTheRestIsRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         WriteFile(file, c.text);
-        gdi_testing::ReloadRegistry();
+        win32::testing::ReloadRegistry();
         ::testing::internal::CaptureStderr();
         for (int i = 0; i < 2; ++i) {
             HKEY k = nullptr;
@@ -444,7 +444,7 @@ TEST_F(Registry, LinesThatDoNotParseAreReportedAndTheRestIsRead)
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(ReadFile(kept[0]), cases[sizeof cases / sizeof cases[0] - 1].text);
     EXPECT_NE(err.find("is kept as " + kept[0]), std::string::npos) << err;
-    gdi_testing::ReloadRegistry();
+    win32::testing::ReloadRegistry();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Fresh", 0, KEY_READ, &k), ERROR_SUCCESS);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the new file parses";
@@ -491,7 +491,7 @@ TEST_F(Registry, OneBadLineHidesNoValue)
     ASSERT_EQ(RegSetValueExA(k, "Six", 0, REG_DWORD, (const BYTE*)&six, 4), ERROR_SUCCESS);
     err = ::testing::internal::GetCapturedStderr();
     RegCloseKey(k);
-    gdi_testing::ReloadRegistry();
+    win32::testing::ReloadRegistry();
     EXPECT_EQ(count(), 6);
     EXPECT_EQ(ReadFile(file).find("garbage"), std::string::npos);
     const std::vector<std::string> kept = KeptAside();
@@ -510,7 +510,7 @@ TEST_F(Registry, NothingSetAsideIsOverwritten)
         texts.push_back("[HKEY_CURRENT_USER\\Software]\n\"v\"=dword:0000000" + std::to_string(i) + "\ndamage " +
                         std::to_string(i) + "\n");
         WriteFile(file, texts.back());
-        gdi_testing::ReloadRegistry();
+        win32::testing::ReloadRegistry();
         ::testing::internal::CaptureStderr();
         HKEY k = Create(HKEY_CURRENT_USER, ("Software\\Change" + std::to_string(i)).c_str());
         ::testing::internal::GetCapturedStderr();
@@ -578,7 +578,7 @@ TEST_F(Registry, ASymbolicLinkIsFollowed)
         SCOPED_TRACE(c.link);
         ::unlink(file.c_str());
         ASSERT_EQ(::symlink(c.link.c_str(), file.c_str()), 0);
-        gdi_testing::ReloadRegistry();
+        win32::testing::ReloadRegistry();
         for (int i = 0; i < 2; ++i) {   // the file is made, then replaced
             ++value;
             HKEY k = Create(HKEY_CURRENT_USER, "Software\\Linked");
@@ -591,7 +591,7 @@ TEST_F(Registry, ASymbolicLinkIsFollowed)
             std::snprintf(buf, sizeof buf, "\"Value\"=dword:%08x", unsigned(value));
             EXPECT_NE(ReadFile(c.target).find(buf), std::string::npos) << ReadFile(c.target);
         }
-        gdi_testing::ReloadRegistry();
+        win32::testing::ReloadRegistry();
         HKEY k = nullptr;
         ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Linked", 0, KEY_READ, &k), ERROR_SUCCESS);
         DWORD d = 0, size = 4;
@@ -629,8 +629,8 @@ TEST_F(Registry, AWriterWaitsForAHeldLockOnlySoLong)
     ::close(ready[1]);
 
     const special_files::HangGuard guard;
-    gdi_testing::SetRegistryLockWait(300);
-    gdi_testing::ReloadRegistry();
+    win32::testing::SetRegistryLockWait(300);
+    win32::testing::ReloadRegistry();
     DWORD d = 0, size = 4;
     EXPECT_EQ(RegQueryValueExA(k, "Value", nullptr, nullptr, (BYTE*)&d, &size), ERROR_SUCCESS);
     EXPECT_EQ(d, one);
@@ -722,7 +722,7 @@ TEST_F(Registry, AnInterruptedWriteLeavesTheOldContents)
 
     // The process dies half-way through writing the new contents.
     const int status = InChild([&] {
-        gdi_testing::SetRegistryWriteInterruption([] { _exit(42); });
+        win32::testing::SetRegistryWriteInterruption([] { _exit(42); });
         const DWORD newValue = 2;
         RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&newValue, 4);
         return 0;
@@ -730,7 +730,7 @@ TEST_F(Registry, AnInterruptedWriteLeavesTheOldContents)
     ASSERT_EQ(status, 42);
     EXPECT_EQ(ReadFile(file), before);
 
-    gdi_testing::ReloadRegistry();
+    win32::testing::ReloadRegistry();
     DWORD d = 0, size = 4;
     ASSERT_EQ(RegQueryValueExA(k, "Value", nullptr, nullptr, (BYTE*)&d, &size), ERROR_SUCCESS);
     EXPECT_EQ(d, oldValue);
@@ -751,12 +751,12 @@ TEST_F(Registry, AnInterruptedWriteLeavesTheOldContents)
 
 TEST_F(Registry, WithoutAFileTheLayerSettingIsUsed)
 {
-    gdi_testing::SetRegistryFile("");
+    win32::testing::SetRegistryFile("");
     const char* env = std::getenv("PLATFORM_REGISTRY_FILE");
     if (env && *env)
-        EXPECT_EQ(gdi_testing::RegistryFile(), env);
+        EXPECT_EQ(win32::testing::RegistryFile(), env);
     else
-        EXPECT_NE(gdi_testing::RegistryFile().find("/lighting-demos/registry.txt"), std::string::npos);
+        EXPECT_NE(win32::testing::RegistryFile().find("/lighting-demos/registry.txt"), std::string::npos);
 }
 
 }  // namespace

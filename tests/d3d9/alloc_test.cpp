@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "../../bench/sphere_scene.h"
+#include "sphere_scene.h"
 #include "device_fixture.h"
 
 namespace {
@@ -30,13 +30,23 @@ void* operator new(std::size_t n)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+// The layer's nothrow allocations (D3DX buffers) come from here too, so that they meet this delete.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 
 namespace {
 
 struct Allocations : DeviceTest {
     void SetUp() override
     {
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         width = 800;
         height = 600;
         Create();

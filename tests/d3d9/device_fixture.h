@@ -41,7 +41,7 @@ struct DeviceTest : ::testing::Test {
     }
     void SetUp() override
     {
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         Create();
     }
     void TearDown() override
@@ -51,14 +51,14 @@ struct DeviceTest : ::testing::Test {
         }
         if (d3d)
             d3d->Release();
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
     }
 
     std::vector<uint32_t> Pixels()
     {
         std::vector<uint32_t> px;
         UINT w, h;
-        EXPECT_TRUE(d3d9testing::ReadRenderTarget(dev, px, w, h));
+        EXPECT_TRUE(d3d9::testing::ReadRenderTarget(dev, px, w, h));
         return px;
     }
     uint32_t Pixel(int x, int y) { return Pixels()[size_t(y) * width + x]; }

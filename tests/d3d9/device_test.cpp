@@ -211,7 +211,7 @@ TEST_F(Device, StateBlocksRecordWithoutApplyingAndRestore)
 TEST_F(Device, LossAndReset)
 {
     EXPECT_EQ(dev->TestCooperativeLevel(), S_OK);
-    d3d9testing::ForceDeviceLoss(dev);
+    d3d9::testing::ForceDeviceLoss(dev);
     EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICELOST);
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
     D3DPRESENT_PARAMETERS p = Params(width, height);
@@ -221,21 +221,21 @@ TEST_F(Device, LossAndReset)
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
     DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 8, 8, 0xFFFFFFFF), 2);
     EXPECT_EQ(Pixel(2, 2), 0xFF000000u);
-    d3d9testing::EndDeviceLoss(dev);
+    d3d9::testing::EndDeviceLoss(dev);
     EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
-    d3d9testing::FailNextResets(D3DERR_OUTOFVIDEOMEMORY);
+    d3d9::testing::FailNextResets(D3DERR_OUTOFVIDEOMEMORY);
     EXPECT_EQ(dev->Reset(&p), D3DERR_OUTOFVIDEOMEMORY);
     EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     EXPECT_EQ(dev->Reset(&p), S_OK);
     EXPECT_EQ(dev->TestCooperativeLevel(), S_OK);
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
-    EXPECT_EQ(d3d9testing::GetDrawCounters(dev).presents, 1u);
+    EXPECT_EQ(d3d9::testing::GetDrawCounters(dev).presents, 1u);
 }
 
 TEST_F(Device, LossEndedBeforeAnyoneAskedStillNeedsAReset)
 {
-    d3d9testing::ForceDeviceLoss(dev);
-    d3d9testing::EndDeviceLoss(dev);
+    d3d9::testing::ForceDeviceLoss(dev);
+    d3d9::testing::EndDeviceLoss(dev);
     EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     D3DPRESENT_PARAMETERS p = Params(width, height);
     EXPECT_EQ(dev->Reset(&p), S_OK);
@@ -260,9 +260,9 @@ TEST_F(Device, CreationParametersAndInjectedFailure)
               D3DERR_INVALIDCALL);
     EXPECT_EQ(other, nullptr);
 
-    auto adapters = d3d9testing::DefaultAdapters();
+    auto adapters = d3d9::testing::DefaultAdapters();
     adapters[0].hal.createDeviceResult = D3DERR_OUTOFVIDEOMEMORY;
-    d3d9testing::SetAdapters(adapters);
+    d3d9::testing::SetAdapters(adapters);
     IDirect3D9* d = Direct3DCreate9(D3D_SDK_VERSION);
     EXPECT_EQ(d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &other),
               D3DERR_OUTOFVIDEOMEMORY);
@@ -435,7 +435,7 @@ TEST_F(Device, CursorImageFromAScratchSurface)
     EXPECT_FALSE(dev->ShowCursor(TRUE));
     EXPECT_TRUE(dev->ShowCursor(TRUE));
     dev->SetCursorPosition(100, 50, 0);
-    d3d9testing::CursorState c = d3d9testing::GetCursorState(dev);
+    d3d9::testing::CursorState c = d3d9::testing::GetCursorState(dev);
     EXPECT_TRUE(c.visible);
     EXPECT_EQ(c.hotX, 3u);
     EXPECT_EQ(c.hotY, 4u);

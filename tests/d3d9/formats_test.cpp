@@ -138,9 +138,9 @@ TEST_F(Formats, SixteenBitBackBuffer)
 {
     dev->Release();
     d3d->Release();
-    auto adapters = d3d9testing::DefaultAdapters();
+    auto adapters = d3d9::testing::DefaultAdapters();
     adapters[0].desktopMode.Format = D3DFMT_R5G6B5;
-    d3d9testing::SetAdapters(adapters);
+    d3d9::testing::SetAdapters(adapters);
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS p = Params(width, height, D3DFMT_D16);
     p.BackBufferFormat = D3DFMT_UNKNOWN;

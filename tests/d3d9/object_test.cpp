@@ -7,8 +7,8 @@
 namespace {
 
 struct Direct3DObject : ::testing::Test {
-    void SetUp() override { d3d9testing::ResetAll(); }
-    void TearDown() override { d3d9testing::ResetAll(); }
+    void SetUp() override { d3d9::testing::ResetAll(); }
+    void TearDown() override { d3d9::testing::ResetAll(); }
 };
 
 TEST_F(Direct3DObject, CreatedOnlyForTheSdkVersion)
@@ -24,9 +24,9 @@ TEST_F(Direct3DObject, CreatedOnlyForTheSdkVersion)
 
 TEST_F(Direct3DObject, CreationCanBeRefusedForTests)
 {
-    d3d9testing::FailDirect3DCreate(true);
+    d3d9::testing::FailDirect3DCreate(true);
     EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);
-    d3d9testing::ResetAll();
+    d3d9::testing::ResetAll();
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     d3d->Release();
@@ -34,9 +34,9 @@ TEST_F(Direct3DObject, CreationCanBeRefusedForTests)
 
 TEST_F(Direct3DObject, ReplacedDescriptionReportsItsMultisampleTypesPerFormat)
 {
-    auto adapters = d3d9testing::DefaultAdapters();
+    auto adapters = d3d9::testing::DefaultAdapters();
     adapters[0].hal.multiSampleTypes = {{D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES}};
-    d3d9testing::SetAdapters(adapters);
+    d3d9::testing::SetAdapters(adapters);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES,
                                               nullptr),
@@ -122,9 +122,9 @@ TEST_F(Direct3DObject, FormatQueries)
 
 TEST_F(Direct3DObject, ModesFollowTheDescriptionWithRefreshDuplicates)
 {
-    auto adapters = d3d9testing::DefaultAdapters();
+    auto adapters = d3d9::testing::DefaultAdapters();
     adapters[0].modes = {{640, 480, 60, D3DFMT_X8R8G8B8}, {640, 480, 75, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_R5G6B5}};
-    d3d9testing::SetAdapters(adapters);
+    d3d9::testing::SetAdapters(adapters);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_X8R8G8B8), 2u);
     EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_R5G6B5), 1u);
@@ -138,7 +138,7 @@ TEST_F(Direct3DObject, ModesFollowTheDescriptionWithRefreshDuplicates)
 
 TEST_F(Direct3DObject, ReplacedDescription)
 {
-    auto adapters = d3d9testing::DefaultAdapters();
+    auto adapters = d3d9::testing::DefaultAdapters();
     adapters.push_back(adapters[0]);
     adapters[0].ref.present = false;                                   // reference device not installed
     adapters[1].description = "Second adapter";
@@ -146,7 +146,7 @@ TEST_F(Direct3DObject, ReplacedDescription)
     adapters[1].hal.caps.DevCaps &= ~(D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE);
     adapters[1].desktopMode.Format = D3DFMT_R5G6B5;                      // a 16-bit desktop
     adapters[1].hal.adapterFormats = {D3DFMT_X8R8G8B8};
-    d3d9testing::SetAdapters(adapters);
+    d3d9::testing::SetAdapters(adapters);
 
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_EQ(d3d->GetAdapterCount(), 2u);

@@ -84,10 +84,10 @@ TEST_F(QueuedWorkTest, ClearsAndDrawsLandInTheirOrder)
 TEST_F(QueuedWorkTest, DrawCountersIncludeWhatIsStillQueued)
 {
     ASSERT_EQ(dev->SetFVF(kTLFvf), S_OK);
-    d3d9testing::ResetCounters(dev);
+    d3d9::testing::ResetCounters(dev);
     ASSERT_EQ(dev->BeginScene(), S_OK);
     Draw(Quad(0, 0, 16, 16, kWhite));
-    EXPECT_EQ(d3d9testing::GetDrawCounters(dev).pixelsShaded, 256u);
+    EXPECT_EQ(d3d9::testing::GetDrawCounters(dev).pixelsShaded, 256u);
     ASSERT_EQ(dev->EndScene(), S_OK);
 }
 

@@ -2,7 +2,7 @@
 // the HAL and the single-threaded REF draw the same pixels.
 #include <cmath>
 
-#include "../../bench/sphere_scene.h"
+#include "sphere_scene.h"
 #include "device_fixture.h"
 
 namespace {
@@ -10,7 +10,7 @@ namespace {
 struct Sphere : DeviceTest {
     void SetUp() override
     {
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         width = 800;
         height = 600;
     }

@@ -1,9 +1,11 @@
 // Transformed geometry: clipping, the viewport, lighting, lines and points, indexed draws, shaders.
 #include <cmath>
+#include <cstring>
 #include <string>
 
+#include <d3dx9.h>
+
 #include "device_fixture.h"
-#include "shader/assembler.h"
 
 namespace {
 
@@ -53,10 +55,19 @@ struct Transform : DeviceTest {
     }
     std::vector<DWORD> Assemble(const char* src)
     {
-        std::vector<uint32_t> tokens;
-        std::string errors;
-        EXPECT_TRUE(sm1::Assemble(src, std::strlen(src), "test", false, tokens, errors)) << errors;
-        return std::vector<DWORD>(tokens.begin(), tokens.end());
+        ID3DXBuffer* code = nullptr;
+        ID3DXBuffer* errors = nullptr;
+        EXPECT_EQ(D3DXAssembleShader(src, UINT(std::strlen(src)), nullptr, nullptr, 0, &code, &errors), S_OK)
+            << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+        std::vector<DWORD> tokens;
+        if (code) {
+            const DWORD* stream = static_cast<const DWORD*>(code->GetBufferPointer());
+            tokens.assign(stream, stream + code->GetBufferSize() / sizeof(DWORD));
+            code->Release();
+        }
+        if (errors)
+            errors->Release();
+        return tokens;
     }
 };
 

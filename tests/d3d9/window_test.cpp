@@ -21,7 +21,7 @@ struct WindowDevice : ::testing::Test {
     void SetUp() override
     {
         wt::Reset();
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "DeviceTestWindow";
@@ -38,7 +38,7 @@ struct WindowDevice : ::testing::Test {
         if (d3d)
             d3d->Release();
         DestroyWindow(hwnd);
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         wt::Reset();
     }
     D3DPRESENT_PARAMETERS Params(bool windowed, UINT interval)

@@ -61,10 +61,10 @@ TEST_F(D3dxCalls, CheckTextureRequirementsCorrectsSizesLevelsAndFormats)
 
 TEST(D3dxCallsPow2, CheckTextureRequirementsRoundsUpWhereTheDeviceNeedsPowersOfTwo)
 {
-    std::vector<d3d9testing::AdapterDescription> adapters = d3d9testing::DefaultAdapters();
+    std::vector<d3d9::testing::AdapterDescription> adapters = d3d9::testing::DefaultAdapters();
     adapters[0].hal.caps.TextureCaps |= D3DPTEXTURECAPS_POW2;
     adapters[0].hal.caps.TextureCaps &= ~D3DPTEXTURECAPS_NONPOW2CONDITIONAL;
-    d3d9testing::SetAdapters(adapters);
+    d3d9::testing::SetAdapters(adapters);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     D3DPRESENT_PARAMETERS p{};
@@ -81,7 +81,7 @@ TEST(D3dxCallsPow2, CheckTextureRequirementsRoundsUpWhereTheDeviceNeedsPowersOfT
     EXPECT_EQ(levels, 8u);
     EXPECT_EQ(dev->Release(), 0u);
     d3d->Release();
-    d3d9testing::SetAdapters(d3d9testing::DefaultAdapters());
+    d3d9::testing::SetAdapters(d3d9::testing::DefaultAdapters());
 }
 
 testfiles::BmpSpec Spec(int width, int height, int bits)

@@ -339,13 +339,13 @@ TEST_F(MeshTest, DrawSubsetDrawsTheFacesOfOneAttribute)
     ID3DXMesh* mesh = Load(dev, Path("subsets.x"), text, D3DXMESH_MANAGED);
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(dev->BeginScene(), S_OK);
-    d3d9testing::ResetCounters(dev);
+    d3d9::testing::ResetCounters(dev);
     ASSERT_EQ(mesh->DrawSubset(1), S_OK);
-    d3d9testing::DrawCounters c = d3d9testing::GetDrawCounters(dev);
+    d3d9::testing::DrawCounters c = d3d9::testing::GetDrawCounters(dev);
     EXPECT_EQ(c.drawCalls, 1u);
     EXPECT_EQ(c.primitives, 2u);  // the two faces of material 1, made one range by the loader
     ASSERT_EQ(mesh->DrawSubset(7), S_OK);  // no such subset: nothing drawn
-    EXPECT_EQ(d3d9testing::GetDrawCounters(dev).drawCalls, 1u);
+    EXPECT_EQ(d3d9::testing::GetDrawCounters(dev).drawCalls, 1u);
     ASSERT_EQ(dev->EndScene(), S_OK);
     mesh->Release();
 }

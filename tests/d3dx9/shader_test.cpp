@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "device.h"
 #include "files.h"
+#include "shader/assembler.h"
 
 namespace {
 
@@ -75,11 +77,6 @@ TEST(AssembleShader, ShaderSizeAndVersion)
     EXPECT_EQ(D3DXGetShaderVersion(nullptr), 0u);
 }
 
-}  // namespace
-
-#include "shader/assembler.h"
-
-namespace {
 
 const char kVertexSource[] = "vs.1.1\n"
                              "dcl_position v0\n"
@@ -132,11 +129,6 @@ TEST(AssembleShader, FromFileWithAndWithoutDebugInformation)
     code->Release();
 }
 
-}  // namespace
-
-#include "device.h"
-
-namespace {
 
 using ShaderDeviceTest = D3dxDeviceTest;
 

@@ -101,7 +101,7 @@ TEST_F(TextureTest, LoadsBmpWithBoxFilteredMips)
     dev->SetTexture(0, nullptr);
     std::vector<uint32_t> pixels;
     UINT w = 0, h = 0;
-    ASSERT_TRUE(d3d9testing::ReadRenderTarget(dev, pixels, w, h));
+    ASSERT_TRUE(d3d9::testing::ReadRenderTarget(dev, pixels, w, h));
     ASSERT_EQ(w, 16u);
     for (UINT y = 0; y < 16; ++y)
         for (UINT x = 0; x < 16; ++x) EXPECT_EQ(pixels[y * w + x] & 0xFFFFFF, color(int(x / 2), int(y / 4))) << x << "," << y;

@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         win32::testing::Reset();
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         dir = std::make_unique<demotest::WorkDir>();
 #if DEMO_SHADER_FORM == DEMO_SHADERS_READ
         // The files that a run of the assembling configuration leaves behind.
@@ -78,7 +78,7 @@ protected:
         app.reset();
         dir.reset();
         win32::testing::Reset();
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
     }
 
     HRESULT CreateApp() { return app->Create(GetModuleHandleA(NULL)); }
@@ -121,7 +121,7 @@ protected:
     {
         std::vector<uint32_t> px;
         UINT w = 0, h = 0;
-        EXPECT_TRUE(d3d9testing::ReadRenderTarget(app->pDevice, px, w, h));
+        EXPECT_TRUE(d3d9::testing::ReadRenderTarget(app->pDevice, px, w, h));
         return px;
     }
 
@@ -145,13 +145,13 @@ protected:
     // Shader caps of the one adapter's HAL (and REF) device for the next Create.
     static void SetShaderVersions(DWORD vs, DWORD ps)
     {
-        std::vector<d3d9testing::AdapterDescription> adapters = d3d9testing::DefaultAdapters();
+        std::vector<d3d9::testing::AdapterDescription> adapters = d3d9::testing::DefaultAdapters();
         for (auto& a : adapters) {
             a.hal.caps.VertexShaderVersion = vs;
             a.hal.caps.PixelShaderVersion = ps;
             a.ref.caps.VertexShaderVersion = vs;
             a.ref.caps.PixelShaderVersion = ps;
         }
-        d3d9testing::SetAdapters(adapters);
+        d3d9::testing::SetAdapters(adapters);
     }
 };

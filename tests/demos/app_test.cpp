@@ -399,7 +399,7 @@ TEST_F(AppTest, RightButtonAndMovesReachTheShell)
         ClientToScreen(app->hWnd, &p);
         SetCursorPos(p.x, p.y);
         Send(WM_MOUSEMOVE, rightButton ? MK_RBUTTON : 0, MAKELPARAM(x, y));
-        const d3d9testing::CursorState cursor = d3d9testing::GetCursorState(app->pDevice);
+        const d3d9::testing::CursorState cursor = d3d9::testing::GetCursorState(app->pDevice);
         EXPECT_EQ(cursor.x, x);
         EXPECT_EQ(cursor.y, y);
     }
@@ -511,9 +511,9 @@ TEST_F(AppTest, DrawingBindsTexturesAndShadersByTheToggles)
 #endif
 
     // One indexed draw of the whole sphere per frame.
-    d3d9testing::ResetCounters(dev);
+    d3d9::testing::ResetCounters(dev);
     ASSERT_EQ(app->DrawScene(), S_OK);
-    const d3d9testing::DrawCounters c = d3d9testing::GetDrawCounters(dev);
+    const d3d9::testing::DrawCounters c = d3d9::testing::GetDrawCounters(dev);
     EXPECT_EQ(c.drawCalls, 1u);
     EXPECT_EQ(c.primitives, app->dwFaceCount);
     EXPECT_EQ(c.clears, 1u);
@@ -524,12 +524,12 @@ TEST_F(AppTest, TheTextAddsThreeOrFourLines)
     ASSERT_EQ(CreateApp(), S_OK);
     ASSERT_EQ(app->RenderFrame(), S_OK);
     ASSERT_NE(app->strFrameRate[0], 0) << "the first frame writes the statistics line";
-    d3d9testing::ResetCounters(app->pDevice);
+    d3d9::testing::ResetCounters(app->pDevice);
     ASSERT_EQ(app->RenderFrame(), S_OK);
     // The sphere, then one draw per line (the help text is one call of three lines, under 50
     // characters without spaces).
     const int lines = DEMO_HAS_PIXEL_SHADERS ? 4 : 3;
-    EXPECT_EQ(d3d9testing::GetDrawCounters(app->pDevice).drawCalls, uint64_t(1 + lines));
+    EXPECT_EQ(d3d9::testing::GetDrawCounters(app->pDevice).drawCalls, uint64_t(1 + lines));
 }
 
 TEST_F(AppTest, ResetsAndReleaseLeaveNoDeviceObjectBehind)

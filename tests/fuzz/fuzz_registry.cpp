@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "win32/advapi32_regfile.h"
+#include "win32/advapi32/regfile.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

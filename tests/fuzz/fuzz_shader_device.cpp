@@ -230,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ps) DrawWithPixelShader(ps, tail);
     std::vector<uint32_t> pixels;
     UINT w, h;
-    FUZZ_CHECK(d3d9testing::ReadRenderTarget(g_device, pixels, w, h) && w == kSize && h == kSize);
+    FUZZ_CHECK(d3d9::testing::ReadRenderTarget(g_device, pixels, w, h) && w == kSize && h == kSize);
 
     if (vs) FUZZ_CHECK(vs->Release() == 0);
     if (ps) FUZZ_CHECK(ps->Release() == 0);

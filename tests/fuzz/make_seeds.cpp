@@ -15,7 +15,7 @@
 
 #include "../d3dx9/files.h"
 #include "shader/assembler.h"
-#include "win32/advapi32_regfile.h"
+#include "win32/advapi32/regfile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "testing/gdi_testing.h"
+#include "testing/gdi32_testing.h"
 #include "dib_info.h"
 #include "memory_dc_fixture.h"
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "testing/gdi_testing.h"
+#include "testing/gdi32_testing.h"
 #include "dib_info.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ bool ReadCursor(HCURSOR cursor, Image& image)
 
 TEST(SystemCursors, MonochromeImagesWithTheirHotSpots)
 {
-    const size_t baseline = gdi_testing::LiveGdiObjects();
+    const size_t baseline = win32::testing::LiveGdiObjects();
     for (const CursorCase& c : kCursors) {
         SCOPED_TRACE(c.name);
         HCURSOR cursor = LoadCursorA(nullptr, c.id);
@@ -89,7 +89,7 @@ TEST(SystemCursors, MonochromeImagesWithTheirHotSpots)
         EXPECT_GT(clear, 32 * 32 / 2);
         EXPECT_EQ(image.At(31, 31), 0u);
     }
-    EXPECT_EQ(gdi_testing::LiveGdiObjects(), baseline) << "the caller's copies are all deleted";
+    EXPECT_EQ(win32::testing::LiveGdiObjects(), baseline) << "the caller's copies are all deleted";
 }
 
 TEST(SystemCursors, TheArrowPointsFromItsTopLeftCorner)

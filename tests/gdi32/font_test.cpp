@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "testing/gdi_testing.h"
+#include "testing/gdi32_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ class Fonts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        baseline = gdi_testing::LiveGdiObjects();
+        baseline = win32::testing::LiveGdiObjects();
         dc = CreateCompatibleDC(nullptr);
         ASSERT_NE(dc, nullptr);
         ownFont = GetCurrentObject(dc, OBJ_FONT);
@@ -49,7 +49,7 @@ protected:
         SelectObject(dc, ownFont);
         for (HFONT f : fonts) EXPECT_TRUE(DeleteObject(f));
         EXPECT_TRUE(DeleteDC(dc));
-        EXPECT_EQ(gdi_testing::LiveGdiObjects(), baseline) << "every object is freed";
+        EXPECT_EQ(win32::testing::LiveGdiObjects(), baseline) << "every object is freed";
     }
     HFONT Use(HFONT f)
     {
@@ -80,14 +80,14 @@ TEST_F(Fonts, ArialResolvesToTheInstalledMetricCompatibleFace)
     };
     for (const Case& c : cases) {
         HFONT f = Use(MakeFont(-16, c.weight, "Arial", c.italic));
-        EXPECT_EQ(gdi_testing::FontFamily(f), "Liberation Sans");
-        EXPECT_NE(gdi_testing::FontFile(f).find(c.file), std::string::npos) << gdi_testing::FontFile(f);
+        EXPECT_EQ(win32::testing::FontFamily(f), "Liberation Sans");
+        EXPECT_NE(win32::testing::FontFile(f).find(c.file), std::string::npos) << win32::testing::FontFile(f);
         char face[LF_FACESIZE] = {};
         EXPECT_GT(GetTextFaceA(dc, sizeof face, face), 0);
         EXPECT_STREQ(face, "Liberation Sans");
     }
     Use(MakeFont(-16, FW_NORMAL, "arial"));   // names are not case-sensitive
-    EXPECT_EQ(gdi_testing::FontFamily(fonts.back()), "Liberation Sans");
+    EXPECT_EQ(win32::testing::FontFamily(fonts.back()), "Liberation Sans");
 }
 
 TEST_F(Fonts, AFaceThatCannotBeMatchedGivesNoFont)
@@ -96,7 +96,7 @@ TEST_F(Fonts, AFaceThatCannotBeMatchedGivesNoFont)
     EXPECT_EQ(MakeFont(-16, FW_BOLD, "Zzzyzx"), nullptr);
     // An empty face name asks for the default face of the pitch and family.
     HFONT f = Use(MakeFont(-16, FW_NORMAL, ""));
-    EXPECT_FALSE(gdi_testing::FontFamily(f).empty());
+    EXPECT_FALSE(win32::testing::FontFamily(f).empty());
 }
 
 // The two fonts of the programs at 96 dots per inch: 12 and 9 points bold, heights -16 and -12.

@@ -5,20 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/gdi_testing.h"
+#include "testing/gdi32_testing.h"
 
 class MemoryDCTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        baseline = gdi_testing::LiveGdiObjects();
+        baseline = win32::testing::LiveGdiObjects();
         dc = CreateCompatibleDC(nullptr);
         ASSERT_NE(dc, nullptr);
     }
     void TearDown() override
     {
         EXPECT_TRUE(DeleteDC(dc));
-        EXPECT_EQ(gdi_testing::LiveGdiObjects(), baseline) << "every object is freed";
+        EXPECT_EQ(win32::testing::LiveGdiObjects(), baseline) << "every object is freed";
     }
     size_t baseline = 0;
     HDC dc = nullptr;

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "testing/gdi_testing.h"
+#include "testing/gdi32_testing.h"
 #include "dib_info.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +19,11 @@ constexpr uint32_t kSentinel = 0x00123456;   // a pixel no text operation writes
 // A memory DC holding a top-down 32-bit DIB section, as the glyph atlas draws into.
 class TextTarget : public ::testing::Test {
 protected:
-    void SetUp() override { baseline = gdi_testing::LiveGdiObjects(); }
+    void SetUp() override { baseline = win32::testing::LiveGdiObjects(); }
     void TearDown() override
     {
         Release();
-        EXPECT_EQ(gdi_testing::LiveGdiObjects(), baseline);
+        EXPECT_EQ(win32::testing::LiveGdiObjects(), baseline);
     }
     void Release()
     {

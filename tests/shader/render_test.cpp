@@ -108,7 +108,7 @@ protected:
 
     void SetUp() override
     {
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
         D3DPRESENT_PARAMETERS pp{};
@@ -148,7 +148,7 @@ protected:
         }
         if (d3d)
             d3d->Release();
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
     }
 
     IDirect3DPixelShader9* PixelShader(const char* source)
@@ -235,7 +235,7 @@ protected:
     {
         std::vector<uint32_t> px;
         UINT w = 0, h = 0;
-        EXPECT_TRUE(d3d9testing::ReadRenderTarget(dev, px, w, h));
+        EXPECT_TRUE(d3d9::testing::ReadRenderTarget(dev, px, w, h));
         EXPECT_EQ(w, kSize);
         int compared = 0;
         for (UINT y = 0; y < kSize && w == kSize; ++y)

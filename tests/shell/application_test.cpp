@@ -5,7 +5,7 @@
 
 namespace {
 
-using d3d9testing::AdapterDescription;
+using d3d9::testing::AdapterDescription;
 
 const char kExit[] = "\n\nThis sample will now exit.";
 const char kSwitch[] = "\n\nSwitching to the reference rasterizer,\na software device that implements the "
@@ -171,7 +171,7 @@ TEST_F(ApplicationTest, WindowPresetBeforeCreateIsUsed)
 
 TEST_F(ApplicationTest, NoDirect3DObject)
 {
-    d3d9testing::FailDirect3DCreate(true);
+    d3d9::testing::FailDirect3DCreate(true);
     app->strCaption = "Caption";
     EXPECT_EQ(CreateApp(), ErrDirect3DInit);
     ASSERT_EQ(Boxes().size(), 1u);
@@ -191,7 +191,7 @@ TEST_F(ApplicationTest, NoCompatibleDeviceFailsBeforeAnyWindow)
     AdapterDescription a = DefaultAdapter();
     a.hal.present = false;
     a.ref.present = false;
-    d3d9testing::SetAdapters({a});
+    d3d9::testing::SetAdapters({a});
     EXPECT_EQ(CreateApp(), ErrNoCompatibleDevice);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, std::string("Could not find any compatible Direct3D\ndevices.") + kExit);
@@ -241,7 +241,7 @@ TEST_F(ApplicationTest, HardwareFailureFallsBackToTheReferenceDevice)
         SetUp();
         AdapterDescription a = DefaultAdapter();
         a.hal.createDeviceResult = c.createDevice;
-        d3d9testing::SetAdapters({a});
+        d3d9::testing::SetAdapters({a});
         if (c.failStep)
             app->FailStep(c.failStep, c.stepResult, 1);
         ASSERT_EQ(CreateApp(), S_OK) << c.name;
@@ -262,7 +262,7 @@ TEST_F(ApplicationTest, ReferenceDeviceFailureEndsStartUp)
     AdapterDescription a = DefaultAdapter();
     a.hal.createDeviceResult = D3DERR_NOTAVAILABLE;
     a.ref.createDeviceResult = D3DERR_OUTOFVIDEOMEMORY;
-    d3d9testing::SetAdapters({a});
+    d3d9::testing::SetAdapters({a});
     EXPECT_EQ(CreateApp(), D3DERR_OUTOFVIDEOMEMORY);
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[0].type, UINT(MB_ICONWARNING));
@@ -276,7 +276,7 @@ TEST_F(ApplicationTest, WithoutAReferenceDeviceTheFirstFailureIsReturned)
 {
     AdapterDescription a = DefaultAdapter();
     a.ref.present = false;
-    d3d9testing::SetAdapters({a});
+    d3d9::testing::SetAdapters({a});
     app->FailStep("CreateDeviceResources", E_FAIL);
     EXPECT_EQ(CreateApp(), E_FAIL);
     ASSERT_EQ(Boxes().size(), 2u);
@@ -296,7 +296,7 @@ TEST_F(ApplicationTest, DeviceIsCreatedOnTheAdapterOfTheEntry)
     dropped.ref.present = false;
     AdapterDescription kept = DefaultAdapter();
     kept.description = "Kept";
-    d3d9testing::SetAdapters({dropped, kept});
+    d3d9::testing::SetAdapters({dropped, kept});
     ASSERT_EQ(CreateApp(), S_OK);
     ASSERT_EQ(app->dwAdapterCount, 1u);
     EXPECT_EQ(app->dwChosenAdapter, 0u);

@@ -6,7 +6,7 @@
 
 namespace {
 
-using d3d9testing::AdapterDescription;
+using d3d9::testing::AdapterDescription;
 using win32::testing::ClickButton;
 using win32::testing::SelectComboItem;
 
@@ -78,7 +78,7 @@ TEST_F(ClosingTest, DuringAMessageBox)
          [this] {
              AdapterDescription a = DefaultAdapter();
              a.hal.createDeviceResult = D3DERR_NOTAVAILABLE;
-             d3d9testing::SetAdapters({a});
+             d3d9::testing::SetAdapters({a});
              EXPECT_EQ(CreateApp(), D3DERR_NOTAVAILABLE);
          }},
         {"start-up warning, the hardware device's resources failed", 1, {warn, exit},
@@ -90,7 +90,7 @@ TEST_F(ClosingTest, DuringAMessageBox)
          [this] {
              ASSERT_EQ(CreateApp(), S_OK);
              ASSERT_EQ(app->ToggleWindowedMode(), S_OK);
-             d3d9testing::FailNextResets(D3DERR_INVALIDCALL);
+             d3d9::testing::FailNextResets(D3DERR_INVALIDCALL);
              app->FailStep("CreateDeviceResources", E_OUTOFMEMORY, 2); // the rebuilt hardware device
              EXPECT_EQ(Send(WM_COMMAND, CmdToggleFullscreen), 0);
          }},
@@ -99,7 +99,7 @@ TEST_F(ClosingTest, DuringAMessageBox)
              // The software device renders one sample per pixel: the rebuilt hardware device fails.
              AdapterDescription a = DefaultAdapter();
              a.hal.multiSampleTypes = {{D3DFMT_X8R8G8B8, D3DMULTISAMPLE_2_SAMPLES}};
-             d3d9testing::SetAdapters({a});
+             d3d9::testing::SetAdapters({a});
              ASSERT_EQ(CreateApp(), S_OK);
              PickInTheDialog(CtlMultiSampleList, 1);
              EXPECT_EQ(Send(WM_COMMAND, CmdChangeDevice), 0);
@@ -113,21 +113,21 @@ TEST_F(ClosingTest, DuringAMessageBox)
         {"failed resize reset", 1, {exit},
          [this] {
              ASSERT_EQ(CreateApp(), S_OK);
-             d3d9testing::FailNextResets(D3DERR_INVALIDCALL);
+             d3d9::testing::FailNextResets(D3DERR_INVALIDCALL);
              SetWindowPos(app->hWnd, NULL, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
              EXPECT_EQ(Send(WM_EXITSIZEMOVE), 0);
          }},
         {"failed switch to full screen", 1, {exit},
          [this] {
              ASSERT_EQ(CreateApp(), S_OK);
-             d3d9testing::FailNextResets(D3DERR_INVALIDCALL);
+             d3d9::testing::FailNextResets(D3DERR_INVALIDCALL);
              EXPECT_EQ(Send(WM_COMMAND, CmdToggleFullscreen), 0);
          }},
         {"fall-back whose reference device fails", 2, {warn, exit, exit},
          [this] {
              ASSERT_EQ(CreateApp(), S_OK);
              ASSERT_EQ(app->ToggleWindowedMode(), S_OK);
-             d3d9testing::FailNextResets(D3DERR_INVALIDCALL);
+             d3d9::testing::FailNextResets(D3DERR_INVALIDCALL);
              app->FailStep("CreateDeviceResources", E_OUTOFMEMORY, 2);
              app->FailStep("CreateDeviceResources", E_OUTOFMEMORY, 3);
              EXPECT_EQ(Send(WM_COMMAND, CmdToggleFullscreen), 0);
@@ -169,7 +169,7 @@ TEST_F(ClosingTest, DuringTheEnumerationWarningOfAPresetWindow)
     ASSERT_TRUE(app->hWnd);
     AdapterDescription a = DefaultAdapter();
     a.hal.present = false;
-    d3d9testing::SetAdapters({a});
+    d3d9::testing::SetAdapters({a});
     CloseAtBox(1);
     EXPECT_TRUE(FAILED(CreateApp()));
     ASSERT_EQ(closedAtBox, 1);

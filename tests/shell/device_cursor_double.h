@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "application.h"
+#include "text/devicehelpers.h"
 
 struct DeviceCursorCall {
     IDirect3DDevice9* device;

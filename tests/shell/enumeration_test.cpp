@@ -6,14 +6,14 @@
 
 namespace {
 
-using d3d9testing::AdapterDescription;
+using d3d9::testing::AdapterDescription;
 
 class EnumerationTest : public ShellTest {
 protected:
     // Enumerates the given adapters (as Create does, before any window exists).
     HRESULT Enumerate(const std::vector<AdapterDescription>& adapters)
     {
-        d3d9testing::SetAdapters(adapters);
+        d3d9::testing::SetAdapters(adapters);
         app->pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
         if (!app->pDirect3D)
             return E_FAIL;
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(EnumerationTest, DefaultPlatformGivesHalThenRefWithPureHardwareBehaviourAndD16)
 {
-    ASSERT_EQ(Enumerate(d3d9testing::DefaultAdapters()), S_OK);
+    ASSERT_EQ(Enumerate(d3d9::testing::DefaultAdapters()), S_OK);
     ASSERT_EQ(app->dwAdapterCount, 1u);
     const AdapterEntry& a = app->adapterTable[0];
     EXPECT_STREQ(a.identifier.Description, DefaultAdapter().description.c_str());
@@ -194,7 +194,7 @@ TEST_F(EnumerationTest, DepthStencilChoiceFollowsTheMinimums)
         SetUp();
         AdapterDescription a = DefaultAdapter();
         a.hal.depthFormats = c.available;
-        d3d9testing::SetAdapters({a});
+        d3d9::testing::SetAdapters({a});
         app->pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
         app->dwDepthBitsMin = c.depthMin;
         app->dwStencilBitsMin = c.stencilMin;
@@ -214,7 +214,7 @@ TEST_F(EnumerationTest, DepthStencilChoiceFollowsTheMinimums)
 TEST_F(EnumerationTest, NoDepthFormatDropsEveryFormatAndNoDeviceRemains)
 {
     app->dwStencilBitsMin = 9;
-    ASSERT_EQ(Enumerate(d3d9testing::DefaultAdapters()), ErrNoCompatibleDevice);
+    ASSERT_EQ(Enumerate(d3d9::testing::DefaultAdapters()), ErrNoCompatibleDevice);
     EXPECT_EQ(app->dwAdapterCount, 0u);
     EXPECT_TRUE(Boxes().empty()) << "the caller shows the error";
 }

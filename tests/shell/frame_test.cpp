@@ -7,7 +7,7 @@
 
 namespace {
 
-using d3d9testing::AdapterDescription;
+using d3d9::testing::AdapterDescription;
 
 // "%.02f fps (%dx%dx%d)" with the given size and depth.
 bool IsStatisticsLine(const char* line, const D3DSURFACE_DESC& desc, int bits)
@@ -26,7 +26,7 @@ bool IsStatisticsLine(const char* line, const D3DSURFACE_DESC& desc, int bits)
 
 class FrameTest : public ShellTest {
 protected:
-    uint64_t Presents() { return d3d9testing::GetDrawCounters(app->pDevice).presents; }
+    uint64_t Presents() { return d3d9::testing::GetDrawCounters(app->pDevice).presents; }
 };
 
 TEST_F(FrameTest, FirstStatisticsLineHasARateNearZero)
@@ -122,7 +122,7 @@ TEST_F(FrameTest, SixteenBitDesktopShowsADepthOfSixteen)
 {
     AdapterDescription a = DefaultAdapter();
     a.desktopMode.Format = D3DFMT_R5G6B5;
-    d3d9testing::SetAdapters({a});
+    d3d9::testing::SetAdapters({a});
     ASSERT_EQ(CreateApp(), S_OK);
     EXPECT_EQ(app->presentParams.BackBufferFormat, D3DFMT_R5G6B5);
     ASSERT_EQ(app->RenderFrame(), S_OK);
@@ -139,7 +139,7 @@ TEST_F(FrameTest, LostDeviceSkipsFramesThenResets)
     uint64_t presents = Presents();
     DWORD counted = g_dwFrameCount;
 
-    d3d9testing::ForceDeviceLoss(app->pDevice);
+    d3d9::testing::ForceDeviceLoss(app->pDevice);
     for (int i = 0; i < 3; i++)
         EXPECT_EQ(app->RenderFrame(), S_OK);
     EXPECT_TRUE(app->calls.empty()) << "nothing drawn while lost";
@@ -148,7 +148,7 @@ TEST_F(FrameTest, LostDeviceSkipsFramesThenResets)
 
     // The device can be reset: the frame resets it (with the desktop's current format) and draws
     // nothing; the next frame draws.
-    d3d9testing::EndDeviceLoss(app->pDevice);
+    d3d9::testing::EndDeviceLoss(app->pDevice);
     app->adapterTable[0].desktopMode.Format = D3DFMT_R5G6B5;
     app->presentParams.BackBufferFormat = D3DFMT_R5G6B5;
     EXPECT_EQ(app->RenderFrame(), S_OK);
@@ -166,9 +166,9 @@ TEST_F(FrameTest, FailedResetInsideAFrameClosesTheWindowWithoutABox)
     ASSERT_EQ(CreateApp(), S_OK);
     app->afterDraw = [this](int frame) {
         if (frame == 2) {
-            d3d9testing::ForceDeviceLoss(app->pDevice);
-            d3d9testing::EndDeviceLoss(app->pDevice);
-            d3d9testing::FailNextResets(D3DERR_INVALIDCALL);
+            d3d9::testing::ForceDeviceLoss(app->pDevice);
+            d3d9::testing::EndDeviceLoss(app->pDevice);
+            d3d9::testing::FailNextResets(D3DERR_INVALIDCALL);
             app->ClearCalls();
         }
     };
@@ -197,7 +197,7 @@ TEST_F(FrameTest, FailedResetStepsStopTheReset)
         ASSERT_EQ(CreateApp(), S_OK);
         app->ClearCalls();
         if (std::string(c.failStep) == "Reset")
-            d3d9testing::FailNextResets(c.hr);
+            d3d9::testing::FailNextResets(c.hr);
         else
             app->FailStep(c.failStep, c.hr);
         app->bTimeRunning = FALSE;
@@ -333,7 +333,7 @@ TEST_F(FrameTest, DeviceDescriptionStaysWithinItsBuffer)
         a.description.clear();
         for (size_t i = 0; i < length; i++)
             a.description += char('a' + i % 26);
-        d3d9testing::SetAdapters({a});
+        d3d9::testing::SetAdapters({a});
         ASSERT_EQ(CreateApp(), S_OK) << length;
         std::string expected = ("HAL (pure hw vp): " + a.description).substr(0, 89);
         EXPECT_EQ(std::string(app->strDeviceDescription), expected) << length;
@@ -360,7 +360,7 @@ TEST_F(FrameTest, DeviceDescriptionNamesTheBehaviour)
         AdapterDescription a = DefaultAdapter();
         a.description = "Adapter";
         a.hal.caps.DevCaps = (a.hal.caps.DevCaps & ~(D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE)) | c.devCaps;
-        d3d9testing::SetAdapters({a});
+        d3d9::testing::SetAdapters({a});
         app->checkCaps = c.caps;
         ASSERT_EQ(CreateApp(), S_OK) << c.text;
         EXPECT_STREQ(app->strDeviceDescription, c.text);
@@ -371,7 +371,7 @@ TEST_F(FrameTest, DeviceDescriptionNamesTheBehaviour)
     AdapterDescription a = DefaultAdapter();
     a.hal.present = false;
     a.ref.caps.DevCaps &= ~D3DDEVCAPS_PUREDEVICE;
-    d3d9testing::SetAdapters({a});
+    d3d9::testing::SetAdapters({a});
     ASSERT_EQ(CreateApp(), S_OK);
     EXPECT_STREQ(app->strDeviceDescription, "REF (simulated hw vp)");
 }

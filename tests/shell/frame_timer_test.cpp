@@ -11,7 +11,7 @@
 
 #include <mmsystem.h>
 
-#include "application.h"
+#include "shell/application.h"
 #include "testing/win32_testing.h"
 
 namespace {

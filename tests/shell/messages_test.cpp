@@ -3,7 +3,7 @@
 
 namespace {
 
-using d3d9testing::AdapterDescription;
+using d3d9::testing::AdapterDescription;
 
 class MessagesTest : public ShellTest {
 protected:
@@ -148,23 +148,23 @@ TEST_F(MessagesTest, PaintShowsTheLastFrameAgainOnlyWhileNotReadyAndWindowed)
 {
     ASSERT_EQ(CreateApp(), S_OK);
     ASSERT_EQ(app->RenderFrame(), S_OK);
-    uint64_t presents = d3d9testing::GetDrawCounters(app->pDevice).presents;
+    uint64_t presents = d3d9::testing::GetDrawCounters(app->pDevice).presents;
     Send(WM_PAINT);
-    EXPECT_EQ(d3d9testing::GetDrawCounters(app->pDevice).presents, presents);
+    EXPECT_EQ(d3d9::testing::GetDrawCounters(app->pDevice).presents, presents);
     app->Pause(TRUE);
     Send(WM_PAINT);
-    EXPECT_EQ(d3d9testing::GetDrawCounters(app->pDevice).presents, presents + 1);
+    EXPECT_EQ(d3d9::testing::GetDrawCounters(app->pDevice).presents, presents + 1);
     app->Pause(FALSE);
 
     // In full screen the device owns the display: no present from WM_PAINT, paused or not.
     ASSERT_EQ(app->ToggleWindowedMode(), S_OK);
     ASSERT_EQ(app->RenderFrame(), S_OK);
-    presents = d3d9testing::GetDrawCounters(app->pDevice).presents;
+    presents = d3d9::testing::GetDrawCounters(app->pDevice).presents;
     app->Pause(TRUE);
     Send(WM_PAINT);
     app->Pause(FALSE);
     Send(WM_PAINT);
-    EXPECT_EQ(d3d9testing::GetDrawCounters(app->pDevice).presents, presents);
+    EXPECT_EQ(d3d9::testing::GetDrawCounters(app->pDevice).presents, presents);
 }
 
 TEST_F(MessagesTest, FullScreenRefusesExactlyTheListedSystemCommands)
@@ -188,7 +188,7 @@ TEST_F(MessagesTest, MouseMoveMovesTheDeviceCursor)
     ASSERT_EQ(CreateApp(), S_OK);
     win32::testing::InjectMouseMove(app->hWnd, 37, 51);
     Dispatch();
-    d3d9testing::CursorState cursor = d3d9testing::GetCursorState(app->pDevice);
+    d3d9::testing::CursorState cursor = d3d9::testing::GetCursorState(app->pDevice);
     EXPECT_EQ(cursor.x, 37);
     EXPECT_EQ(cursor.y, 51);
 }
@@ -266,7 +266,7 @@ TEST_F(MessagesTest, DeviceCommandsBeforeAnyDeviceDoNothing)
     // During the start-up warning box no device exists yet.
     AdapterDescription a = DefaultAdapter();
     a.hal.createDeviceResult = D3DERR_NOTAVAILABLE;
-    d3d9testing::SetAdapters({a});
+    d3d9::testing::SetAdapters({a});
     bool sent = false;
     win32::testing::SetMessageBoxHandler([&](const win32::testing::MessageBoxRecord&) {
         if (app->hWnd && !sent) {
@@ -384,7 +384,7 @@ TEST_F(MessagesTest, DragBeforeAnyDeviceUpdatesTheRectanglesOnly)
     // The start-up warning box is open while no device exists; the user resizes the window.
     AdapterDescription a = DefaultAdapter();
     a.hal.createDeviceResult = D3DERR_NOTAVAILABLE;
-    d3d9testing::SetAdapters({a});
+    d3d9::testing::SetAdapters({a});
     win32::testing::SetMessageBoxHandler([this](const win32::testing::MessageBoxRecord&) {
         SetWindowPos(app->hWnd, NULL, 0, 0, 640, 520, SWP_NOMOVE | SWP_NOZORDER);
         Send(WM_EXITSIZEMOVE);
@@ -404,7 +404,7 @@ TEST_F(MessagesTest, DragBeforeAnyDeviceUpdatesTheRectanglesOnly)
 TEST_F(MessagesTest, FailedResizeResetEndsTheProgram)
 {
     ASSERT_EQ(CreateApp(), S_OK);
-    d3d9testing::FailNextResets(D3DERR_INVALIDCALL);
+    d3d9::testing::FailNextResets(D3DERR_INVALIDCALL);
     SetWindowPos(app->hWnd, NULL, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_EQ(Send(WM_EXITSIZEMOVE), 0);
     ASSERT_EQ(Boxes().size(), 1u);

@@ -6,7 +6,7 @@
 
 namespace {
 
-using d3d9testing::AdapterDescription;
+using d3d9::testing::AdapterDescription;
 using win32::testing::ClickButton;
 using win32::testing::ComboItems;
 using win32::testing::SelectComboItem;
@@ -111,16 +111,16 @@ TEST_F(SwitchingTest, FullScreenDeviceCursor)
     EXPECT_EQ(g_deviceCursorCalls[0].device, app->pDevice);
     EXPECT_EQ(g_deviceCursorCalls[0].cursor, LoadCursorA(NULL, IDC_SIZEALL));
     EXPECT_TRUE(g_deviceCursorCalls[0].watermark);
-    EXPECT_TRUE(d3d9testing::GetCursorState(app->pDevice).visible);
+    EXPECT_TRUE(d3d9::testing::GetCursorState(app->pDevice).visible);
     EXPECT_EQ(Send(WM_SETCURSOR, (WPARAM)app->hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), TRUE);
     EXPECT_EQ(GetCursor(), (HCURSOR)NULL);
-    EXPECT_TRUE(d3d9testing::GetCursorState(app->pDevice).visible);
+    EXPECT_TRUE(d3d9::testing::GetCursorState(app->pDevice).visible);
 }
 
 TEST_F(SwitchingTest, FailedResetIntoFullScreenEndsTheProgram)
 {
     ASSERT_EQ(CreateApp(), S_OK);
-    d3d9testing::FailNextResets(D3DERR_INVALIDCALL);
+    d3d9::testing::FailNextResets(D3DERR_INVALIDCALL);
     EXPECT_EQ(app->ToggleWindowedMode(), E_FAIL);
     EXPECT_FALSE(app->bReady);
     EXPECT_TRUE(Boxes().empty());
@@ -128,7 +128,7 @@ TEST_F(SwitchingTest, FailedResetIntoFullScreenEndsTheProgram)
     TearDown();
     SetUp();
     ASSERT_EQ(CreateApp(), S_OK);
-    d3d9testing::FailNextResets(D3DERR_INVALIDCALL);
+    d3d9::testing::FailNextResets(D3DERR_INVALIDCALL);
     EXPECT_EQ(Send(WM_COMMAND, CmdToggleFullscreen), 0);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, kResetFailed);
@@ -140,7 +140,7 @@ TEST_F(SwitchingTest, FailedResetBackToWindowedRebuildsTheDevice)
     ASSERT_EQ(CreateApp(), S_OK);
     ASSERT_EQ(app->ToggleWindowedMode(), S_OK);
     app->ClearCalls();
-    d3d9testing::FailNextResets(D3DERR_INVALIDCALL);
+    d3d9::testing::FailNextResets(D3DERR_INVALIDCALL);
     EXPECT_EQ(Send(WM_COMMAND, CmdToggleFullscreen), 0);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(app->bWindowed);
@@ -159,7 +159,7 @@ TEST_F(SwitchingTest, FallBackWithLeakedReferencesEndsTheProgram)
     app->leakTexture = true;
     ASSERT_EQ(CreateApp(), S_OK);
     ASSERT_EQ(app->ToggleWindowedMode(), S_OK);
-    d3d9testing::FailNextResets(D3DERR_INVALIDCALL);
+    d3d9::testing::FailNextResets(D3DERR_INVALIDCALL);
     app->ClearCalls();
     EXPECT_EQ(Send(WM_COMMAND, CmdToggleFullscreen), 0);
     // The fall-back's own message, then the switch's.
@@ -175,7 +175,7 @@ TEST_F(SwitchingTest, FallBackWhoseCreationFailsEndsTheProgram)
 {
     ASSERT_EQ(CreateApp(), S_OK);
     ASSERT_EQ(app->ToggleWindowedMode(), S_OK);
-    d3d9testing::FailNextResets(D3DERR_INVALIDCALL);
+    d3d9::testing::FailNextResets(D3DERR_INVALIDCALL);
     app->FailStep("CreateDeviceResources", E_OUTOFMEMORY, 2); // the rebuilt HAL device
     app->FailStep("CreateDeviceResources", E_OUTOFMEMORY, 3); // the reference device after it
     EXPECT_EQ(app->FallBackToWindowed(), E_OUTOFMEMORY);
@@ -224,7 +224,7 @@ TEST_F(SwitchingTest, DialogRebuildCreatesTheDeviceWithThePickedMultisampleType)
 {
     AdapterDescription a = DefaultAdapter();
     a.hal.multiSampleTypes = {{D3DFMT_X8R8G8B8, D3DMULTISAMPLE_2_SAMPLES}, {D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES}};
-    d3d9testing::SetAdapters({a});
+    d3d9::testing::SetAdapters({a});
     ASSERT_EQ(CreateApp(), S_OK);
     ASSERT_EQ(app->presentParams.MultiSampleType, D3DMULTISAMPLE_NONE);
     InstallDeviceDialogTemplate();
@@ -304,7 +304,7 @@ TEST_F(SwitchingTest, DialogInFullScreenThatCannotSwitchBackEndsTheProgram)
     app->leakTexture = true;
     ASSERT_EQ(CreateApp(), S_OK);
     ASSERT_EQ(app->ToggleWindowedMode(), S_OK);
-    d3d9testing::FailNextResets(D3DERR_INVALIDCALL);
+    d3d9::testing::FailNextResets(D3DERR_INVALIDCALL);
     EXPECT_EQ(app->SelectDeviceFromDialog(), E_FAIL);
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[0].text, kLeaked);
@@ -355,7 +355,7 @@ TEST_F(SwitchingTest, DialogRebuildWhoseCreationFailsEndsTheProgram)
 {
     AdapterDescription a = DefaultAdapter();
     a.ref.createDeviceResult = E_OUTOFMEMORY;
-    d3d9testing::SetAdapters({a});
+    d3d9::testing::SetAdapters({a});
     ASSERT_EQ(CreateApp(), S_OK);
     InstallDeviceDialogTemplate();
     win32::testing::SetDialogScript([](HWND hDlg) {
@@ -378,7 +378,7 @@ TEST_F(SwitchingTest, DialogListsTheTableAndTheCurrentChoice)
     AdapterDescription b = DefaultAdapter();
     b.description = "Second";
     b.modes = {Mode(800, 600), Mode(1280, 1024)};
-    d3d9testing::SetAdapters({a, b});
+    d3d9::testing::SetAdapters({a, b});
     ASSERT_EQ(CreateApp(), S_OK);
     INT_PTR r = RunDialog([](HWND hDlg) {
         EXPECT_EQ(ComboItems(hDlg, CtlAdapterList), (std::vector<std::string>{"First", "Second"}));
@@ -414,7 +414,7 @@ TEST_F(SwitchingTest, AnotherAdapterBringsItsRememberedChoice)
     AdapterDescription b = DefaultAdapter();
     b.description = "Second";
     b.modes = {Mode(640, 480), Mode(800, 600), Mode(1024, 768), Mode(1280, 1024)};
-    d3d9testing::SetAdapters({a, b});
+    d3d9::testing::SetAdapters({a, b});
     ASSERT_EQ(CreateApp(), S_OK);
     // Adapter 1 remembers its reference device, full screen, in its third mode.
     AdapterEntry& second = app->adapterTable[1];
@@ -451,7 +451,7 @@ TEST_F(SwitchingTest, MultisampleTypeFollowsThePickedFormat)
     a.desktopMode.Format = D3DFMT_R5G6B5;
     a.hal.multiSampleTypes = {{D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES},
                               {D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONMASKABLE}};
-    d3d9testing::SetAdapters({a});
+    d3d9::testing::SetAdapters({a});
     ASSERT_EQ(CreateApp(), S_OK);
     INT_PTR r = RunDialog([](HWND hDlg) {
         EXPECT_EQ(ComboItems(hDlg, CtlMultiSampleList), (std::vector<std::string>{"none"}));
@@ -480,7 +480,7 @@ TEST_F(SwitchingTest, ChangingOnlyTheMultisampleTypeIsAChange)
 {
     AdapterDescription a = DefaultAdapter();
     a.hal.multiSampleTypes = {{D3DFMT_X8R8G8B8, D3DMULTISAMPLE_2_SAMPLES}};
-    d3d9testing::SetAdapters({a});
+    d3d9::testing::SetAdapters({a});
     ASSERT_EQ(CreateApp(), S_OK);
     INT_PTR r = RunDialog([](HWND hDlg) {
         EXPECT_EQ(ComboItems(hDlg, CtlMultiSampleList), (std::vector<std::string>{"none", "2 samples"}));

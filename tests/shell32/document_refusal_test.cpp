@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "testing/gdi_testing.h"
+#include "testing/shell32_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,10 @@ TEST(DocumentRefusal, RefusedDocumentsFailAndAreNotRecorded)
     std::ofstream(dir + "/readme.htm") << "x";
     std::ofstream(dir + "/readme.txt") << "x";
 
-    gdi_testing::Reset();
-    gdi_testing::RecordDocumentOpens(true);
+    win32::testing::ResetDocumentOpener();
+    win32::testing::RecordDocumentOpens(true);
     std::vector<std::string> offered;
-    gdi_testing::SetDocumentRefusal([&](const gdi_testing::OpenedDocument& d) {
+    win32::testing::SetDocumentRefusal([&](const win32::testing::OpenedDocument& d) {
         offered.push_back(d.file);
         return d.file.size() > 4 && d.file.compare(d.file.size() - 4, 4, ".htm") == 0;
     });
@@ -31,14 +31,14 @@ TEST(DocumentRefusal, RefusedDocumentsFailAndAreNotRecorded)
               (INT_PTR)SE_ERR_NOASSOC);
     EXPECT_GT((INT_PTR)ShellExecuteA(NULL, "open", (dir + "/readme.txt").c_str(), NULL, NULL, SW_SHOW), 32);
     EXPECT_EQ(offered, (std::vector<std::string>{dir + "/readme.htm", dir + "/readme.txt"}));
-    ASSERT_EQ(gdi_testing::OpenedDocuments().size(), 1u);
-    EXPECT_EQ(gdi_testing::OpenedDocuments()[0].file, dir + "/readme.txt");
+    ASSERT_EQ(win32::testing::OpenedDocuments().size(), 1u);
+    EXPECT_EQ(win32::testing::OpenedDocuments()[0].file, dir + "/readme.txt");
 
-    gdi_testing::Reset();
-    gdi_testing::RecordDocumentOpens(true);
+    win32::testing::ResetDocumentOpener();
+    win32::testing::RecordDocumentOpens(true);
     EXPECT_GT((INT_PTR)ShellExecuteA(NULL, "open", (dir + "/readme.htm").c_str(), NULL, NULL, SW_SHOW), 32)
         << "Reset removes the refusal";
-    gdi_testing::Reset();
+    win32::testing::ResetDocumentOpener();
     ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "testing/gdi_testing.h"
+#include "testing/shell32_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -53,11 +53,11 @@ protected:
         char tmpl[] = "/tmp/shell-test-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        gdi_testing::Reset();
+        win32::testing::ResetDocumentOpener();
     }
     void TearDown() override
     {
-        gdi_testing::Reset();
+        win32::testing::ResetDocumentOpener();
         ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
     }
     std::string dir;
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(DocumentOpener, RecordsTheDocumentItWouldOpen)
 {
-    gdi_testing::RecordDocumentOpens(true);
+    win32::testing::RecordDocumentOpens(true);
     Touch(dir + "/readme.htm");
     HWND owner = (HWND)(uintptr_t)0x1234;
 
@@ -74,7 +74,7 @@ TEST_F(DocumentOpener, RecordsTheDocumentItWouldOpen)
     EXPECT_GT(Code(ShellExecuteA(nullptr, nullptr, (dir + "/readme.htm").c_str(), nullptr, nullptr, kShow)), 32);
     EXPECT_GT(Code(ShellExecuteA(nullptr, "OPEN", "readme.htm", nullptr, dir.c_str(), kShow)), 32);
 
-    const auto opened = gdi_testing::OpenedDocuments();
+    const auto opened = win32::testing::OpenedDocuments();
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[0].owner, owner);
     EXPECT_EQ(opened[0].verb, "open");
@@ -87,7 +87,7 @@ TEST_F(DocumentOpener, RecordsTheDocumentItWouldOpen)
 
 TEST_F(DocumentOpener, DocumentedErrorValues)
 {
-    gdi_testing::RecordDocumentOpens(true);
+    win32::testing::RecordDocumentOpens(true);
     Touch(dir + "/readme.txt");
     struct Case {
         const char* name;
@@ -108,7 +108,7 @@ TEST_F(DocumentOpener, DocumentedErrorValues)
                   c.result)
             << c.name;
     EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", nullptr, nullptr, nullptr, kShow)), SE_ERR_FNF);
-    EXPECT_TRUE(gdi_testing::OpenedDocuments().empty());
+    EXPECT_TRUE(win32::testing::OpenedDocuments().empty());
 }
 
 // The opener is a real program that records its arguments: a path full of shell syntax reaches it
@@ -126,7 +126,7 @@ TEST_F(DocumentOpener, OpensExactlyThePathWithoutAShell)
           << ": > '" << record << ".done'\n";
     }
     ASSERT_EQ(::chmod(opener.c_str(), 0755), 0);
-    gdi_testing::SetDocumentOpener(opener);
+    win32::testing::SetDocumentOpener(opener);
 
     const std::string name = "a b;touch PWNED1 $(touch PWNED2) `touch PWNED3` 'q\" & | > x * ?.txt";
     const std::string doc = dir + "/" + name;
@@ -145,14 +145,14 @@ TEST_F(DocumentOpener, AMissingOpenerIsAnError)
 {
     Touch(dir + "/readme.txt");
     const std::string doc = dir + "/readme.txt";
-    gdi_testing::SetDocumentOpener(dir + "/no-such-opener");
+    win32::testing::SetDocumentOpener(dir + "/no-such-opener");
     EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", doc.c_str(), nullptr, nullptr, kShow)), SE_ERR_NOASSOC);
-    gdi_testing::SetDocumentOpener("no-such-opener-in-path");
+    win32::testing::SetDocumentOpener("no-such-opener-in-path");
     EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", doc.c_str(), nullptr, nullptr, kShow)), SE_ERR_NOASSOC);
 
     const std::string notExecutable = dir + "/plain";
     Touch(notExecutable);
-    gdi_testing::SetDocumentOpener(notExecutable);
+    win32::testing::SetDocumentOpener(notExecutable);
     EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", doc.c_str(), nullptr, nullptr, kShow)), SE_ERR_NOASSOC);
 }
 
@@ -163,7 +163,7 @@ namespace {
 // The way programs reach the opener: the module is loaded by name at the moment of opening.
 TEST_F(DocumentOpener, ReachedThroughLoadLibraryAndGetProcAddress)
 {
-    gdi_testing::RecordDocumentOpens(true);
+    win32::testing::RecordDocumentOpens(true);
     Touch(dir + "/readme.txt");
     HMODULE shell = LoadLibraryA("shell32.dll");
     ASSERT_NE(shell, nullptr);
@@ -172,8 +172,8 @@ TEST_F(DocumentOpener, ReachedThroughLoadLibraryAndGetProcAddress)
     ASSERT_NE(open, nullptr);
     EXPECT_GT(Code(open(nullptr, "open", (dir + "/readme.txt").c_str(), nullptr, nullptr, SW_SHOW)), 32);
     EXPECT_TRUE(FreeLibrary(shell));
-    ASSERT_EQ(gdi_testing::OpenedDocuments().size(), 1u);
-    EXPECT_EQ(gdi_testing::OpenedDocuments()[0].file, dir + "/readme.txt");
+    ASSERT_EQ(win32::testing::OpenedDocuments().size(), 1u);
+    EXPECT_EQ(win32::testing::OpenedDocuments()[0].file, dir + "/readme.txt");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "application.h"
+#include "shell/application.h"
 
 class CMinimalApp : public CD3DApplication {
 public:

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
+#include "shell/application.h"
 #include "testing/d3d9_testing.h"
 #include "testing/win32_testing.h"
 
@@ -159,7 +159,7 @@ protected:
     void SetUp() override
     {
         win32::testing::Reset();
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         g_nPauseCount = 0;
         g_dwFrameCount = 0;
         g_fLastStatsTime = 0.0f;
@@ -184,7 +184,7 @@ protected:
             }
         }
         win32::testing::Reset();
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         app.reset();
         g_pCurrentApp = nullptr;
     }
@@ -227,7 +227,7 @@ inline void InstallDeviceDialogTemplate()
 }
 
 // The default adapter with its device types' formats and caps, for tests to change.
-inline d3d9testing::AdapterDescription DefaultAdapter() { return d3d9testing::DefaultAdapters()[0]; }
+inline d3d9::testing::AdapterDescription DefaultAdapter() { return d3d9::testing::DefaultAdapters()[0]; }
 
 inline D3DDISPLAYMODE Mode(UINT w, UINT h, UINT refresh = 60, D3DFORMAT f = D3DFMT_X8R8G8B8)
 {

@@ -1,7 +1,8 @@
 // The device cursor from cursors the layer has no drawing of: colour cursors and cursors smaller
 // than the mark. This program supplies its own GetIconInfo, which hands out bitmaps the test
 // builds (in place of the layer's, which knows only the monochrome system cursors).
-#include "devicehelpers.h"
+#include "text/devicehelpers.h"
+#include "testing/gdi32_testing.h"
 #include "text_fixture.h"
 
 #include <functional>
@@ -114,10 +115,10 @@ protected:
     void Check(const TestCursor& c, bool watermark)
     {
         const HCURSOR h = Add(c);
-        const size_t gdiBefore = gdi_testing::LiveGdiObjects();
+        const size_t gdiBefore = win32::testing::LiveGdiObjects();
         ASSERT_EQ(MakeDeviceCursor(dev, h, watermark), S_OK);
-        EXPECT_EQ(gdi_testing::LiveGdiObjects(), gdiBefore) << "the icon's bitmaps are deleted";
-        const d3d9testing::CursorState s = d3d9testing::GetCursorState(dev);
+        EXPECT_EQ(win32::testing::LiveGdiObjects(), gdiBefore) << "the icon's bitmaps are deleted";
+        const d3d9::testing::CursorState s = d3d9::testing::GetCursorState(dev);
         EXPECT_EQ(s.width, c.rows[0].size());
         EXPECT_EQ(s.height, c.rows.size());
         EXPECT_EQ(s.hotX, c.hotX);
@@ -165,15 +166,15 @@ TEST_F(CursorBitmapsTest, CursorsSmallerThanTheMarkGetThePartInside)
 TEST_F(CursorBitmapsTest, AFailedSurfaceOrCursorCallLeavesTheDevicesCursor)
 {
     ASSERT_EQ(MakeDeviceCursor(dev, Add(TestCursor{false, 0, 0, {"WK", "KW"}}), FALSE), S_OK);
-    const d3d9testing::CursorState before = d3d9testing::GetCursorState(dev);
-    const size_t gdiBefore = gdi_testing::LiveGdiObjects();
+    const d3d9::testing::CursorState before = d3d9::testing::GetCursorState(dev);
+    const size_t gdiBefore = win32::testing::LiveGdiObjects();
     // A hot spot outside the image: the device refuses the cursor.
     EXPECT_EQ(MakeDeviceCursor(dev, Add(TestCursor{false, 9, 9, {"WWW", "WWW"}}), TRUE), D3DERR_INVALIDCALL);
     // Larger than the device takes for a cursor.
     EXPECT_EQ(MakeDeviceCursor(dev, Add(TestCursor{false, 0, 0, std::vector<std::string>(300, std::string(300, 'K'))}), TRUE),
               D3DERR_INVALIDCALL);
-    EXPECT_EQ(gdi_testing::LiveGdiObjects(), gdiBefore);
-    const d3d9testing::CursorState after = d3d9testing::GetCursorState(dev);
+    EXPECT_EQ(win32::testing::LiveGdiObjects(), gdiBefore);
+    const d3d9::testing::CursorState after = d3d9::testing::GetCursorState(dev);
     EXPECT_EQ(after.argb, before.argb);
     EXPECT_EQ(after.width, before.width);
 }

@@ -1,6 +1,7 @@
 // The device cursor made from the system cursors' monochrome bitmaps, with and without the mark.
-#include "devicehelpers.h"
+#include "text/devicehelpers.h"
 #include "dib_info.h"
+#include "testing/gdi32_testing.h"
 #include "text_fixture.h"
 
 using namespace texttest;
@@ -72,10 +73,10 @@ TEST_F(DeviceCursorTest, MonochromeSystemCursorsWithAndWithoutTheMark)
         ASSERT_EQ(masks.width, 32);
         ASSERT_EQ(masks.height, 32);
         for (BOOL watermark : {FALSE, TRUE}) {
-            const size_t gdiBefore = gdi_testing::LiveGdiObjects();
+            const size_t gdiBefore = win32::testing::LiveGdiObjects();
             EXPECT_EQ(MakeDeviceCursor(dev, cursor, watermark), S_OK) << c.name;
-            EXPECT_EQ(gdi_testing::LiveGdiObjects(), gdiBefore) << c.name;
-            const d3d9testing::CursorState state = d3d9testing::GetCursorState(dev);
+            EXPECT_EQ(win32::testing::LiveGdiObjects(), gdiBefore) << c.name;
+            const d3d9::testing::CursorState state = d3d9::testing::GetCursorState(dev);
             EXPECT_EQ(state.width, 32u);
             EXPECT_EQ(state.height, 32u);
             EXPECT_EQ(state.hotX, c.hotX) << c.name;
@@ -104,9 +105,9 @@ TEST_F(DeviceCursorTest, MarkOnTheArrowsCorner)
 {
     // The arrow's corner: (0,0) opaque black, (1,0) transparent, (2,3) opaque white, all lit.
     ASSERT_EQ(MakeDeviceCursor(dev, LoadCursorA(nullptr, IDC_ARROW), FALSE), S_OK);
-    const std::vector<uint32_t> plain = d3d9testing::GetCursorState(dev).argb;
+    const std::vector<uint32_t> plain = d3d9::testing::GetCursorState(dev).argb;
     ASSERT_EQ(MakeDeviceCursor(dev, LoadCursorA(nullptr, IDC_ARROW), TRUE), S_OK);
-    const std::vector<uint32_t> marked = d3d9testing::GetCursorState(dev).argb;
+    const std::vector<uint32_t> marked = d3d9::testing::GetCursorState(dev).argb;
     ASSERT_EQ(plain.size(), 32u * 32u);
     EXPECT_EQ(plain[0], 0xFF000000u);
     EXPECT_EQ(marked[0], 0xFF808080u);
@@ -130,12 +131,12 @@ TEST_F(DeviceCursorTest, MarkOnTheArrowsCorner)
 TEST_F(DeviceCursorTest, ACursorWithoutIconInformationChangesNothing)
 {
     ASSERT_EQ(MakeDeviceCursor(dev, LoadCursorA(nullptr, IDC_CROSS), FALSE), S_OK);
-    const d3d9testing::CursorState before = d3d9testing::GetCursorState(dev);
-    const size_t gdiBefore = gdi_testing::LiveGdiObjects();
+    const d3d9::testing::CursorState before = d3d9::testing::GetCursorState(dev);
+    const size_t gdiBefore = win32::testing::LiveGdiObjects();
     EXPECT_EQ(MakeDeviceCursor(dev, reinterpret_cast<HCURSOR>(uintptr_t(0x1234)), TRUE), E_FAIL);
     EXPECT_EQ(MakeDeviceCursor(dev, nullptr, TRUE), E_FAIL);
-    EXPECT_EQ(gdi_testing::LiveGdiObjects(), gdiBefore);
-    const d3d9testing::CursorState after = d3d9testing::GetCursorState(dev);
+    EXPECT_EQ(win32::testing::LiveGdiObjects(), gdiBefore);
+    const d3d9::testing::CursorState after = d3d9::testing::GetCursorState(dev);
     EXPECT_EQ(after.hotX, before.hotX);
     EXPECT_EQ(after.hotY, before.hotY);
     EXPECT_EQ(after.argb, before.argb);

@@ -206,9 +206,9 @@ TEST_F(TextDrawTest, BatchesOfAHundredTriangles)
     for (const Case& c : cases) {
         Clear();
         dev->BeginScene();
-        d3d9testing::ResetCounters(dev);
+        d3d9::testing::ResetCounters(dev);
         EXPECT_EQ(font->DrawScreenText(0, 0, 0xFFFFFFFF, c.text.c_str()), S_OK) << c.name;
-        const d3d9testing::DrawCounters n = d3d9testing::GetDrawCounters(dev);
+        const d3d9::testing::DrawCounters n = d3d9::testing::GetDrawCounters(dev);
         dev->EndScene();
         EXPECT_EQ(n.drawCalls, c.draws) << c.name;
         EXPECT_EQ(n.primitives, c.triangles) << c.name;
@@ -216,14 +216,14 @@ TEST_F(TextDrawTest, BatchesOfAHundredTriangles)
     // The other two drawing operations batch the same way.
     const std::string fiftyOne(51, 'W');
     dev->BeginScene();
-    d3d9testing::ResetCounters(dev);
+    d3d9::testing::ResetCounters(dev);
     font->DrawViewportText(-1, -1, 0.5f, 0.1f, 0.1f, 0xFFFFFFFF, fiftyOne.c_str());
-    EXPECT_EQ(d3d9testing::GetDrawCounters(dev).drawCalls, 2u);
-    EXPECT_EQ(d3d9testing::GetDrawCounters(dev).primitives, 102u);
-    d3d9testing::ResetCounters(dev);
+    EXPECT_EQ(d3d9::testing::GetDrawCounters(dev).drawCalls, 2u);
+    EXPECT_EQ(d3d9::testing::GetDrawCounters(dev).primitives, 102u);
+    d3d9::testing::ResetCounters(dev);
     font->DrawWorldText(fiftyOne.c_str());
-    EXPECT_EQ(d3d9testing::GetDrawCounters(dev).drawCalls, 2u);
-    EXPECT_EQ(d3d9testing::GetDrawCounters(dev).primitives, 102u);
+    EXPECT_EQ(d3d9::testing::GetDrawCounters(dev).drawCalls, 2u);
+    EXPECT_EQ(d3d9::testing::GetDrawCounters(dev).primitives, 102u);
     dev->EndScene();
 }
 

@@ -1,5 +1,6 @@
 // The glyph-atlas font: construction, the GDI font, the atlas layout and texels, the size search
 // and the scale-down to the device's limit, the state blocks and the device-resource life cycle.
+#include "testing/gdi32_testing.h"
 #include "text_fixture.h"
 #include "dib_info.h"
 
@@ -388,23 +389,23 @@ TEST_F(TextureFontTest, ScalesDownToTheDevicesLargestTexture)
 TEST_F(TextureFontTest, GivesUpWhenNoFontHeightFits)
 {
     CreateDeviceWith(16);
-    const size_t gdiBefore = gdi_testing::LiveGdiObjects();
+    const size_t gdiBefore = win32::testing::LiveGdiObjects();
     CTextureFont font("Arial", 12, FontBold);
     EXPECT_EQ(font.CreateDeviceResources(dev), D3DERR_MOREDATA);
     EXPECT_EQ(font.pGlyphAtlas, nullptr);
     EXPECT_EQ(font.pDevice, dev);
-    EXPECT_EQ(gdi_testing::LiveGdiObjects(), gdiBefore);
+    EXPECT_EQ(win32::testing::LiveGdiObjects(), gdiBefore);
     font.ReleaseDeviceResources();
 }
 
 TEST_F(TextureFontTest, FreesItsGdiObjectsOnEveryPath)
 {
-    const size_t gdiBefore = gdi_testing::LiveGdiObjects();
+    const size_t gdiBefore = win32::testing::LiveGdiObjects();
     {
         CTextureFont font("Arial", 12, FontBold);
         EXPECT_EQ(font.CreateDeviceResources(dev), S_OK);
     }
-    EXPECT_EQ(gdi_testing::LiveGdiObjects(), gdiBefore);
+    EXPECT_EQ(win32::testing::LiveGdiObjects(), gdiBefore);
     {
         CTextureFont font("No Such Face Anywhere", 12, FontBold);
         EXPECT_EQ(font.CreateDeviceResources(dev), E_FAIL);
@@ -412,7 +413,7 @@ TEST_F(TextureFontTest, FreesItsGdiObjectsOnEveryPath)
         EXPECT_EQ(font.pGlyphAtlas, nullptr);
         EXPECT_EQ(font.DrawScreenText(0, 0, 0xFFFFFFFF, "x"), E_FAIL);
     }
-    EXPECT_EQ(gdi_testing::LiveGdiObjects(), gdiBefore);
+    EXPECT_EQ(win32::testing::LiveGdiObjects(), gdiBefore);
 }
 
 TEST_F(TextureFontTest, StateBlocksHoldTheFontsStatesWithoutSettingThem)

@@ -1,5 +1,5 @@
 // Format names, cube-map face views and the cursor's rotation over a virtual ball.
-#include "devicehelpers.h"
+#include "text/devicehelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -19,11 +19,11 @@ protected:
     void SetUp() override
     {
         Win32Test::SetUp();
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
     }
     void TearDown() override
     {
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         Win32Test::TearDown();
     }
 };
@@ -72,7 +72,7 @@ TEST_F(TextScreenshotTest, ProgramFontsOverAClearedFrame)
 
     std::vector<uint32_t> target;
     UINT tw = 0, th = 0;
-    ASSERT_TRUE(d3d9testing::ReadRenderTarget(dev, target, tw, th));
+    ASSERT_TRUE(d3d9::testing::ReadRenderTarget(dev, target, tw, th));
     ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
 
     // The frame is what the atlas cells say.

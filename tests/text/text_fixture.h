@@ -17,9 +17,8 @@
 #include <vector>
 
 #include "testing/d3d9_testing.h"
-#include "testing/gdi_testing.h"
 #include "testing/win32_testing.h"
-#include "texturefont.h"
+#include "text/texturefont.h"
 
 namespace texttest {
 
@@ -277,27 +276,27 @@ protected:
     void CreateDeviceWith(UINT maxTexture, bool blending = true)
     {
         DestroyDevice();
-        auto adapters = d3d9testing::DefaultAdapters();
+        auto adapters = d3d9::testing::DefaultAdapters();
         for (auto& a : adapters) {
             for (auto* t : {&a.hal, &a.ref}) {
                 if (maxTexture) t->caps.MaxTextureWidth = t->caps.MaxTextureHeight = maxTexture;
                 t->postPixelShaderBlending = blending;
             }
         }
-        d3d9testing::SetAdapters(adapters);
+        d3d9::testing::SetAdapters(adapters);
         CreateDevice();
     }
 
     void SetUp() override
     {
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         win32::testing::Reset();
         CreateDevice();
     }
     void TearDown() override
     {
         DestroyDevice();
-        d3d9testing::ResetAll();
+        d3d9::testing::ResetAll();
         win32::testing::Reset();
     }
 
@@ -305,7 +304,7 @@ protected:
     {
         std::vector<uint32_t> px;
         UINT w = 0, h = 0;
-        EXPECT_TRUE(d3d9testing::ReadRenderTarget(dev, px, w, h));
+        EXPECT_TRUE(d3d9::testing::ReadRenderTarget(dev, px, w, h));
         EXPECT_EQ(w, width);
         EXPECT_EQ(h, height);
         return px;

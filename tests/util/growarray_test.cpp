@@ -1,4 +1,4 @@
-#include "growarray.h"
+#include "util/growarray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mediasearch.h"
+#include "util/mediasearch.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "readme.h"
+#include "util/readme.h"
 
 #include <string>
 #include <vector>
@@ -27,7 +27,7 @@ protected:
         MakeFolder("tree/Bin");
         PlaceExecutable("tree/Bin/app.exe");
         SetDemosPath(Win("sdk"));
-        gdi_testing::RecordDocumentOpens(true);
+        win32::testing::RecordDocumentOpens(true);
     }
     void TearDown() override
     {
@@ -38,7 +38,7 @@ protected:
     std::vector<std::string> Opened() const
     {
         std::vector<std::string> files;
-        for (const auto& d : gdi_testing::OpenedDocuments()) files.push_back(d.file);
+        for (const auto& d : win32::testing::OpenedDocuments()) files.push_back(d.file);
         return files;
     }
 
@@ -73,10 +73,10 @@ TEST_P(ReadmeOrder, OpensTheFirstPlaceThatHoldsIt)
     const int first = GetParam();
     for (const char* readme : {"readme.htm", "readme.txt"}) {
         for (int i = first; i < (int)std::size(kReadmePlaces); ++i) MakeFile(In(kReadmePlaces[i].folder, readme));
-        gdi_testing::RecordDocumentOpens(true);
+        win32::testing::RecordDocumentOpens(true);
         ShowReadme(owner, "Lighting\\Sample");
         ASSERT_EQ(Opened(), std::vector<std::string>{Host(In(kReadmePlaces[first].folder, readme))}) << readme;
-        const auto doc = gdi_testing::OpenedDocuments()[0];
+        const auto doc = win32::testing::OpenedDocuments()[0];
         EXPECT_EQ(doc.owner, owner);
         EXPECT_EQ(doc.verb, "open");
         EXPECT_EQ(doc.parameters, "");
@@ -120,7 +120,7 @@ TEST_F(Readme, WithoutASampleFolderTheDemosTreeIsLeftOut)
 
 TEST_F(Readme, WithoutTheRegistryValueTheSearchStartsNearTheExecutable)
 {
-    gdi_testing::SetRegistryFile(Host("empty-registry.txt"));
+    win32::testing::SetRegistryFile(Host("empty-registry.txt"));
     MakeFile("sdk/C++/Lighting/Sample/readme.htm");
     MakeFile("tree/Bin/readme.htm");
     ShowReadme(owner, "Lighting\\Sample");
@@ -153,7 +153,7 @@ TEST_F(Readme, ARefusedHtmlReadmeIsFollowedByTheWholeSearchForTheText)
     MakeFile("tree/app/readme.htm");
     MakeFile("readme.txt");
     std::vector<std::string> offered;
-    gdi_testing::SetDocumentRefusal([&](const gdi_testing::OpenedDocument& d) {
+    win32::testing::SetDocumentRefusal([&](const win32::testing::OpenedDocument& d) {
         offered.push_back(d.file);
         return d.file == Host("tree/app/readme.htm");
     });
@@ -168,7 +168,7 @@ TEST_F(Readme, AReadmeFoundButRefusedEverywhereGivesTheSameWarning)
     MakeFile("tree/app/readme.htm");
     MakeFile("tree/app/readme.txt");
     int offers = 0;
-    gdi_testing::SetDocumentRefusal([&](const gdi_testing::OpenedDocument&) { return ++offers > 0; });
+    win32::testing::SetDocumentRefusal([&](const win32::testing::OpenedDocument&) { return ++offers > 0; });
     ShowReadme(owner, NULL);
     EXPECT_EQ(offers, 2);
     ASSERT_EQ(win32::testing::MessageBoxes().size(), 1u);

@@ -1,4 +1,4 @@
-#include "regvalues.h"
+#include "util/regvalues.h"
 
 #include <cstring>
 #include <string>
@@ -53,7 +53,7 @@ TEST_F(RegValues, EveryTypeRoundTripsThroughTheFile)
 
     // As a new process would see them.
     RegCloseKey(key);
-    gdi_testing::ReloadRegistry();
+    win32::testing::ReloadRegistry();
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Util Test", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
 
     char text[64];

@@ -1,4 +1,4 @@
-#include "textconvert.h"
+#include "util/textconvert.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "testing/gdi_testing.h"
-#include "win32/internal.h"
-#include "win32/paths.h"
+#include "testing/advapi32_testing.h"
+#include "testing/shell32_testing.h"
+#include "testing/win32_testing.h"
 
 class UtilTree : public ::testing::Test {
 protected:
@@ -24,22 +24,24 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = std::filesystem::canonical(pattern).string();
         savedFolder = std::filesystem::current_path();
-        gdi_testing::Reset();
-        gdi_testing::SetRegistryFile(root + "/registry.txt");
+        win32::testing::ResetRegistry();
+        win32::testing::ResetDocumentOpener();
+        win32::testing::SetRegistryFile(root + "/registry.txt");
     }
 
     void TearDown() override
     {
         std::filesystem::current_path(savedFolder);
-        win32::SetModuleFileNameOverride("");
-        gdi_testing::Reset();
+        win32::testing::SetModuleFileName("");
+        win32::testing::ResetRegistry();
+        win32::testing::ResetDocumentOpener();
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
 
     // A host path below the tree ("a/b" -> "<root>/a/b") and its Windows form.
     std::string Host(const std::string& relative) const { return relative.empty() ? root : root + "/" + relative; }
-    std::string Win(const std::string& relative) const { return win32::WindowsPath(Host(relative)); }
+    std::string Win(const std::string& relative) const { return win32::testing::WindowsPath(Host(relative)); }
 
     void MakeFolder(const std::string& relative) { std::filesystem::create_directories(Host(relative)); }
     void MakeFile(const std::string& relative)
@@ -54,7 +56,7 @@ protected:
         std::filesystem::current_path(Host(relative));
     }
     // The executable's path as GetModuleFileNameA will report it.
-    void PlaceExecutable(const std::string& relative) { win32::SetModuleFileNameOverride(Host(relative)); }
+    void PlaceExecutable(const std::string& relative) { win32::testing::SetModuleFileName(Host(relative)); }
 
     // The demos tree's registry value under HKEY_LOCAL_MACHINE.
     static void SetDemosPath(const std::string& value)

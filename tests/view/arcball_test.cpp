@@ -1,6 +1,6 @@
 // The arcball: the window-to-ball mapping, drags measured from the press point, the translation of
 // right and middle drags, and its message handling.
-#include "arcball.h"
+#include "view/arcball.h"
 
 #include <cmath>
 

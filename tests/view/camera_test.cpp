@@ -1,6 +1,6 @@
 // The camera base: key map and key state, buttons and capture, wheel, cursor sampling, velocity
 // with and without glide, the clamp to the box, and the view and projection it keeps.
-#include "camera.h"
+#include "view/camera.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The first-person camera under injected mouse and keyboard input: turning by drags, movement along
 // the view, Home, the box, and the placement matrix.
-#include "camera.h"
+#include "view/camera.h"
 
 #include <cmath>
 

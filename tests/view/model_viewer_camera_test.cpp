@@ -1,6 +1,6 @@
 // The model-viewer camera under injected mouse and keyboard input: zoom and its limits, the camera
 // and model drags, the button masks, keys, Reset and the model's pivot.
-#include "camera.h"
+#include "view/camera.h"
 
 #include <cfloat>
 #include <cmath>

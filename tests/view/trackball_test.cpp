@@ -1,6 +1,6 @@
 // The trackball: its ball and quaternion functions against references computed here, and the
 // per-frame poll driven by the cursor and the capture of the Win32 layer.
-#include "trackball.h"
+#include "view/trackball.h"
 
 #include <cmath>
 #include <random>

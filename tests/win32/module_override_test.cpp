@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "win32/internal.h"
+#include "testing/win32_testing.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ TEST(Kernel32ModuleFileOverride, ReportsTheGivenPathInWindowsFormUntilCleared)
     char real[MAX_PATH];
     ASSERT_GT(GetModuleFileNameA(NULL, real, MAX_PATH), 0u);
 
-    win32::SetModuleFileNameOverride("/tmp/tree/Bin/app.exe");
+    win32::testing::SetModuleFileName("/tmp/tree/Bin/app.exe");
     char path[MAX_PATH];
     EXPECT_EQ(GetModuleFileNameA(NULL, path, MAX_PATH), 21u);
     EXPECT_STREQ(path, "\\tmp\\tree\\Bin\\app.exe");
@@ -21,7 +21,7 @@ TEST(Kernel32ModuleFileOverride, ReportsTheGivenPathInWindowsFormUntilCleared)
     EXPECT_EQ(GetModuleFileNameA(NULL, small, sizeof small), (DWORD)sizeof small) << "cut to the buffer";
     EXPECT_STREQ(small, "\\tmp\\tr");
 
-    win32::SetModuleFileNameOverride("");
+    win32::testing::SetModuleFileName("");
     EXPECT_GT(GetModuleFileNameA(NULL, path, MAX_PATH), 0u);
     EXPECT_STREQ(path, real);
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "win32/cursors.h"
-#include "win32/display.h"
+#include "win32/user32/cursors.h"
+#include "win32/user32/display.h"
 #include "win32_fixture.h"
 
 namespace {

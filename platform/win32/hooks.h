@@ -1,0 +1,63 @@
+// The one seam between the Win32 half of the layer and its testing library: what a test can
+// change or watch. Every member is empty by default and the programs never set one, so the layer
+// then behaves as described everywhere else.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace win32 {
+
+// The kinds of dialog control a dialog template can hold.
+enum class ControlType { None, Button, RadioButton, CheckBox, ComboBox, Static, Dialog };
+
+// A dialog as DialogBoxParamA builds it from a template id: its caption and its child controls.
+struct DialogTemplate {
+    std::string caption;
+    struct Control {
+        int id;
+        ControlType type;
+        std::string text;
+    };
+    std::vector<Control> controls;
+};
+
+struct Hooks {
+    // ---- kernel32
+    // Sees every text OutputDebugStringA writes (to standard error).
+    std::function<void(const char* text)> debugOutput;
+    // QueryPerformanceFrequency and QueryPerformanceCounter fail, as on a system without a counter.
+    bool noPerformanceCounter = false;
+    // The executable path GetModuleFileNameA reports, as a host path (empty: the process's own).
+    std::string moduleFileName;
+
+    // ---- user32
+    // Sees every message box before it opens.
+    std::function<void(HWND owner, const std::string& text, const std::string& caption, UINT type)> messageBox;
+    // Answers every box at once in its place: the box is printed to standard error, not shown. It
+    // may send messages (it runs inside the box's modal loop).
+    std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)> messageBoxAnswer;
+    // The dialog of a template id (the programs carry none): DialogBoxParamA finds nothing without it.
+    std::function<std::optional<DialogTemplate>(int id)> dialogTemplate;
+    // Runs inside a dialog's modal loop once it has handled WM_INITDIALOG.
+    std::function<void(HWND dialog)> dialogScript;
+    // Told of every wait for the vertical retrace.
+    std::function<void()> retraceWait;
+
+    // ---- shell32
+    // Sees every document ShellExecuteA would open, once its arguments have passed the checks;
+    // a value is the call's result and nothing is started.
+    std::function<std::optional<INT_PTR>(HWND owner, const std::string& verb, const std::string& file,
+                                         const std::string& parameters, const std::string& directory, int show)>
+        openDocument;
+    // The program started with the document's path as its one argument (empty: xdg-open from PATH).
+    std::string documentOpener;
+};
+
+Hooks& TheHooks();
+
+} // namespace win32
