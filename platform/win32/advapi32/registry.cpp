@@ -6,6 +6,7 @@
 // not parse is read for the rest and set aside under a name of its own before it is first replaced.
 #include "win32/advapi32/registry.h"
 #include "win32/advapi32/regfile.h"
+#include "win32/hooks.h"
 #include "win32/kernel32/paths.h"
 
 #include <windows.h>
@@ -66,9 +67,6 @@ struct Store {
     Tree tree;
     bool damaged = false;      // the file on disk has lines that did not parse (or is too large)
     Stamp reportedDamage;      // the last damaged file reported, so it is reported once
-    std::string overridePath;
-    std::function<void()> interruption;
-    int lockWaitMs = kLockWaitMs;
 };
 
 Store& TheStore()
@@ -335,7 +333,7 @@ LONG ErrorOf(int err) { return err == EACCES || err == EPERM || err == EROFS ? E
 
 // Writes text to a temporary file beside the file and renames it over the file, with the file's
 // permissions when it exists. On failure errno tells why.
-bool WriteFileAtomically(Store& s, const std::string& file, const std::string& text)
+bool WriteFileAtomically(const std::string& file, const std::string& text)
 {
     const std::string tmp = file + ".tmp" + std::to_string(::getpid());
     ::unlink(tmp.c_str());   // left by an earlier, interrupted process of the same id
@@ -345,7 +343,7 @@ bool WriteFileAtomically(Store& s, const std::string& file, const std::string& t
     bool ok = ::stat(file.c_str(), &st) != 0 || ::fchmod(fd, st.st_mode & 07777) == 0;
     const size_t half = text.size() / 2;
     ok = ok && WriteAll(fd, text.data(), half);
-    if (ok && s.interruption) s.interruption();
+    if (const auto& interruption = TheHooks().registryWriteInterruption; ok && interruption) interruption();
     ok = ok && WriteAll(fd, text.data() + half, text.size() - half);
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -469,11 +467,12 @@ LONG Change(Fn&& fn)
         std::fprintf(stderr, "registry: cannot open %s: %s\n", lockPath.c_str(), std::strerror(err));
         return ErrorOf(err);
     }
-    if (!TakeLock(lock, s.lockWaitMs)) {
+    const int lockWaitMs = TheHooks().registryLockWait.value_or(kLockWaitMs);
+    if (!TakeLock(lock, lockWaitMs)) {
         const int err = errno;
         if (err == EWOULDBLOCK)
             std::fprintf(stderr, "registry: another process has held %s for %d ms; the change is not written\n",
-                         lockPath.c_str(), s.lockWaitMs);
+                         lockPath.c_str(), lockWaitMs);
         else
             std::fprintf(stderr, "registry: cannot lock %s: %s\n", lockPath.c_str(), std::strerror(err));
         ::close(lock);
@@ -503,7 +502,7 @@ LONG Change(Fn&& fn)
                              file.c_str(), std::strerror(err));
                 result = ErrorOf(err);
                 s.loaded = false;
-            } else if (WriteFileAtomically(s, file, text)) {
+            } else if (WriteFileAtomically(file, text)) {
                 if (!kept.empty())
                     std::fprintf(stderr, "registry: the earlier %s, which did not parse in full, is kept as %s\n",
                                  file.c_str(), kept.c_str());
@@ -527,16 +526,9 @@ LONG Change(Fn&& fn)
 
 std::string FilePath()
 {
-    const Store& s = TheStore();
-    if (!s.overridePath.empty()) return s.overridePath;
+    if (const std::string& file = TheHooks().registryFile; !file.empty()) return file;
     if (const char* env = std::getenv("PLATFORM_REGISTRY_FILE"); env && env[0]) return env;
     return DefaultPath();
-}
-
-void SetFileOverride(const std::string& path)
-{
-    TheStore().overridePath = path;
-    Forget();
 }
 
 void Forget()
@@ -548,19 +540,7 @@ void Forget()
     s.reportedDamage = Stamp();
 }
 
-void SetWriteInterruption(std::function<void()> hook) { TheStore().interruption = std::move(hook); }
-
-void SetLockWait(int milliseconds) { TheStore().lockWaitMs = milliseconds; }
-
-void ResetForTesting()
-{
-    Handles().clear();
-    Store& s = TheStore();
-    s.overridePath.clear();
-    s.interruption = nullptr;
-    s.lockWaitMs = kLockWaitMs;
-    Forget();
-}
+void CloseAllKeys() { Handles().clear(); }
 
 }  // namespace win32::reg
 

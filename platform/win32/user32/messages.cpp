@@ -23,8 +23,6 @@ struct Queue {
     POINT lastPos{0, 0};
     // The QS_ kinds of the messages posted since the last GetQueueStatus, GetMessageA or PeekMessageA.
     UINT added = 0;
-    bool recording = false;
-    std::vector<RecordedMessage> recorded;
 
     // Input state: keys holds the keys as they are now (GetAsyncKeyState); syncKeys as of the
     // last key or mouse message retrieved (GetKeyState, TranslateMessage), as on the platform.
@@ -349,8 +347,7 @@ LRESULT CallWindowProcedure(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    Queue& q = Q();
-    if (q.recording) q.recorded.push_back({h, msg, wParam, lParam});
+    if (const auto& seen = TheHooks().message) seen(h, msg, wParam, lParam);
     WNDPROC proc = w->proc;
     return proc(h, msg, wParam, lParam);
 }
@@ -369,8 +366,6 @@ void ResetMessageQueue()
     q.quitCode = 0;
     q.added = 0;
     q.pending.clear();
-    q.recorded.clear();
-    q.recording = false;
     std::vector<BackendEvent> drained;
     backend::PollEvents(drained, 0);
 }
@@ -389,10 +384,6 @@ void ReleaseCaptureFor(HWND h)
     Queue& q = Q();
     if (q.capture && (q.capture == h || TopLevelOf(q.capture) == h)) ReleaseCapture();
 }
-
-void SetRecording(bool on) { Q().recording = on; }
-bool RecordingOn() { return Q().recording; }
-std::vector<RecordedMessage>& Recorded() { return Q().recorded; }
 
 } // namespace win32
 
@@ -552,8 +543,7 @@ LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wPara
     WNDPROC proc = ProcFromToken((uintptr_t)lpPrevWndFunc);
     if (!proc) proc = lpPrevWndFunc;
     if (!proc) return 0;
-    Queue& q = Q();
-    if (q.recording) q.recorded.push_back({hWnd, Msg, wParam, lParam});
+    if (const auto& seen = TheHooks().message) seen(hWnd, Msg, wParam, lParam);
     return proc(hWnd, Msg, wParam, lParam);
 }
 
