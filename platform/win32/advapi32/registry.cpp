@@ -434,8 +434,9 @@ bool TakeLock(int fd, int waitMs)
         if (errno != EWOULDBLOCK && errno != EINTR) return false;
         timespec now;
         ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const long long waited = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
-        if (waited >= waitMs) {
+        // In nanoseconds: dividing a negative nanosecond difference alone would round the wait up.
+        const long long waitedNs = (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec);
+        if (waitedNs >= waitMs * 1000000LL) {
             errno = EWOULDBLOCK;
             return false;
         }
