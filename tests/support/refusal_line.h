@@ -1,0 +1,19 @@
+// The line a refused call writes on the debugger output: "<layer>: <call>: <reason>".
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+// Output is exactly one line of the layer ("Direct3D9", "D3DX") that names the call, and its reason
+// holds the given words.
+inline void ExpectRefusalLine(const std::string& output, const std::string& layer, const char* call,
+                              const char* reason)
+{
+    const std::string head = layer + ": " + call + ": ";
+    EXPECT_EQ(output.compare(0, head.size(), head), 0) << output;
+    EXPECT_NE(output.find(reason, head.size()), std::string::npos) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_TRUE(!output.empty() && output.back() == '\n') << output;
+}
