@@ -145,6 +145,8 @@ TEST_P(EndToEnd, RunsHeadlessWritesItsFilesAndItsFrame)
     const Program& p = GetParam();
     const RunResult r = RunProgram(p.name, 6, "shot.bmp", Told);
     EXPECT_EQ(r.exitCode, 0) << r.output;
+    // A normal run writes nothing: no debugger output (no refused call), no message box.
+    EXPECT_EQ(r.output, "");
     CheckShot("shot.bmp", p.clear);
 
     size_t bins = 0;
@@ -168,6 +170,7 @@ TEST_P(EndToEnd, RunsHeadlessWritesItsFilesAndItsFrame)
     const RunResult again = RunProgram(p.name, 2, "shot2.bmp");
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(again.output.find("Failed"), std::string::npos) << again.output;
+    EXPECT_EQ(again.output, "");
     CheckShot("shot2.bmp", p.clear);
     if (!p.files.empty()) {
         ASSERT_TRUE(ReadFile(std::string("Shader/") + p.files[0] + ".bin", after));
@@ -190,6 +193,7 @@ TEST(EndToEndDulmex62, ReleaseRunsFromTheDebugRunsFiles)
     const RunResult r = RunProgram("dulmex62-release", 4, "release.bmp");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output, "");
     CheckShot("release.bmp", 0x000000);
     Bmp24 debug, release;
     ASSERT_TRUE(ReadBmp24("debug.bmp", debug));
