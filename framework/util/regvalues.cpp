@@ -113,7 +113,10 @@ HRESULT ReadRegFloat(HKEY hKey, const char* strRegName, float* pfDest, float fDe
 HRESULT ReadRegDword(HKEY hKey, const char* strRegName, DWORD* pdwDest, DWORD dwDefault)
 {
     if (pdwDest == NULL) return E_INVALIDARG;
-    if (QueryValue(hKey, strRegName, REG_DWORD, pdwDest, sizeof(DWORD), NULL)) return S_OK;
+    // A shorter value would leave bytes of *pdwDest as they were: it is no 32-bit value.
+    DWORD cbRead = 0;
+    if (QueryValue(hKey, strRegName, REG_DWORD, pdwDest, sizeof(DWORD), &cbRead) && cbRead == sizeof(DWORD))
+        return S_OK;
     *pdwDest = dwDefault;
     return S_FALSE;
 }

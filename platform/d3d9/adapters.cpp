@@ -5,6 +5,7 @@
 
 #include "d3d9/display_link.h"
 #include "d3d9/hooks.h"
+#include "raster/pipeline.h"
 
 namespace d3d9 {
 namespace {
@@ -85,20 +86,20 @@ D3DCAPS9 DefaultCaps(D3DDEVTYPE type, UINT adapter)
     c.GuardBandBottom = 16384.0f;
     c.StencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE | D3DSTENCILCAPS_INCRSAT |
                     D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INVERT | D3DSTENCILCAPS_INCR | D3DSTENCILCAPS_DECR;
-    c.FVFCaps = 8 | D3DFVFCAPS_DONOTSTRIPELEMENTS;
+    c.FVFCaps = sm1::kTexCoordSets | D3DFVFCAPS_DONOTSTRIPELEMENTS;
     c.TextureOpCaps = 0x03FFFFFF;
-    c.MaxTextureBlendStages = 8;
-    c.MaxSimultaneousTextures = 8;
+    c.MaxTextureBlendStages = raster::kTextureStages;
+    c.MaxSimultaneousTextures = raster::kTextureStages;
     c.VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
                              D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
-    c.MaxActiveLights = 8;
+    c.MaxActiveLights = raster::kMaxActiveLights;
     c.MaxUserClipPlanes = 0;
     c.MaxVertexBlendMatrices = 1;
     c.MaxPointSize = 1.0f;
     // One draw's working memory stays bounded: about a million primitives and vertices.
     c.MaxPrimitiveCount = 0x000FFFFF;
     c.MaxVertexIndex = 0x000FFFFF;
-    c.MaxStreams = 16;
+    c.MaxStreams = raster::kStreams;
     c.MaxStreamStride = 255;
     c.VertexShaderVersion = D3DVS_VERSION(1, 1);
     c.MaxVertexShaderConst = 96;

@@ -1094,8 +1094,8 @@ HRESULT Device::SetLight(DWORD Index, const D3DLIGHT9* pLight)
     const char* call = "SetLight";
     if (!pLight)
         return Refuse(call, "pLight is null");
-    if (Index >= kMaxLights)
-        return Refuse(call, "light %u (at most %d)", Index, kMaxLights - 1);
+    if (Index >= kLightIndices)
+        return Refuse(call, "light %u (at most %d)", Index, kLightIndices - 1);
     if (pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL)
         return Refuse(call, "light %u: Type %d", Index, int(pLight->Type));
     if (pLight->Type != D3DLIGHT_DIRECTIONAL && pLight->Range < 0.0f)
@@ -1128,8 +1128,8 @@ HRESULT Device::GetLight(DWORD Index, D3DLIGHT9* pLight)
 
 HRESULT Device::LightEnable(DWORD Index, BOOL Enable)
 {
-    if (Index >= kMaxLights)
-        return Refuse("LightEnable", "light %u (at most %d)", Index, kMaxLights - 1);
+    if (Index >= kLightIndices)
+        return Refuse("LightEnable", "light %u (at most %d)", Index, kLightIndices - 1);
     DeviceState& s = TARGET_STATE;
     if (s.lights.size() <= Index)
         s.lights.resize(Index + 1, LightSlot{D3DLIGHT9{}, false, false});
@@ -1282,7 +1282,7 @@ HRESULT Device::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
 {
     if (!pValue)
         return Refuse("GetTextureStageState", "pValue is null");
-    if (Stage >= kStages || !IsStageState(Type))
+    if (Stage >= kTextureStages || !IsStageState(Type))
         return Refuse("GetTextureStageState", "stage %u, state %d", Stage, int(Type));
     *pValue = state_.stageStates[Stage][Type];
     return S_OK;
@@ -1290,7 +1290,7 @@ HRESULT Device::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
 
 HRESULT Device::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value)
 {
-    if (Stage >= kStages || !IsStageState(Type))
+    if (Stage >= kTextureStages || !IsStageState(Type))
         return Refuse("SetTextureStageState", "stage %u, state %d", Stage, int(Type));
     TARGET_STATE.stageStates[Stage][Type] = Value;
     if (recording_)
@@ -1587,9 +1587,9 @@ HRESULT Device::GetPixelShader(IDirect3DPixelShader9** ppShader)
 
 HRESULT Device::SetPixelShaderConstantF(UINT StartRegister, const float* pConstantData, UINT Vector4fCount)
 {
-    if (!pConstantData || StartRegister > kPixelConstants || Vector4fCount > kPixelConstants - StartRegister)
+    if (!pConstantData || StartRegister > kPixelConstantRegisters || Vector4fCount > kPixelConstantRegisters - StartRegister)
         return RefuseConstants("SetPixelShaderConstantF", pConstantData, StartRegister, Vector4fCount,
-                               kPixelConstants);
+                               kPixelConstantRegisters);
     std::memcpy(TARGET_STATE.psConstants[StartRegister], pConstantData, size_t(Vector4fCount) * 16);
     if (recording_)
         for (UINT i = 0; i < Vector4fCount; ++i)
@@ -1599,9 +1599,9 @@ HRESULT Device::SetPixelShaderConstantF(UINT StartRegister, const float* pConsta
 
 HRESULT Device::GetPixelShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount)
 {
-    if (!pConstantData || StartRegister > kPixelConstants || Vector4fCount > kPixelConstants - StartRegister)
+    if (!pConstantData || StartRegister > kPixelConstantRegisters || Vector4fCount > kPixelConstantRegisters - StartRegister)
         return RefuseConstants("GetPixelShaderConstantF", pConstantData, StartRegister, Vector4fCount,
-                               kPixelConstants);
+                               kPixelConstantRegisters);
     std::memcpy(pConstantData, state_.psConstants[StartRegister], size_t(Vector4fCount) * 16);
     return S_OK;
 }

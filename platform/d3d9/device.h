@@ -184,10 +184,10 @@ private:
     HRESULT TryCreateSwapChain(const char* call, const D3DPRESENT_PARAMETERS& pp);
     bool Lost();
     void Tally(Counted what, uint64_t n);
-    HRESULT Draw(const raster::DrawCall& call, const uint8_t* upData, UINT upStride);
+    // userStream: stream 0 of a user-pointer draw (null: the bound streams).
+    HRESULT Draw(const raster::DrawCall& call, const raster::StreamSource* userStream);
     bool BuildLayout(raster::VertexLayout& layout, bool* pretransformed) const;
     HRESULT DrawUserPointer(const raster::DrawCall& call, const uint8_t* data, UINT stride, size_t size);
-    raster::StreamSource upStream_;   // stream 0 of a user-pointer draw
 
     std::atomic<ULONG> refs_{1};
     Direct3D9* d3d_;

@@ -99,11 +99,11 @@ bool Device::BuildLayout(raster::VertexLayout& layout, bool* pretransformed) con
     return true;
 }
 
-HRESULT Device::Draw(const raster::DrawCall& call, const uint8_t* upData, UINT)
+HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* userStream)
 {
     if (Lost())
         return S_OK;   // drawing on a lost device does nothing
-    const char* name = DrawName(call, upData != nullptr);
+    const char* name = DrawName(call, userStream != nullptr);
     raster::VertexLayout layout;
     bool pretransformed = false;
     if (!BuildLayout(layout, &pretransformed))
@@ -126,9 +126,9 @@ HRESULT Device::Draw(const raster::DrawCall& call, const uint8_t* upData, UINT)
     ds.material = state_.material;
     ds.lightCount = 0;
     for (const LightSlot& l : state_.lights)
-        if (l.defined && l.enabled && ds.lightCount < raster::kMaxLights)
+        if (l.defined && l.enabled && ds.lightCount < raster::kMaxActiveLights)
             ds.lights[ds.lightCount++] = l.light;
-    for (int i = 0; i < raster::kStages; ++i) {
+    for (int i = 0; i < raster::kTextureStages; ++i) {
         ds.textures[i] = raster::TextureView{};
         if (state_.textures[i])
             FillTexture(ds.textures[i], state_.textures[i]);
@@ -136,8 +136,8 @@ HRESULT Device::Draw(const raster::DrawCall& call, const uint8_t* upData, UINT)
     ds.layout = &layout;
     for (int i = 0; i < raster::kStreams; ++i) {
         const StreamBinding& b = state_.streams[i];
-        if (upData && i == 0) {
-            ds.streams[0] = upStream_;
+        if (userStream && i == 0) {
+            ds.streams[0] = *userStream;
         } else if (b.buffer) {
             ds.streams[i] = {b.buffer->bytes.data() + b.offset, b.buffer->bytes.size() - b.offset, b.stride};
         }
@@ -163,8 +163,12 @@ HRESULT Device::Draw(const raster::DrawCall& call, const uint8_t* upData, UINT)
     }
 
     raster::DrawStats stats;
-    if (!pipeline_->Draw(ds, call, &stats))
-        return Refuse(name, "a vertex it reads lies outside its streams, or it reads more than one draw may hold");
+    const HRESULT hr = pipeline_->Draw(ds, call, &stats);
+    if (hr == D3DERR_INVALIDCALL)
+        return Refuse(name, "a vertex it reads lies before vertex 0 or past its stream's end, or its indices span "
+                            "more vertices than one draw may read");
+    if (FAILED(hr))
+        return hr;
     ++rt.version;
     Tally(Counted::DrawCall, 1);
     Tally(Counted::Primitives, call.primitiveCount);
@@ -184,7 +188,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
     call.primitiveCount = PrimitiveCount;
     call.vertexCount = VerticesFor(PrimitiveType, PrimitiveCount);
     call.firstVertex = StartVertex;
-    return Draw(call, nullptr, 0);
+    return Draw(call, nullptr);
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
@@ -212,7 +216,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
     call.baseVertex = BaseVertexIndex;
     call.minIndex = MinVertexIndex;
     call.numVertices = NumVertices;
-    return Draw(call, nullptr, 0);
+    return Draw(call, nullptr);
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
@@ -270,8 +274,8 @@ HRESULT Device::DrawUserPointer(const raster::DrawCall& call, const uint8_t* dat
 {
     // The user-pointer draws use stream 0 for the call only; afterwards stream 0 and the indices are unset.
     BindStream(state_, 0, nullptr, 0, 0);
-    upStream_ = raster::StreamSource{data, size, stride};
-    HRESULT hr = Draw(call, data, stride);
+    const raster::StreamSource stream{data, size, stride};
+    HRESULT hr = Draw(call, &stream);
     if (call.indices)
         BindIndices(state_, nullptr);
     return hr;

@@ -202,7 +202,7 @@ void CopyMaskedStates(const StateMask& m, const DeviceState& from, DeviceState& 
     for (int i = 0; i < kRenderStates; ++i)
         if (m.renderStates.test(i))
             to.renderStates[i] = from.renderStates[i];
-    for (int s = 0; s < kStages; ++s)
+    for (int s = 0; s < kTextureStages; ++s)
         for (int i = 0; i < kStageStates; ++i)
             if (m.stageStates[s].test(i))
                 to.stageStates[s][i] = from.stageStates[s][i];
@@ -222,7 +222,7 @@ void CopyMaskedStates(const StateMask& m, const DeviceState& from, DeviceState& 
     for (int i = 0; i < kVertexConstants; ++i)
         if (m.vsConstants.test(i))
             std::memcpy(to.vsConstants[i], from.vsConstants[i], 16);
-    for (int i = 0; i < kPixelConstants; ++i)
+    for (int i = 0; i < kPixelConstantRegisters; ++i)
         if (m.psConstants.test(i))
             std::memcpy(to.psConstants[i], from.psConstants[i], 16);
     size_t lights = std::max(m.lights.size(), m.lightEnables.size());

@@ -195,7 +195,7 @@ void SetDefaultStates(DeviceState& s, UINT width, UINT height, bool autoDepth)
     s.renderStates[D3DRS_ZENABLE] = autoDepth ? D3DZB_TRUE : D3DZB_FALSE;
     (void)F;
 
-    for (int i = 0; i < kStages; ++i) {
+    for (int i = 0; i < kTextureStages; ++i) {
         DWORD* t = s.stageStates[i];
         std::memset(t, 0, sizeof(DWORD) * kStageStates);
         t[D3DTSS_COLOROP] = i == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;

@@ -8,6 +8,8 @@
 
 #include <d3d9.h>
 
+#include "raster/pipeline.h"
+
 namespace d3d9 {
 
 class SurfaceImpl;
@@ -18,15 +20,16 @@ class VertexDeclarationImpl;
 class VertexShaderImpl;
 class PixelShaderImpl;
 
-constexpr int kRenderStates = 256;
-constexpr int kStages = 8;
-constexpr int kStageStates = 33;
-constexpr int kSamplers = 16;
-constexpr int kSamplerStates = 14;
-constexpr int kStreams = 16;
+// The sizes of the state the pipeline reads are the pipeline's.
+using raster::kRenderStates;
+using raster::kTextureStages;
+using raster::kStageStates;
+using raster::kSamplers;
+using raster::kSamplerStates;
+using raster::kStreams;
 constexpr int kVertexConstants = 256;
-constexpr int kPixelConstants = 32;
-constexpr int kMaxLights = 64;
+constexpr int kPixelConstantRegisters = 32;   // SetPixelShaderConstantF's (pixel programs read sm1::kPixelConstants)
+constexpr int kLightIndices = 64;             // SetLight's (raster::kMaxActiveLights of them lit at once)
 constexpr int kTransforms = 25;   // view, projection, textures 0-7 and world: see TransformSlot
 
 // Index into DeviceState::transforms, or -1 for a transform the device does not keep.
@@ -51,7 +54,7 @@ struct StreamBinding {
 
 struct DeviceState {
     DWORD renderStates[kRenderStates];
-    DWORD stageStates[kStages][kStageStates];
+    DWORD stageStates[kTextureStages][kStageStates];
     DWORD samplerStates[kSamplers][kSamplerStates];
     D3DMATRIX transforms[kTransforms];
     D3DVIEWPORT9 viewport;
@@ -66,7 +69,7 @@ struct DeviceState {
     VertexShaderImpl* vertexShader;
     PixelShaderImpl* pixelShader;
     float vsConstants[kVertexConstants][4];
-    float psConstants[kPixelConstants][4];
+    float psConstants[kPixelConstantRegisters][4];
 };
 
 // Fills every value with its documented default (no bindings); the viewport and scissor cover
@@ -76,13 +79,13 @@ void SetDefaultStates(DeviceState& s, UINT width, UINT height, bool autoDepth);
 // Which states a state block holds.
 struct StateMask {
     std::bitset<kRenderStates> renderStates;
-    std::bitset<kStageStates> stageStates[kStages];
+    std::bitset<kStageStates> stageStates[kTextureStages];
     std::bitset<kSamplerStates> samplerStates[kSamplers];
     std::bitset<kTransforms> transforms;
     std::bitset<kSamplers> textures;
     std::bitset<kStreams> streams;
     std::bitset<kVertexConstants> vsConstants;
-    std::bitset<kPixelConstants> psConstants;
+    std::bitset<kPixelConstantRegisters> psConstants;
     std::vector<bool> lights;         // light defined (SetLight) by index
     std::vector<bool> lightEnables;   // LightEnable by index
     bool viewport = false, material = false, scissor = false, indices = false, declaration = false,

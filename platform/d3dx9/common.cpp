@@ -1,6 +1,10 @@
 // Debugger output and file reading for the D3DX functions.
 #include "d3dx9/internal.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -34,36 +38,36 @@ ReadStatus ReadWholeFile(const char* path, size_t maxSize, std::vector<uint8_t>&
         why = "no file name";
         return ReadStatus::NotFound;
     }
-    const std::string host = win32::HostPath(path);
-    FILE* f = std::fopen(host.c_str(), "rb");
-    if (!f) {
-        const int err = errno;
-        why = std::strerror(err);
-        return err == ENOENT || err == ENOTDIR ? ReadStatus::NotFound : ReadStatus::Failed;
-    }
+    const int fd = win32::OpenRegularFile(win32::HostPath(path), O_RDONLY, 0, why);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::NotFound : ReadStatus::Failed;
+    // Closed also when the buffer cannot be had.
+    const struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
     ReadStatus status = ReadStatus::Ok;
-    if (std::fseek(f, 0, SEEK_END) != 0) {
-        why = "cannot seek";
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
         status = ReadStatus::Failed;
+    } else if (uint64_t(st.st_size) > maxSize) {
+        why = "the file is larger than the supported maximum";
+        status = ReadStatus::TooLarge;
     } else {
-        const long size = std::ftell(f);
-        if (size < 0) {
-            why = "cannot tell its length (a directory?)";
+        data.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = read(fd, data.data() + done, data.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        if (done != data.size()) {
+            why = "read error";
+            data.clear();
             status = ReadStatus::Failed;
-        } else if (uint64_t(size) > maxSize) {
-            why = "the file is larger than the supported maximum";
-            status = ReadStatus::TooLarge;
-        } else {
-            std::rewind(f);
-            data.resize(size_t(size));
-            if (size && std::fread(data.data(), 1, data.size(), f) != data.size()) {
-                why = "read error";
-                data.clear();
-                status = ReadStatus::Failed;
-            }
         }
     }
-    std::fclose(f);
     return status;
 }
 

@@ -33,6 +33,7 @@ constexpr ErrorEntry kErrors[] = {
     {Win32(21), "ERROR_NOT_READY", "The device is not ready."},
     {Win32(29), "ERROR_WRITE_FAULT", "The system cannot write to the specified device."},
     {Win32(30), "ERROR_READ_FAULT", "The system cannot read from the specified device."},
+    {Win32(33), "ERROR_LOCK_VIOLATION", "Another process has locked the file."},
     {Win32(38), "ERROR_HANDLE_EOF", "Reached the end of the file."},
     {Win32(50), "ERROR_NOT_SUPPORTED", "The request is not supported."},
     {Win32(80), "ERROR_FILE_EXISTS", "The file exists."},

@@ -29,24 +29,56 @@ std::vector<std::vector<Tap>> Taps(uint32_t src, uint32_t dst)
     return taps;
 }
 
-// Resamples planes of `channels` interleaved floats.
-std::vector<float> Resample(const std::vector<float>& src, uint32_t w, uint32_t h, uint32_t channels, uint32_t dw,
-                            uint32_t dh)
+// Resamples `channels` interleaved planes one destination row at a time: source(y, x, c) reads a
+// sample, sink(y, row) takes each finished row of dw * channels values. The working memory is two
+// rows of the destination's width. Each destination row sums, in tap order, the source rows it
+// covers, each of them first resampled across in tap order.
+template <class Source, class Sink>
+void Resample(uint32_t w, uint32_t h, uint32_t channels, uint32_t dw, uint32_t dh, Source&& source, Sink&& sink)
 {
     const auto tx = Taps(w, dw), ty = Taps(h, dh);
-    std::vector<float> rows(size_t(dw) * h * channels, 0.0f);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < dw; ++x)
-            for (const Tap& t : tx[x])
-                for (uint32_t c = 0; c < channels; ++c)
-                    rows[(size_t(y) * dw + x) * channels + c] += t.weight * src[(size_t(y) * w + t.index) * channels + c];
-    std::vector<float> out(size_t(dw) * dh * channels, 0.0f);
-    for (uint32_t y = 0; y < dh; ++y)
-        for (const Tap& t : ty[y])
+    std::vector<float> across(size_t(dw) * channels), out(size_t(dw) * channels);
+    for (uint32_t y = 0; y < dh; ++y) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        for (const Tap& row : ty[y]) {
+            std::fill(across.begin(), across.end(), 0.0f);
             for (uint32_t x = 0; x < dw; ++x)
-                for (uint32_t c = 0; c < channels; ++c)
-                    out[(size_t(y) * dw + x) * channels + c] += t.weight * rows[(size_t(t.index) * dw + x) * channels + c];
-    return out;
+                for (const Tap& t : tx[x])
+                    for (uint32_t c = 0; c < channels; ++c)
+                        across[size_t(x) * channels + c] += t.weight * source(row.index, t.index, c);
+            for (size_t i = 0; i < out.size(); ++i) out[i] += row.weight * across[i];
+        }
+        sink(y, out.data());
+    }
+}
+
+// Halving (or keeping) each dimension: every destination texel is the rounded mean of a block of
+// 1, 2 or 4 source texels, which is what the general filter gives for these sizes, in integers.
+// The four channels are summed two at a time in 16-bit lanes.
+void HalveBox(const Image& src, Image& dst)
+{
+    const uint32_t fx = src.width / dst.width, fy = src.height / dst.height;
+    const uint32_t n = fx * fy, shift = n == 4 ? 2 : n == 2 ? 1 : 0;
+    const uint64_t half = n / 2, round = half | half << 16 | half << 32 | half << 48;
+    for (uint32_t y = 0; y < dst.height; ++y) {
+        const uint32_t* top = src.argb.data() + size_t(y) * fy * src.width;
+        const uint32_t* bottom = top + (fy == 2 ? src.width : 0);
+        uint32_t* out = dst.argb.data() + size_t(y) * dst.width;
+        for (uint32_t x = 0; x < dst.width; ++x) {
+            // Lanes of 16 bits: blue, red (even bytes) and green, alpha (odd bytes).
+            auto spread = [](uint32_t c) {
+                return (uint64_t(c) & 0x00FF00FFu) | (uint64_t(c >> 8) & 0x00FF00FFu) << 32;
+            };
+            uint64_t sum = spread(top[x * fx]);
+            if (fx == 2) sum += spread(top[x * 2 + 1]);
+            if (fy == 2) {
+                sum += spread(bottom[x * fx]);
+                if (fx == 2) sum += spread(bottom[x * 2 + 1]);
+            }
+            const uint64_t mean = ((sum + round) >> shift) & 0x00FF00FF00FF00FFull;
+            out[x] = uint32_t(mean) | uint32_t(mean >> 32) << 8;
+        }
+    }
 }
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
@@ -69,27 +101,41 @@ float FromSnorm8(uint8_t v) { return std::max(-1.0f, float(int8_t(v)) / 127.0f);
 Image ResampleBox(const Image& src, uint32_t width, uint32_t height)
 {
     if (src.width == width && src.height == height) return src;
-    std::vector<float> planes(src.argb.size() * 4);
-    for (size_t i = 0; i < src.argb.size(); ++i)
-        for (int c = 0; c < 4; ++c) planes[i * 4 + c] = float((src.argb[i] >> (24 - 8 * c)) & 0xFF);
-    const auto out = Resample(planes, src.width, src.height, 4, width, height);
     Image dst;
     dst.width = width;
     dst.height = height;
     dst.argb.resize(size_t(width) * height);
-    for (size_t i = 0; i < dst.argb.size(); ++i) {
-        uint32_t c = 0;
-        for (int k = 0; k < 4; ++k)
-            c |= uint32_t(std::clamp(std::lround(out[i * 4 + k]), 0L, 255L)) << (24 - 8 * k);
-        dst.argb[i] = c;
+    const bool halvesX = width == src.width || width * 2 == src.width;
+    const bool halvesY = height == src.height || height * 2 == src.height;
+    if (halvesX && halvesY) {
+        HalveBox(src, dst);
+        return dst;
     }
+    Resample(
+        src.width, src.height, 4, width, height,
+        [&](uint32_t y, uint32_t x, uint32_t c) {
+            return float((src.argb[size_t(y) * src.width + x] >> (24 - 8 * c)) & 0xFF);
+        },
+        [&](uint32_t y, const float* row) {
+            uint32_t* out = dst.argb.data() + size_t(y) * width;
+            for (uint32_t x = 0; x < width; ++x) {
+                uint32_t c = 0;
+                for (int k = 0; k < 4; ++k)
+                    c |= uint32_t(std::clamp(std::lround(row[x * 4 + k]), 0L, 255L)) << (24 - 8 * k);
+                out[x] = c;
+            }
+        });
     return dst;
 }
 
 std::vector<float> ResamplePlane(const std::vector<float>& src, uint32_t w, uint32_t h, uint32_t dw, uint32_t dh)
 {
     if (w == dw && h == dh) return src;
-    return Resample(src, w, h, 1, dw, dh);
+    std::vector<float> out(size_t(dw) * dh);
+    Resample(
+        w, h, 1, dw, dh, [&](uint32_t y, uint32_t x, uint32_t) { return src[size_t(y) * w + x]; },
+        [&](uint32_t y, const float* row) { std::copy(row, row + dw, out.begin() + ptrdiff_t(size_t(y) * dw)); });
+    return out;
 }
 
 uint32_t TexelBytes(uint32_t format)

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "d3dx9/bmp.h"
 #include "d3dx9/image.h"
@@ -110,30 +112,49 @@ HRESULT WriteLevel(IDirect3DTexture9* t, UINT level, const d3dx::Image& image)
 {
     LockedLevel l(t, level, 0);
     if (FAILED(l.Result())) return l.Result();
-    const uint32_t bytes = d3dx::TexelBytes(l.Desc().Format);
+    const D3DFORMAT format = l.Desc().Format;
+    const uint32_t bytes = d3dx::TexelBytes(format);
     if (!bytes || l.Desc().Width != image.width || l.Desc().Height != image.height) return D3DERR_INVALIDCALL;
     for (UINT y = 0; y < image.height; ++y) {
         uint8_t* row = l.Row(y);
+        const uint32_t* src = image.argb.data() + size_t(y) * image.width;
+        // The two formats of the texels themselves take them as they are.
+        if (format == D3DFMT_A8R8G8B8) {
+            std::memcpy(row, src, size_t(image.width) * 4);
+            continue;
+        }
+        if (format == D3DFMT_X8R8G8B8) {
+            for (UINT x = 0; x < image.width; ++x) {
+                const uint32_t c = src[x] | 0xFF000000u;
+                std::memcpy(row + size_t(x) * 4, &c, 4);
+            }
+            continue;
+        }
         for (UINT x = 0; x < image.width; ++x) {
-            const uint32_t c = image.argb[size_t(y) * image.width + x];
+            const uint32_t c = src[x];
             const float rgba[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
                                    (c >> 24) / 255.0f};
-            d3dx::EncodeTexel(l.Desc().Format, rgba, row + size_t(x) * bytes);
+            d3dx::EncodeTexel(format, rgba, row + size_t(x) * bytes);
         }
     }
     return S_OK;
 }
 
+// Each level is box-filtered from the one above it; the top is written as it is when it fits.
 HRESULT FillLevels(IDirect3DTexture9* t, const d3dx::Image& top)
 {
     d3dx::Image level;
+    const d3dx::Image* above = &top;
     const DWORD count = t->GetLevelCount();
     for (DWORD i = 0; i < count; ++i) {
         D3DSURFACE_DESC desc;
         HRESULT hr = t->GetLevelDesc(i, &desc);
         if (FAILED(hr)) return hr;
-        level = d3dx::ResampleBox(i == 0 ? top : level, desc.Width, desc.Height);
-        if (FAILED(hr = WriteLevel(t, i, level))) return hr;
+        if (above->width != desc.Width || above->height != desc.Height) {
+            level = d3dx::ResampleBox(*above, desc.Width, desc.Height);
+            above = &level;
+        }
+        if (FAILED(hr = WriteLevel(t, i, *above))) return hr;
     }
     return S_OK;
 }
@@ -149,10 +170,23 @@ HRESULT FillTexture(IDirect3DDevice9* device, IDirect3DTexture9* t, const d3dx::
     hr = device->CreateTexture(desc.Width, desc.Height, t->GetLevelCount(), 0, desc.Format, D3DPOOL_SYSTEMMEM,
                                &staging, nullptr);
     if (FAILED(hr)) return hr;
+    const std::unique_ptr<IDirect3DTexture9, void (*)(IDirect3DTexture9*)> release(
+        staging, [](IDirect3DTexture9* p) { p->Release(); });
     hr = FillLevels(staging, top);
     if (SUCCEEDED(hr)) hr = device->UpdateTexture(staging, t);
-    staging->Release();
     return hr;
+}
+
+// Runs fn; memory that runs out on the way gives E_OUTOFMEMORY and the line "<what>: out of memory".
+template <class Fn>
+HRESULT OrOutOfMemory(const std::string& what, Fn&& fn)
+{
+    try {
+        return fn();
+    } catch (const std::bad_alloc&) {
+        d3dx::Trace(what + ": out of memory");
+        return E_OUTOFMEMORY;
+    }
 }
 
 const char* SignatureName(const std::vector<uint8_t>& d)
@@ -265,7 +299,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pS
         return d3dx::Refuse("D3DXCreateTextureFromFileExA", "%s is null", pDevice ? "pSrcFile" : "pDevice");
     d3dx::BmpInfo info;
     d3dx::Image image;
-    HRESULT hr = LoadImage(pSrcFile, info, &image);
+    HRESULT hr = OrOutOfMemory(std::string(pSrcFile) + ": cannot load the image", [&] { return LoadImage(pSrcFile, info, &image); });
     if (FAILED(hr)) return hr;
     FillInfo(info, pSrcInfo);
 
@@ -285,7 +319,8 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pS
         d3dx::Trace(std::string(pSrcFile) + ": cannot create the texture");
         return hr;
     }
-    hr = FillTexture(pDevice, *ppTexture, image);
+    hr = OrOutOfMemory(std::string(pSrcFile) + ": cannot make the mip levels",
+                       [&] { return FillTexture(pDevice, *ppTexture, image); });
     if (FAILED(hr)) {
         d3dx::Trace(std::string(pSrcFile) + ": cannot write the texture's levels");
         (*ppTexture)->Release();
@@ -299,7 +334,7 @@ HRESULT WINAPI D3DXGetImageInfoFromFileA(LPCSTR pSrcFile, D3DXIMAGE_INFO* pSrcIn
     if (!pSrcFile || !pSrcInfo)
         return d3dx::Refuse("D3DXGetImageInfoFromFileA", "%s is null", pSrcFile ? "pSrcInfo" : "pSrcFile");
     d3dx::BmpInfo info;
-    const HRESULT hr = LoadImage(pSrcFile, info, nullptr);
+    const HRESULT hr = OrOutOfMemory(std::string(pSrcFile) + ": cannot load the image", [&] { return LoadImage(pSrcFile, info, nullptr); });
     if (SUCCEEDED(hr)) FillInfo(info, pSrcInfo);
     return hr;
 }
@@ -376,10 +411,8 @@ HRESULT ReadHeights(IDirect3DTexture9* src, UINT level, const PALETTEENTRY* pale
     return S_OK;
 }
 
-}  // namespace
-
-HRESULT WINAPI D3DXComputeNormalMap(LPDIRECT3DTEXTURE9 pTexture, LPDIRECT3DTEXTURE9 pSrcTexture,
-                                    const PALETTEENTRY* pSrcPalette, DWORD Flags, DWORD Channel, FLOAT Amplitude)
+HRESULT ComputeNormalMap(IDirect3DTexture9* pTexture, IDirect3DTexture9* pSrcTexture, const PALETTEENTRY* pSrcPalette,
+                         DWORD Flags, DWORD Channel, FLOAT Amplitude)
 {
     const DWORD channels = D3DX_CHANNEL_RED | D3DX_CHANNEL_GREEN | D3DX_CHANNEL_BLUE | D3DX_CHANNEL_ALPHA |
                            D3DX_CHANNEL_LUMINANCE;
@@ -426,4 +459,14 @@ HRESULT WINAPI D3DXComputeNormalMap(LPDIRECT3DTEXTURE9 pTexture, LPDIRECT3DTEXTU
         }
     }
     return S_OK;
+}
+
+}  // namespace
+
+HRESULT WINAPI D3DXComputeNormalMap(LPDIRECT3DTEXTURE9 pTexture, LPDIRECT3DTEXTURE9 pSrcTexture,
+                                    const PALETTEENTRY* pSrcPalette, DWORD Flags, DWORD Channel, FLOAT Amplitude)
+{
+    return OrOutOfMemory("D3DXComputeNormalMap: cannot make the normal map", [&] {
+        return ComputeNormalMap(pTexture, pSrcTexture, pSrcPalette, Flags, Channel, Amplitude);
+    });
 }

@@ -18,11 +18,13 @@ constexpr int kPixelLanes = sm1::kPixelLanes;
 // ---- Vertex stage output ------------------------------------------------------------------------
 // Each processed vertex is `stride` floats: x, y, z, w (clip space; for pre-transformed vertices
 // screen x, y, z and 1/w), then the attributes the pixel stage reads.
+constexpr int kMaxVaryings = 4 * (2 + sm1::kTexCoordSets);   // floats of two colours and every set
+
 struct VaryingLayout {
     int count = 0;        // attribute floats after the position
     int color[2] = {-1, -1};
-    int tex[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    uint8_t texMask[8] = {};   // components of each set the pixel stage reads (bit 0: u .. bit 3: q)
+    int tex[sm1::kTexCoordSets] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    uint8_t texMask[sm1::kTexCoordSets] = {};   // components of each set the pixel stage reads (bit 0: u .. bit 3: q)
     int stride() const { return 4 + count; }
 };
 
@@ -62,9 +64,9 @@ struct PixelSetup {
     const sm1::PixelProgram* program = nullptr;
     PixelContext context;
     int stageCount = 0;
-    StageSetup stages[kStages];
-    SamplerSetup samplers[kStages];
-    TextureSampler texture[kStages];
+    StageSetup stages[kTextureStages];
+    SamplerSetup samplers[kTextureStages];
+    TextureSampler texture[kTextureStages];
     float textureFactor[4];
     bool specularAdd = false;
 };
@@ -94,27 +96,36 @@ struct MergeSetup {
     bool depth16 = false;      // the same with 16-bit depth
 };
 void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pixelWritesDepth);
-// Depth (and stencil) test of the alive lanes of the quad at lane `first`, before shading.
-void EarlyDepthQuad(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys, int first);
-// Tests, blends and writes the alive lanes.
-void Merge(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys);
+// Depth (and stencil) test before shading, one lane at a time, of the lanes `cover` (bit per lane)
+// of `lanes` lanes: two rows of lanes / 2 pixels from (x, y), the first row's lanes first (a single
+// lane: the pixel (x, y)); z holds the lanes' depths. Returns the lanes that pass; writes their
+// results. The fast formats' groups (raster/early_depth.h) come here where they cannot go whole.
+int EarlyDepthLanes(const MergeSetup& m, int x, int y, int cover, const float* z, int lanes);
+// Tests, blends and writes the alive lanes; quad q of the batch has its top-left pixel at
+// (qx[q], qy[q]).
+void Merge(const MergeSetup& m, PixelBatch& b, const int* qx, const int* qy);
 
 // ---- Triangle setup -------------------------------------------------------------------------------
 struct Bounds {
     int minX, minY, maxX, maxY;   // inclusive pixel range that may be drawn
 };
 
-// A set-up primitive: edge functions in 24.8 fixed point and interpolation planes.
+enum class PrimitiveKind : uint8_t { Triangle, Line, Point };
+
+// A set-up primitive: edge functions from the vertices in 24.8 fixed point, and interpolation planes.
+// A pixel (x, y) is inside a triangle where edgeC + edgeA x + edgeB y >= 0 for all three edges (the
+// fill rule folded into edgeC); edgeA and edgeB are the edge's extents in 1/256 pixel, so within 32
+// bits, and so are an edge's values over any tile it crosses.
 struct Setup {
-    int kind;                   // 0 triangle, 1 line, 2 point
+    PrimitiveKind kind;
     int minX, minY, maxX, maxY; // pixel bounds, clipped
     int64_t edgeC[3];           // value at pixel (0, 0)
-    int64_t edgeA[3], edgeB[3]; // per pixel in x and y
-    float x0, y0;               // origin of the planes
+    int32_t edgeA[3], edgeB[3]; // per pixel in x and y
+    float edgeInvA[3];          // 1 / edgeA, 0 where edgeA is 0
+    float x0, y0;               // origin of the planes (lines: their first end)
     float z[3];                 // z at origin, dz/dx, dz/dy
     float w[3];                 // 1/w plane
-    bool front;
-    bool small;                 // the whole triangle (not only its visible part) fits in 60 pixels
+    float lineDx, lineDy;       // lines: from the first end to the second
     // Followed by the planes of the varyings (a/w): attrCount values at the origin, then attrCount
     // d/dx, then attrCount d/dy.
 };

@@ -60,6 +60,14 @@ inline uint32_t StencilOp(int op, uint32_t s, uint32_t ref)
 
 inline float Clamp01(float x) { return x < 0.0f ? 0.0f : x > 1.0f ? 1.0f : (x == x ? x : 0.0f); }
 
+// The pixel of lane i of a batch whose quad q has its top-left pixel at (qx[q], qy[q]).
+inline int LaneX(const int* qx, int i) { return qx[i / 4] + (i & 1); }
+inline int LaneY(const int* qy, int i) { return qy[i / 4] + ((i >> 1) & 1); }
+inline uint8_t* LaneAddress(const Target& t, int bytes, const int* qx, const int* qy, int i)
+{
+    return t.bits + size_t(LaneY(qy, i)) * t.pitch + size_t(bytes) * size_t(LaneX(qx, i));
+}
+
 // Depth as the buffer stores it, and the stencil value of D24S8.
 struct DepthAccess {
     uint8_t* row;
@@ -306,114 +314,18 @@ void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pix
                 (s.depth.format == D3DFMT_D16 || s.depth.format == D3DFMT_D16_LOCKABLE);
 }
 
-void EarlyDepthQuad(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys, int first)
+int EarlyDepthLanes(const MergeSetup& m, int x, int y, int cover, const float* z, int lanes)
 {
-    // The usual case: a 24-bit depth buffer, less-or-equal, no stencil; the quad's lanes share rows.
-    if (m.depth24) {
-        const bool equalPasses = m.depthFunc == D3DCMP_LESSEQUAL;
-        uint32_t q[4];
-#if defined(__SSE2__)
-        const __m128 z = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(b.depth + first), _mm_setzero_ps()), _mm_set1_ps(1.0f));
-        const __m128i qv = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(16777215.0f)), _mm_set1_ps(0.5f)));
-        if (b.alive[first] & b.alive[first + 1] & b.alive[first + 2] & b.alive[first + 3]) {
-            // A whole quad: two pairs of depths, compared and written at once (24-bit values compare
-            // as signed).
-            uint8_t* row0 = m.depth.bits + size_t(ys[first]) * m.depth.pitch + 4 * size_t(xs[first]);
-            uint8_t* row1 = row0 + m.depth.pitch;
-            __m128i old = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)),
-                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)));
-            __m128i oldZ = _mm_srli_epi32(old, 8);
-            __m128i pass = _mm_cmplt_epi32(qv, oldZ);
-            if (equalPasses)
-                pass = _mm_or_si128(pass, _mm_cmpeq_epi32(qv, oldZ));
-            int bits = _mm_movemask_ps(_mm_castsi128_ps(pass));
-            for (int k = 0; k < 4; ++k)
-                b.alive[first + k] = uint8_t((bits >> k) & 1);
-            if (m.depthWrite && bits) {
-                __m128i written = _mm_or_si128(_mm_slli_epi32(qv, 8), _mm_and_si128(old, _mm_set1_epi32(255)));
-                __m128i out = _mm_or_si128(_mm_and_si128(pass, written), _mm_andnot_si128(pass, old));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(row0), out);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(row1), _mm_unpackhi_epi64(out, out));
-            }
-            return;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), qv);
-#else
-        for (int k = 0; k < 4; ++k)
-            q[k] = uint32_t(Clamp01(b.depth[first + k]) * 16777215.0f + 0.5f);
-#endif
-        for (int i = first; i < first + 4; ++i) {
-            if (!b.alive[i])
-                continue;
-            uint32_t* p = reinterpret_cast<uint32_t*>(m.depth.bits + size_t(ys[i]) * m.depth.pitch) + xs[i];
-            uint32_t dq = q[i - first];
-            uint32_t old = *p >> 8;
-            if (dq < old || (equalPasses && dq == old)) {
-                if (m.depthWrite)
-                    *p = (dq << 8) | (*p & 255);
-            } else {
-                b.alive[i] = 0;
-            }
-        }
-        return;
-    }
-    if (m.depth16) {
-        // 16-bit depth, LESS or LESSEQUAL, no stencil.
-        const bool equalPasses = m.depthFunc == D3DCMP_LESSEQUAL;
-        const __m128 z = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(b.depth + first), _mm_setzero_ps()), _mm_set1_ps(1.0f));
-        const __m128i qv = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(65535.0f)), _mm_set1_ps(0.5f)));
-        if (b.alive[first] & b.alive[first + 1] & b.alive[first + 2] & b.alive[first + 3]) {
-            // A whole quad: two pairs of depths, compared and written at once.
-            uint8_t* row0 = m.depth.bits + size_t(ys[first]) * m.depth.pitch + 2 * size_t(xs[first]);
-            uint8_t* row1 = row0 + m.depth.pitch;
-            int32_t pair0, pair1;
-            std::memcpy(&pair0, row0, 4);
-            std::memcpy(&pair1, row1, 4);
-            const __m128i oldZ = _mm_unpacklo_epi16(_mm_unpacklo_epi32(_mm_cvtsi32_si128(pair0), _mm_cvtsi32_si128(pair1)),
-                                                    _mm_setzero_si128());
-            __m128i pass = _mm_cmplt_epi32(qv, oldZ);
-            if (equalPasses)
-                pass = _mm_or_si128(pass, _mm_cmpeq_epi32(qv, oldZ));
-            const int bits = _mm_movemask_ps(_mm_castsi128_ps(pass));
-            static constexpr uint32_t kAlive[16] = {0x00000000, 0x00000001, 0x00000100, 0x00000101, 0x00010000,
-                                                    0x00010001, 0x00010100, 0x00010101, 0x01000000, 0x01000001,
-                                                    0x01000100, 0x01000101, 0x01010000, 0x01010001, 0x01010100,
-                                                    0x01010101};
-            std::memcpy(b.alive + first, &kAlive[bits], 4);
-            if (m.depthWrite && bits) {
-                const __m128i out = _mm_or_si128(_mm_and_si128(pass, qv), _mm_andnot_si128(pass, oldZ));
-                const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(out, _mm_set1_epi32(32768)), _mm_setzero_si128());
-                const __m128i words = _mm_add_epi16(packed, _mm_set1_epi16(-32768));
-                pair0 = _mm_cvtsi128_si32(words);
-                pair1 = _mm_cvtsi128_si32(_mm_srli_si128(words, 4));
-                std::memcpy(row0, &pair0, 4);
-                std::memcpy(row1, &pair1, 4);
-            }
-            return;
-        }
-        alignas(16) uint32_t q[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(q), qv);
-        for (int i = first; i < first + 4; ++i) {
-            if (!b.alive[i])
-                continue;
-            uint16_t* p = reinterpret_cast<uint16_t*>(m.depth.bits + size_t(ys[i]) * m.depth.pitch) + xs[i];
-            const uint32_t dq = q[i - first], old = *p;
-            if (dq < old || (equalPasses && dq == old)) {
-                if (m.depthWrite)
-                    *p = uint16_t(dq);
-            } else {
-                b.alive[i] = 0;
-            }
-        }
-        return;
-    }
-    for (int i = first; i < first + 4; ++i) {
-        if (!b.alive[i])
+    for (int i = 0; i < lanes; ++i) {
+        if (!(cover & (1 << i)))
             continue;
-        DepthAccess da{m.depth.bits + size_t(ys[i]) * m.depth.pitch, m.depth.format};
-        if (!DepthStencil(m, da, xs[i], b.depth[i], true))
-            b.alive[i] = 0;
+        const int row = lanes > 1 ? lanes / 2 : 1;
+        const int px = x + i % row, py = y + i / row;
+        DepthAccess da{m.depth.bits + size_t(py) * m.depth.pitch, m.depth.format};
+        if (!DepthStencil(m, da, px, z[i], true))
+            cover &= ~(1 << i);
     }
+    return cover;
 }
 
 namespace {
@@ -437,7 +349,7 @@ void PackColors(const PixelBatch& b, uint32_t* packed)
     int i = 0;
     for (; i + kGroup <= b.count; i += kGroup)
         PackGroup<kGroup>(b, packed, i);
-    if (kGroup > 4 && i < b.count)
+    for (; i < b.count; i += 4)
         PackGroup<4>(b, packed, i);
 }
 
@@ -472,8 +384,39 @@ void AlphaTest(const MergeSetup& m, PixelBatch& b)
     int i = 0;
     for (; i + kGroup <= b.count; i += kGroup)
         AlphaTestGroup<kGroup>(m, b, i);
-    if (kGroup > 4 && i < b.count)
+    for (; i < b.count; i += 4)
         AlphaTestGroup<4>(m, b, i);
+}
+
+// The lanes of a quad that are alive in `alive` (its four bytes of PixelBatch::alive), as a mask
+// of 32-bit lanes.
+inline __m128i AliveLanes(uint32_t alive)
+{
+    const __m128i bytes = _mm_cvtsi32_si128(int(alive));
+    const __m128i words = _mm_unpacklo_epi8(bytes, bytes);
+    return _mm_cmpgt_epi32(_mm_unpacklo_epi16(words, words), _mm_setzero_si128());
+}
+
+// Writes the alive lanes of one quad of 32-bit pixels, in the order of PixelBatch (two pixels of
+// its first row, then two of its second). Where the quad lies inside the target its two rows are
+// read, merged and written whole; the lanes that are not alive keep what they held.
+inline void WriteQuad(const Target& t, int x, int y, uint32_t alive, __m128i pixels)
+{
+    uint8_t* row = t.bits + size_t(y) * t.pitch + 4 * size_t(x);
+    if (x + 1 < t.width && y + 1 < t.height) {
+        const __m128i old = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)),
+                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + t.pitch)));
+        const __m128i keep = AliveLanes(alive);
+        const __m128i out = _mm_or_si128(_mm_and_si128(keep, pixels), _mm_andnot_si128(keep, old));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), out);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + t.pitch), _mm_unpackhi_epi64(out, out));
+        return;
+    }
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), pixels);
+    for (int i = 0; i < 4; ++i)
+        if ((alive >> (8 * i)) & 1)
+            std::memcpy(t.bits + size_t(y + (i >> 1)) * t.pitch + 4 * size_t(x + (i & 1)), &lanes[i], 4);
 }
 
 // Blending into an 8-bit ARGB target with one operation that uses its factors, a quad at a time
@@ -509,7 +452,7 @@ inline __m128 FactorQuad(int f, int c, const __m128* src, const __m128* dst, con
     }
 }
 
-void BlendQuads(const MergeSetup& m, const PixelBatch& b, const int* xs, const int* ys)
+void BlendQuads(const MergeSetup& m, const PixelBatch& b, const int* qx, const int* qy)
 {
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), k255 = _mm_set1_ps(255.0f);
     const __m128i mask8 = _mm_set1_epi32(255);
@@ -519,16 +462,16 @@ void BlendQuads(const MergeSetup& m, const PixelBatch& b, const int* xs, const i
         std::memcpy(&alive, b.alive + q, 4);
         if (!alive)
             continue;
-        const bool whole = alive == 0x01010101u;
-        uint8_t* row = m.color.bits + size_t(ys[q]) * m.color.pitch + 4 * size_t(xs[q]);
+        const int x = qx[q / 4], y = qy[q / 4];
         alignas(16) uint32_t old[4] = {0, 0, 0, 0};
-        if (whole) {
+        if (x + 1 < m.color.width && y + 1 < m.color.height) {
+            const uint8_t* row = m.color.bits + size_t(y) * m.color.pitch + 4 * size_t(x);
             std::memcpy(&old[0], row, 8);
             std::memcpy(&old[2], row + m.color.pitch, 8);
         } else {
             for (int i = 0; i < 4; ++i)
                 if (b.alive[q + i])
-                    std::memcpy(&old[i], m.color.bits + size_t(ys[q + i]) * m.color.pitch + 4 * size_t(xs[q + i]), 4);
+                    std::memcpy(&old[i], LaneAddress(m.color, 4, qx, qy, q + i), 4);
         }
         const __m128i o = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(old)), _mm_set1_epi32(int(forceAlpha)));
         __m128 src[4], dst[4];
@@ -547,45 +490,27 @@ void BlendQuads(const MergeSetup& m, const PixelBatch& b, const int* xs, const i
             const __m128i v = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(r, zero), one), k255), _mm_set1_ps(0.5f)));
             packed = _mm_or_si128(packed, _mm_sll_epi32(v, _mm_cvtsi32_si128(kShift[c])));
         }
-        alignas(16) uint32_t out[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), packed);
-        if (whole) {
-            std::memcpy(row, &out[0], 8);
-            std::memcpy(row + m.color.pitch, &out[2], 8);
-        } else {
-            for (int i = 0; i < 4; ++i)
-                if (b.alive[q + i])
-                    std::memcpy(m.color.bits + size_t(ys[q + i]) * m.color.pitch + 4 * size_t(xs[q + i]), &out[i], 4);
-        }
+        WriteQuad(m.color, x, y, alive, packed);
     }
 }
 
 // Writes the alive lanes' colours packed, in lane order.
-void WritePacked(const MergeSetup& m, const PixelBatch& b, const int* xs, const int* ys)
+void WritePacked(const MergeSetup& m, const PixelBatch& b, const int* qx, const int* qy)
 {
     alignas(32) uint32_t packed[kPixelLanes];
     PackColors(b, packed);
     for (int q = 0; q < b.count; q += 4) {
         uint32_t alive;
         std::memcpy(&alive, b.alive + q, 4);
-        if (!alive)
-            continue;
-        if (alive == 0x01010101u) {
-            // A whole quad: two pixels on each of its rows.
-            uint8_t* row = m.color.bits + size_t(ys[q]) * m.color.pitch + 4 * size_t(xs[q]);
-            std::memcpy(row, &packed[q], 8);
-            std::memcpy(row + m.color.pitch, &packed[q + 2], 8);
-            continue;
-        }
-        for (int i = 0; i < 4; ++i)
-            if (b.alive[q + i])
-                std::memcpy(m.color.bits + size_t(ys[q + i]) * m.color.pitch + 4 * size_t(xs[q + i]), &packed[q + i], 4);
+        if (alive)
+            WriteQuad(m.color, qx[q / 4], qy[q / 4], alive,
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(packed + q)));
     }
 }
 
 } // namespace
 
-void Merge(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys)
+void Merge(const MergeSetup& m, PixelBatch& b, const int* qx, const int* qy)
 {
     const bool fastWrite = !m.blend && m.writeMask == 0xF &&
                            (m.color.format == D3DFMT_X8R8G8B8 || m.color.format == D3DFMT_A8R8G8B8);
@@ -597,23 +522,23 @@ void Merge(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys)
         for (int i = 0; i < b.count; ++i) {
             if (!b.alive[i])
                 continue;
-            DepthAccess da{m.depth.bits + size_t(ys[i]) * m.depth.pitch, m.depth.format};
-            if (!DepthStencil(m, da, xs[i], b.depth[i], true))
+            DepthAccess da{m.depth.bits + size_t(LaneY(qy, i)) * m.depth.pitch, m.depth.format};
+            if (!DepthStencil(m, da, LaneX(qx, i), b.depth[i], true))
                 b.alive[i] = 0;
         }
     if (m.writeMask == 0)
         return;
     if (fastWrite)
-        return WritePacked(m, b, xs, ys);
+        return WritePacked(m, b, qx, qy);
     if (BlendsByQuad(m))
-        return BlendQuads(m, b, xs, ys);
+        return BlendQuads(m, b, qx, qy);
     for (int i = 0; i < b.count; ++i) {
         if (!b.alive[i])
             continue;
         float src[4] = {b.out[0][i], b.out[1][i], b.out[2][i], b.out[3][i]};
         if (m.blend) {
             float dst[4];
-            ReadColor(m.color, xs[i], ys[i], dst);
+            ReadColor(m.color, LaneX(qx, i), LaneY(qy, i), dst);
             for (int c = 0; c < 4; ++c)
                 src[c] = Clamp01(src[c]);
             float res[4];
@@ -636,7 +561,7 @@ void Merge(const MergeSetup& m, PixelBatch& b, const int* xs, const int* ys)
                                  dst[3] * Factor(m.destBlend, 3, src, dst, m.blendFactor));
             std::memcpy(src, res, sizeof res);
         }
-        WriteColor(m.color, xs[i], ys[i], src, m.writeMask);
+        WriteColor(m.color, LaneX(qx, i), LaneY(qy, i), src, m.writeMask);
     }
 }
 

@@ -1,5 +1,5 @@
 // The pipeline's driver: prepares a draw, runs the vertex stage over ranges of vertices and the
-// primitive setup over ranges of primitives (each range bins into tiles), and queues it. A flush
+// primitive set-up over ranges of primitives (each range bins into tiles), and queues it. A flush
 // then runs the tiles of every queued draw and clear on the worker threads at once: each tile does
 // its part of the queued work in submission order, so primitive order holds in every pixel, and a
 // frame's draws share one pass over the tiles.
@@ -27,12 +27,13 @@ constexpr int kTileBlock = 2;   // tiles a side of a worker's job
 struct QueuedDraw {
     DrawContext ctx;
     std::vector<PrimitiveChunk> chunks;
-    TextureView textures[kStages];
+    TextureView textures[kTextureStages];
 };
 
 // One step of the queued work: a draw, or a clear of rectangles.
 struct Command {
-    int draw;              // index among the queued draws; -1: a clear
+    enum class Kind : uint8_t { Draw, Clear } kind;
+    int draw;              // draws: the index among the queued draws
     int firstRect, rectCount;
     DWORD flags;
     D3DCOLOR color;
@@ -46,7 +47,6 @@ struct Pipeline::Impl {
     std::vector<float> vertices;
     std::vector<float> screen;      // the projected vertices
     std::vector<uint8_t> codes;     // their clip codes
-    std::vector<uint32_t> remap;   // indexed draws: index -> processed vertex
     std::vector<std::unique_ptr<RasterScratch>> scratch;
     std::vector<std::unique_ptr<sm1::VertexBatch>> vertexBatches;
     // The queue: commands in submission order, all into the same targets. Draws and their memory are
@@ -68,6 +68,25 @@ struct Pipeline::Impl {
         };
         return same(color, c) && same(depth, d);
     }
+    // The queue holds one set of targets, and a bounded number of draws.
+    bool MustFlushBefore(const DrawState& s) const
+    {
+        return !commands.empty() && (!SameTargets(s.color, s.depth) || queuedDraws == kMaxQueuedDraws ||
+                                     commands.size() >= kMaxQueuedCommands);
+    }
+    // The next queued draw's memory; null when there is no memory for it.
+    QueuedDraw* NextDraw();
+    // Room for `count` processed vertices of `stride` floats.
+    bool ReserveVertices(UINT count, int stride);
+    // The vertex stage and the projection of vertices first .. first + count - 1, in ranges on the
+    // workers when there are enough of them.
+    void RunVertexStage(const VertexSetup& vs, const SetupContext& sc, UINT first, UINT count);
+    // The draw's tile grid and the chunks its primitives are set up into, with their memory; false
+    // when the memory is not there.
+    bool PrepareChunks(QueuedDraw& qd, const DrawState& s, UINT prims);
+    // The set-up and binning of the call's primitives into the draw's chunks; false when a chunk
+    // ran out of memory.
+    bool RunSetup(QueuedDraw& qd, const DrawCall& call, UINT lowestIndex);
 };
 
 Pipeline::Pipeline(int threads) : impl_(std::make_unique<Impl>(threads))
@@ -93,340 +112,136 @@ void TileGrid(const Target& color, const Target& depth, int& tilesX, int& tilesY
     tilesY = (height + kTileSize - 1) / kTileSize;
 }
 
-// Which varyings the pixel stage reads, packed after the position.
-VaryingLayout ChooseVaryings(const DrawState& s)
-{
-    VaryingLayout v;
-    auto add = [&](int& slot) {
-        slot = v.count;
-        v.count += 4;
-    };
-    if (s.pixelProgram) {
-        if (s.pixelProgram->colorsRead & 1)
-            add(v.color[0]);
-        if (s.pixelProgram->colorsRead & 2)
-            add(v.color[1]);
-        for (int t = 0; t < 8; ++t) {
-            // The third coordinate only where something besides the sampling of 2D textures reads it.
-            uint8_t mask = s.pixelProgram->texCoordMask2D[t];
-            for (int k = 0; k < kStages; ++k)
-                if ((s.pixelProgram->texCoordWStages[t] & (1 << k)) && s.textures[k].cube)
-                    mask |= 0x4;
-            if (mask) {
-                add(v.tex[t]);
-                v.texMask[t] = mask;
-            }
-        }
-        return v;
-    }
-    add(v.color[0]);
-    if (s.renderStates[D3DRS_SPECULARENABLE])
-        add(v.color[1]);
-    else {
-        // Texture stages may still read the specular colour as an argument.
-        for (int i = 0; i < kStages && s.stageStates[i][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++i)
-            for (int a : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1,
-                          D3DTSS_ALPHAARG2})
-                if ((s.stageStates[i][a] & D3DTA_SELECTMASK) == D3DTA_SPECULAR && v.color[1] < 0)
-                    add(v.color[1]);
-    }
-    for (int i = 0; i < kStages && s.stageStates[i][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++i) {
-        add(v.tex[i]);
-        v.texMask[i] = s.textures[i].cube ? 0x7 : 0x3;   // the stages read u, v (and w for cube maps)
-    }
-    return v;
-}
-
-UINT IndexAt(const DrawCall& c, UINT i)
-{
-    if (c.indexSize == 2) {
-        uint16_t v;
-        std::memcpy(&v, static_cast<const uint8_t*>(c.indices) + size_t(i) * 2, 2);
-        return v;
-    }
-    uint32_t v;
-    std::memcpy(&v, static_cast<const uint8_t*>(c.indices) + size_t(i) * 4, 4);
-    return v;
-}
-
-// The smallest and largest index of the call, in plain loops per index size (they vectorise).
-template <class T>
-void IndexRangeOf(const void* data, UINT count, UINT& lo, UINT& hi)
-{
-    if (count == 0)
-        return;
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    T a = T(~T(0)), b = 0;
-    for (UINT i = 0; i < count; ++i) {
-        T x;
-        std::memcpy(&x, p + size_t(i) * sizeof(T), sizeof(T));
-        a = x < a ? x : a;
-        b = x > b ? x : b;
-    }
-    lo = a, hi = b;
-}
-
-void IndexRange(const DrawCall& c, UINT& lo, UINT& hi)
-{
-    if (c.indexSize == 2)
-        IndexRangeOf<uint16_t>(c.indices, c.vertexCount, lo, hi);
-    else
-        IndexRangeOf<uint32_t>(c.indices, c.vertexCount, lo, hi);
-}
-
-// The vertex numbers (within the call) of primitive p.
-inline void PrimitiveVertices(D3DPRIMITIVETYPE type, UINT p, UINT* v)
-{
-    switch (type) {
-    case D3DPT_POINTLIST:
-        v[0] = p;
-        break;
-    case D3DPT_LINELIST:
-        v[0] = 2 * p, v[1] = 2 * p + 1;
-        break;
-    case D3DPT_LINESTRIP:
-        v[0] = p, v[1] = p + 1;
-        break;
-    case D3DPT_TRIANGLELIST:
-        v[0] = 3 * p, v[1] = 3 * p + 1, v[2] = 3 * p + 2;
-        break;
-    case D3DPT_TRIANGLESTRIP:
-        // Odd triangles swap two vertices so that every triangle keeps the strip's winding (their
-        // first vertex as submitted, the flat-shading one, is then v[1]).
-        if (p & 1)
-            v[0] = p + 1, v[1] = p, v[2] = p + 2;
-        else
-            v[0] = p, v[1] = p + 1, v[2] = p + 2;
-        break;
-    default:   // fan
-        v[0] = p + 1, v[1] = p + 2, v[2] = 0;
-        break;
-    }
-}
-
 } // namespace
 
-bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
+QueuedDraw* Pipeline::Impl::NextDraw()
 {
-    Impl& im = *impl_;
-    // The queue holds one set of targets, and a bounded number of draws.
-    if (!im.commands.empty() && (!im.SameTargets(s.color, s.depth) || im.queuedDraws == kMaxQueuedDraws ||
-                                 im.commands.size() >= kMaxQueuedCommands))
-        Flush();
     try {
-        if (size_t(im.queuedDraws) == im.draws.size())
-            im.draws.push_back(std::make_unique<QueuedDraw>());
-        im.commands.reserve(im.commands.size() + 1);
+        if (size_t(queuedDraws) == draws.size())
+            draws.push_back(std::make_unique<QueuedDraw>());
+        commands.reserve(commands.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return draws[size_t(queuedDraws)].get();
+}
+
+bool Pipeline::Impl::ReserveVertices(UINT count, int stride)
+{
+    try {
+        vertices.resize(size_t(count) * stride);
+        screen.resize(size_t(count) * stride);
+        codes.resize(count);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    QueuedDraw& qd = *im.draws[size_t(im.queuedDraws)];
-    DrawContext& ctx = qd.ctx;
-    ctx.varyings = ChooseVaryings(s);
-    ctx.interpolantCount = 0;
-    for (int d = 0; d < 2; ++d)
-        if (ctx.varyings.color[d] >= 0)
-            for (int c = 0; c < 4; ++c)
-                ctx.interpolants[ctx.interpolantCount++] = {
-                    ctx.varyings.color[d] + c,
-                    int((offsetof(PixelBatch, v) + sizeof(float) * size_t((d * 4 + c) * kPixelLanes)) / sizeof(float))};
-    ctx.colorCount = ctx.interpolantCount;
-    for (int t = 0; t < 8; ++t)
-        if (ctx.varyings.tex[t] >= 0)
-            for (int c = 0; c < 4; ++c)
-                if (ctx.varyings.texMask[t] & (1 << c))
-                    ctx.interpolants[ctx.interpolantCount++] = {
-                        ctx.varyings.tex[t] + c,
-                        int((offsetof(PixelBatch, t) + sizeof(float) * size_t((t * 4 + c) * kPixelLanes)) / sizeof(float))};
-    const int stride = ctx.varyings.stride();
+    return true;
+}
 
+void Pipeline::Impl::RunVertexStage(const VertexSetup& vs, const SetupContext& sc, UINT first, UINT count)
+{
+    constexpr UINT kRange = 64;   // two vertex batches: short jobs, so the last one does not keep the rest waiting
+    const int stride = sc.stride;
+    auto job = [&](int j, int worker) {
+        const UINT a = UINT(j) * kRange;
+        const int n = int(std::min<UINT>(kRange, count - a));
+        float* out = vertices.data() + size_t(a) * stride;
+        if (vs.program)
+            RunShader(vs, first + a, n, out, *vertexBatches[size_t(worker)]);
+        else
+            RunFixedFunction(vs, first + a, n, out);
+        ProjectVertices(sc, out, n, screen.data() + size_t(a) * stride, codes.data() + a);
+    };
+    const int jobs = int((count + kRange - 1) / kRange);
+    // On the workers when there is enough to be worth waking them.
+    if (workers.Count() > 1 && count >= 8 * kRange)
+        workers.Run(jobs, job);
+    else
+        for (int j = 0; j < jobs; ++j)
+            job(j, 0);
+}
+
+bool Pipeline::Impl::PrepareChunks(QueuedDraw& qd, const DrawState& s, UINT prims)
+{
+    DrawContext& ctx = qd.ctx;
+    TileGrid(s.color, s.depth, ctx.tilesX, ctx.tilesY);
+    const int tiles = ctx.tilesX * ctx.tilesY;
+    // Ranges of 128 primitives or more, a few for each worker, when there are enough of them.
+    const int threads = workers.Count();
+    ctx.chunkCount = threads > 1 && prims >= 256 ? int(std::min<UINT>(UINT(threads) * 3, (prims + 127) / 128)) : 1;
+    try {
+        tileOrder.reserve(size_t(tiles));
+        tileWork.reserve(size_t(tiles));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!ReserveChunks(qd.chunks, ctx.chunkCount, prims, ctx.setup.attrCount, tiles))
+        return false;
+    ctx.chunks = qd.chunks.data();
+    return true;
+}
+
+bool Pipeline::Impl::RunSetup(QueuedDraw& qd, const DrawCall& call, UINT lowestIndex)
+{
+    DrawContext& ctx = qd.ctx;
+    const ProcessedVertices pv{vertices.data(), screen.data(), codes.data(), lowestIndex};
+    const UINT prims = call.primitiveCount;
+    const int tiles = ctx.tilesX * ctx.tilesY;
+    auto job = [&](int j, int) {
+        PrimitiveChunk& chunk = qd.chunks[size_t(j)];
+        chunk.arena.Clear();
+        const UINT p0 = UINT(uint64_t(prims) * UINT(j) / UINT(ctx.chunkCount));
+        const UINT p1 = UINT(uint64_t(prims) * UINT(j + 1) / UINT(ctx.chunkCount));
+        try {
+            SetupPrimitives(ctx.setup, call, pv, p0, p1, chunk.arena);
+            BinPrimitives(chunk, ctx.tilesX, tiles);
+        } catch (const std::bad_alloc&) {
+            chunk.outOfMemory = true;   // the draw is refused; its memory serves the next one
+        }
+    };
+    if (ctx.chunkCount > 1)
+        workers.Run(ctx.chunkCount, job);
+    else
+        job(0, 0);
+    for (int j = 0; j < ctx.chunkCount; ++j)
+        if (qd.chunks[size_t(j)].outOfMemory)
+            return false;
+    return true;
+}
+
+HRESULT Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
+{
+    Impl& im = *impl_;
+    if (im.MustFlushBefore(s))
+        Flush();
+    QueuedDraw* qd = im.NextDraw();
+    if (!qd)
+        return E_OUTOFMEMORY;
+    DrawContext& ctx = qd->ctx;
+    PrepareInterpolants(ctx, s);
     VertexSetup vs;
     PrepareVertexStage(vs, s, ctx.varyings);
     if (!vs.program && vs.positionT < 0 && vs.position < 0)
-        return false;
+        return D3DERR_INVALIDCALL;
+    UINT first, count, lowestIndex;
+    if (!DrawVertexRange(call, first, count, lowestIndex) || !VerticesInRange(vs, first, count) ||
+        count > kMaxDrawVertices)
+        return D3DERR_INVALIDCALL;
+    if (!im.ReserveVertices(count, ctx.varyings.stride()))
+        return E_OUTOFMEMORY;
+    PrepareSetup(ctx.setup, s, ctx.varyings, vs.pretransformed);
+    im.RunVertexStage(vs, ctx.setup, first, count);
 
-    // The vertices the draw reads.
-    UINT first = call.firstVertex, count = call.vertexCount;
-    const bool indexed = call.indices != nullptr;
-    if (indexed) {
-        UINT lo = 0xFFFFFFFFu, hi = 0;
-        IndexRange(call, lo, hi);
-        int64_t start = int64_t(call.baseVertex) + lo;
-        if (start < 0)
-            return false;
-        first = UINT(start);
-        count = hi - lo + 1;
-        im.remap.resize(1);
-        im.remap[0] = lo;
-    }
-    if (!VerticesInRange(vs, first, count))
-        return false;
-    if (count > kMaxDrawVertices)
-        return false;
-    try {
-        im.vertices.resize(size_t(count) * stride);
-        im.screen.resize(size_t(count) * stride);
-        im.codes.resize(count);
-    } catch (const std::bad_alloc&) {
-        return false;   // a draw too large for the memory there is
-    }
-    float* verts = im.vertices.data();
-    float* screen = im.screen.data();
-    uint8_t* codes = im.codes.data();
-
-    const int threads = im.workers.Count();
-    // Each phase goes to the workers when it has enough work for more than one of them.
-    const int vchunk = 256;
-    const bool parallelVertices = threads > 1 && count >= UINT(2 * vchunk);
-    const bool parallelSetup = threads > 1 && call.primitiveCount >= 256;
-
-    // Setup state.
-    SetupContext& sc = ctx.setup;
-    sc.stride = stride;
-    sc.attrCount = ctx.varyings.count;
-    sc.pretransformed = vs.pretransformed;
-    sc.clipping = s.renderStates[D3DRS_CLIPPING] != 0;
-    const D3DVIEWPORT9& vp = s.viewport;
-    sc.vpX = float(vp.X);
-    sc.vpY = float(vp.Y);
-    sc.vpHalfW = float(vp.Width) * 0.5f;
-    sc.vpHalfH = float(vp.Height) * 0.5f;
-    sc.minZ = vp.MinZ;
-    sc.zScale = vp.MaxZ - vp.MinZ;
-    sc.guardX = 8000.0f / std::max(1.0f, sc.vpHalfW);
-    sc.guardY = 8000.0f / std::max(1.0f, sc.vpHalfH);
-    Bounds b{int(vp.X), int(vp.Y), int(vp.X + vp.Width) - 1, int(vp.Y + vp.Height) - 1};
-    if (s.renderStates[D3DRS_SCISSORTESTENABLE]) {
-        b.minX = std::max<int>(b.minX, s.scissor.left);
-        b.minY = std::max<int>(b.minY, s.scissor.top);
-        b.maxX = std::min<int>(b.maxX, s.scissor.right - 1);
-        b.maxY = std::min<int>(b.maxY, s.scissor.bottom - 1);
-    }
-    b.maxX = std::min(b.maxX, s.color.width - 1);
-    b.maxY = std::min(b.maxY, s.color.height - 1);
-    if (s.depth.bits) {
-        b.maxX = std::min(b.maxX, s.depth.width - 1);
-        b.maxY = std::min(b.maxY, s.depth.height - 1);
-    }
-    sc.bounds = b;
-    sc.cull = int(s.renderStates[D3DRS_CULLMODE]);
-    sc.fill = int(s.renderStates[D3DRS_FILLMODE]);
-    sc.flat = s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
-    sc.colorAttr[0] = ctx.varyings.color[0];
-    sc.colorAttr[1] = ctx.varyings.color[1];
-
-    // Vertex stage, then the projection of every vertex that needs no clipping.
-    int vjobs = int((count + vchunk - 1) / vchunk);
-    auto vertexJob = [&](int j, int worker) {
-        UINT a = UINT(j) * vchunk;
-        int n = int(std::min<UINT>(vchunk, count - a));
-        if (vs.program)
-            RunShader(vs, first + a, n, verts + size_t(a) * stride, *im.vertexBatches[size_t(worker)]);
-        else
-            RunFixedFunction(vs, first + a, n, verts + size_t(a) * stride);
-        ProjectVertices(ctx.setup, verts + size_t(a) * stride, n, screen + size_t(a) * stride, codes + a);
-    };
-    if (parallelVertices)
-        im.workers.Run(vjobs, vertexJob);
-    else
-        for (int j = 0; j < vjobs; ++j)
-            vertexJob(j, 0);
-
-    std::copy(s.textures, s.textures + kStages, qd.textures);
-    PreparePixelStage(ctx.pixel, s, qd.textures);
-    bool kills = false, writesDepth = false;
-    if (s.pixelProgram) {
-        kills = s.pixelProgram->usesTexKill;
-        writesDepth = s.pixelProgram->writesDepth;
-    }
+    std::copy(s.textures, s.textures + kTextureStages, qd->textures);
+    PreparePixelStage(ctx.pixel, s, qd->textures);
+    const bool kills = s.pixelProgram && s.pixelProgram->usesTexKill;
+    const bool writesDepth = s.pixelProgram && s.pixelProgram->writesDepth;
     PrepareMerge(ctx.merge, s, kills, writesDepth);
 
-    TileGrid(s.color, s.depth, ctx.tilesX, ctx.tilesY);
-    const int tiles = ctx.tilesX * ctx.tilesY;
+    if (!im.PrepareChunks(*qd, s, call.primitiveCount) || !im.RunSetup(*qd, call, lowestIndex))
+        return E_OUTOFMEMORY;
 
-    // Primitive setup over ranges, binned by tile.
-    const UINT prims = call.primitiveCount;
-    int chunkCount = parallelSetup ? int(std::min<UINT>(UINT(threads) * 3, (prims + 127) / 128)) : 1;
-    chunkCount = std::max(1, chunkCount);
-    try {
-        if (int(qd.chunks.size()) < chunkCount)
-            qd.chunks.resize(size_t(chunkCount));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    const UINT lo = indexed ? im.remap[0] : 0;
-    auto setupJob = [&](int j, int) {
-        PrimitiveChunk& chunk = qd.chunks[size_t(j)];
-        chunk.arena.Clear();
-        UINT p0 = UINT(uint64_t(prims) * UINT(j) / UINT(chunkCount));
-        UINT p1 = UINT(uint64_t(prims) * UINT(j + 1) / UINT(chunkCount));
-        for (UINT p = p0; p < p1; ++p) {
-            UINT vi[3];
-            PrimitiveVertices(call.type, p, vi);
-            const float* v[3];
-            const float* sv[3];
-            const uint8_t* code[3];
-            int nv = call.type == D3DPT_POINTLIST ? 1 : call.type <= D3DPT_LINESTRIP ? 2 : 3;
-            for (int k = 0; k < nv; ++k) {
-                UINT n = indexed ? IndexAt(call, vi[k]) - lo : vi[k];
-                v[k] = verts + size_t(n) * stride;
-                sv[k] = screen + size_t(n) * stride;
-                code[k] = codes + n;
-            }
-            if (nv == 3)
-                SetupProjectedTriangle(sc, v, sv, code, v[call.type == D3DPT_TRIANGLESTRIP && (p & 1) ? 1 : 0],
-                                       chunk.arena);
-            else if (nv == 2)
-                SetupLine(sc, v[0], v[1], chunk.arena);
-            else
-                SetupPoint(sc, v[0], chunk.arena);
-        }
-        // Bins in one flat array: count per tile, then place (the memory stays from draw to draw).
-        chunk.start.assign(size_t(tiles) + 1, 0);
-        const uint32_t n = uint32_t(chunk.arena.offsets.size());
-        auto eachTile = [&](uint32_t i, auto&& f) {
-            const Setup& st = chunk.arena.At(i);
-            for (int ty = st.minY / kTileSize; ty <= st.maxY / kTileSize; ++ty)
-                for (int tx = st.minX / kTileSize; tx <= st.maxX / kTileSize; ++tx)
-                    f(ty * ctx.tilesX + tx);
-        };
-        for (uint32_t i = 0; i < n; ++i)
-            eachTile(i, [&](int t) { ++chunk.start[size_t(t) + 1]; });
-        for (int t = 0; t < tiles; ++t)
-            chunk.start[size_t(t) + 1] += chunk.start[size_t(t)];
-        const size_t total = chunk.start[size_t(tiles)];
-        if (chunk.items.capacity() < total)
-            chunk.items.reserve(total * 2);
-        chunk.items.resize(total);
-        chunk.fill.assign(chunk.start.begin(), chunk.start.end() - 1);
-        for (uint32_t i = 0; i < n; ++i)
-            eachTile(i, [&](int t) { chunk.items[chunk.fill[size_t(t)]++] = i; });
-    };
-    // Room for one set-up primitive per primitive (clipping rarely makes more) and two tiles each,
-    // kept across draws; reserved here, where a failure can refuse the draw.
-    try {
-        for (int j = 0; j < chunkCount; ++j) {
-            PrimitiveChunk& chunk = qd.chunks[size_t(j)];
-            size_t n = size_t(uint64_t(prims) * UINT(j + 1) / UINT(chunkCount) - uint64_t(prims) * UINT(j) / UINT(chunkCount));
-            chunk.arena.words.reserve(n * ((sizeof(Setup) + 7) / 8 + (size_t(sc.attrCount) * 12 + 7) / 8));
-            chunk.arena.offsets.reserve(n);
-            chunk.items.reserve(n * 2);
-            chunk.start.reserve(size_t(tiles) + 1);
-            chunk.fill.reserve(size_t(tiles));
-        }
-        im.tileOrder.reserve(size_t(tiles));
-        im.tileWork.reserve(size_t(tiles));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (parallelSetup)
-        im.workers.Run(chunkCount, setupJob);
-    else
-        setupJob(0, 0);
-
-    ctx.chunks = qd.chunks.data();
-    ctx.chunkCount = chunkCount;
-    im.commands.push_back({im.queuedDraws, 0, 0, 0, 0, 0.0f, 0});
+    im.commands.push_back({Command::Kind::Draw, im.queuedDraws, 0, 0, 0, 0, 0.0f, 0});
     ++im.queuedDraws;
     im.color = s.color;
     im.depth = s.depth;
@@ -434,7 +249,7 @@ bool Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stats)
         stats->vertices = count;
         stats->pixelsShaded = 0;   // counted when the draw's tiles run
     }
-    return true;
+    return S_OK;
 }
 
 namespace {
@@ -533,7 +348,7 @@ void Pipeline::Clear(const Target& color, const Target& depth, const RECT* rects
             ClearRect(color, depth, rects[r], flags, colorValue, z, stencil);
         return;
     }
-    im.commands.push_back({-1, int(im.rects.size()), rectCount, flags, colorValue, z, stencil});
+    im.commands.push_back({Command::Kind::Clear, 0, int(im.rects.size()), rectCount, flags, colorValue, z, stencil});
     im.rects.insert(im.rects.end(), rects, rects + rectCount);
     im.color = color;
     im.depth = depth;
@@ -551,7 +366,7 @@ void Pipeline::Flush()
     // most go first, so that the long ones do not start last.
     im.tileWork.assign(size_t(tiles), 0);
     for (const Command& c : im.commands) {
-        if (c.draw >= 0) {
+        if (c.kind == Command::Kind::Draw) {
             const DrawContext& ctx = im.draws[size_t(c.draw)]->ctx;
             for (int k = 0; k < ctx.chunkCount; ++k) {
                 const std::vector<uint32_t>& start = ctx.chunks[k].start;
@@ -598,7 +413,7 @@ void Pipeline::Flush()
         RasterScratch& scratch = *im.scratch[size_t(worker)];
         PrefetchTile(im.color, im.depth, area.left, area.top);
         for (const Command& c : im.commands) {
-            if (c.draw >= 0) {
+            if (c.kind == Command::Kind::Draw) {
                 RasterizeTile(im.draws[size_t(c.draw)]->ctx, tile, scratch);
                 continue;
             }

@@ -11,17 +11,19 @@
 
 #include <d3d9.h>
 
-namespace sm1 {
-class VertexProgram;
-class PixelProgram;
-} // namespace sm1
+#include "shader/sm1.h"
 
 namespace raster {
 
-constexpr int kStages = 8;
+// The sizes of the device state a draw reads; the device keeps its state in them.
+constexpr int kRenderStates = 256;
+using sm1::kTextureStages;                  // the texture stages (and the pixel programs' t0 .. t7)
+constexpr int kStageStates = 33;            // per texture stage (D3DTEXTURESTAGESTATETYPE)
+constexpr int kSamplers = 16;
+constexpr int kSamplerStates = 14;          // per sampler (D3DSAMPLERSTATETYPE)
 constexpr int kStreams = 16;
+constexpr int kMaxActiveLights = 8;         // lights the fixed-function vertex stage applies at once
 constexpr int kMaxElements = 64;
-constexpr int kMaxLights = 8;
 constexpr int kMaxLevels = 14;
 constexpr UINT kMaxDrawVertices = 3 * 0x00100000;   // vertices one draw may reference (3 x MaxPrimitiveCount)
 
@@ -69,26 +71,26 @@ struct TextureView {
 };
 
 struct DrawState {
-    const DWORD* renderStates;            // [256]
-    const DWORD (*stageStates)[33];       // [8][33]
-    const DWORD (*samplerStates)[14];     // [16][14]
+    const DWORD* renderStates;                      // [kRenderStates]
+    const DWORD (*stageStates)[kStageStates];       // [kTextureStages]
+    const DWORD (*samplerStates)[kSamplerStates];   // [kSamplers]
     const D3DMATRIX* world;
     const D3DMATRIX* view;
     const D3DMATRIX* projection;
-    const D3DMATRIX* textureTransforms;   // [8]
+    const D3DMATRIX* textureTransforms;   // [kTextureStages]
     D3DVIEWPORT9 viewport;
     RECT scissor;
     D3DMATERIAL9 material;
-    D3DLIGHT9 lights[kMaxLights];         // the enabled lights
+    D3DLIGHT9 lights[kMaxActiveLights];   // the enabled lights
     int lightCount = 0;
-    TextureView textures[kStages];
+    TextureView textures[kTextureStages];
     const VertexLayout* layout = nullptr;
     StreamSource streams[kStreams];
     const sm1::VertexProgram* vertexProgram = nullptr;   // null: fixed-function vertex stage
     const sm1::PixelProgram* pixelProgram = nullptr;     // null: texture stages
     const float (*vsConstants)[4] = nullptr;
     int vsConstantCount = 0;
-    const float (*psConstants)[4] = nullptr;
+    const float (*psConstants)[4] = nullptr;        // at least sm1::kPixelConstants
     float pixelShaderMaxValue = 8.0f;
     Target color;
     Target depth;                          // bits null: no depth buffer
@@ -122,9 +124,10 @@ public:
 
     // Runs the draw's vertex stage and set-up and queues its primitives; the pixels are written by
     // the next Flush (a draw or clear into other targets flushes first). Invalid vertex references
-    // (past a buffer's end) are refused with false before anything is queued. The draw keeps
-    // pointers to the targets, the textures' texels and the pixel program until it is flushed.
-    bool Draw(const DrawState& state, const DrawCall& call, DrawStats* stats);
+    // (past a buffer's end) are refused with D3DERR_INVALIDCALL, and a draw the memory cannot hold
+    // with E_OUTOFMEMORY, before anything is queued. The draw keeps pointers to the targets, the
+    // textures' texels and the pixel program until it is flushed.
+    HRESULT Draw(const DrawState& state, const DrawCall& call, DrawStats* stats);
 
     // Queues fills of rectangles (already clipped to the target) of colour, depth and stencil.
     void Clear(const Target& color, const Target& depth, const RECT* rects, int rectCount, DWORD flags,

@@ -532,21 +532,43 @@ inline void PairG(typename LaneGroup<W>::F f, int n, float fn, float inv, typena
     }
 }
 
+// The texels at the given indices of a level: sixteen lanes with the gather instruction, fewer
+// with one load each (on the processor this was measured on, eight loads took less time than an
+// eight-lane gather, and a sixteen-lane gather less than sixteen loads).
+template <int W>
+inline typename LaneGroup<W>::I GatherAt(const FlatLevel& l, typename LaneGroup<W>::I index)
+{
+    using I = typename LaneGroup<W>::I;
+#if defined(__AVX512F__)
+    if constexpr (W == 16)
+        return I(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, __m512i(index),
+                                             reinterpret_cast<const int*>(l.texels), 4));
+#endif
+    I t;
+    for (int k = 0; k < W; ++k)
+        t[k] = int32_t(l.texels[index[k]]);
+    return t;
+}
+
 // The texels at rows y, columns x (y * width + x is below 2^24, exact in floats).
 template <int W>
 inline typename LaneGroup<W>::I Gather(const FlatLevel& l, typename LaneGroup<W>::I x, typename LaneGroup<W>::I y)
 {
     using F = typename LaneGroup<W>::F;
     using I = typename LaneGroup<W>::I;
-    const I index = __builtin_convertvector(__builtin_convertvector(y, F) * l.fw + __builtin_convertvector(x, F), I);
-#if defined(__AVX2__)
-    if constexpr (W == 8)
-        return I(_mm256_i32gather_epi32(reinterpret_cast<const int*>(l.texels), __m256i(index), 4));
-#endif
-    I t;
-    for (int k = 0; k < W; ++k)
-        t[k] = int32_t(l.texels[index[k]]);
-    return t;
+    return GatherAt<W>(l, __builtin_convertvector(__builtin_convertvector(y, F) * l.fw + __builtin_convertvector(x, F), I));
+}
+
+// Texels of a group as the channels' lanes in [0, 1].
+template <int W>
+inline void StoreChannels(typename LaneGroup<W>::I t, float* r, float* g, float* b, float* a)
+{
+    using F = typename LaneGroup<W>::F;
+    const float k = 1.0f / 255.0f;
+    StoreF<W>(r, __builtin_convertvector((t >> 16) & 255, F) * k);
+    StoreF<W>(g, __builtin_convertvector((t >> 8) & 255, F) * k);
+    StoreF<W>(b, __builtin_convertvector(t & 255, F) * k);
+    StoreF<W>(a, __builtin_convertvector((t >> 24) & 255, F) * k);
 }
 
 // Lerp8 of a group: two channels at a time in the 16-bit halves of each lane.
@@ -589,30 +611,123 @@ inline void FlatGroup(const FlatLevel& l, const float* u, const float* v, float*
         const I bottom = LerpG<W>(Gather<W>(l, x0, y1), Gather<W>(l, x1, y1), wx);
         t = LerpG<W>(top, bottom, wy);
     }
-    const float k = 1.0f / 255.0f;
-    StoreF<W>(r, __builtin_convertvector((t >> 16) & 255, F) * k);
-    StoreF<W>(g, __builtin_convertvector((t >> 8) & 255, F) * k);
-    StoreF<W>(b, __builtin_convertvector(t & 255, F) * k);
-    StoreF<W>(a, __builtin_convertvector((t >> 24) & 255, F) * k);
+    StoreChannels<W>(t, r, g, b, a);
 }
 
-template <int AU, int AV, bool Linear>
+// Floor of a group whose values lie within +-2^30, as integers.
+template <int W>
+inline typename LaneGroup<W>::I FloorSmall(typename LaneGroup<W>::F f)
+{
+    using F = typename LaneGroup<W>::F;
+    using I = typename LaneGroup<W>::I;
+#if defined(__AVX512F__)
+    if constexpr (W == 16)
+        return __builtin_convertvector(F(_mm512_maskz_roundscale_ps(0xFFFF, __m512(f), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)), I);
+#endif
+#if defined(__AVX__)
+    if constexpr (W == 8)
+        return __builtin_convertvector(F(_mm256_floor_ps(__m256(f))), I);
+#endif
+#if defined(__SSE4_1__)
+    if constexpr (W == 4)
+        return __builtin_convertvector(F(_mm_floor_ps(__m128(f))), I);
+#endif
+    const I i = __builtin_convertvector(f, I);
+    return i + (__builtin_convertvector(i, F) > f);   // -1 where truncation went up
+}
+
+// The texel of a point-sampled axis of n texels at f = coordinate x n: floor(f) wrapped (n a power of
+// two, |f| below 2^22) or clamped (any f; not a number gives texel 0).
+template <int A, int W>
+inline typename LaneGroup<W>::I PointTexel(typename LaneGroup<W>::F f, int n)
+{
+    using F = typename LaneGroup<W>::F;
+    using I = typename LaneGroup<W>::I;
+    if constexpr (A == D3DTADDRESS_WRAP)
+        return FloorSmall<W>(f) & (n - 1);
+    else
+        return __builtin_convertvector(MinF<W>(MaxF<W>(f, F{}), F{} + float(n - 1)), I);
+}
+
+// The two texels and the 8-bit weight of a linearly filtered axis of n texels at f = coordinate x n
+// (|f| below 2^22): floor(f - 0.5) and the next, wrapped (n a power of two) or clamped, from f - 0.5
+// in 24.8 fixed point.
+template <int A, int W>
+inline void LinearTexels(typename LaneGroup<W>::F f, int n, typename LaneGroup<W>::I& i0, typename LaneGroup<W>::I& i1,
+                         typename LaneGroup<W>::I& weight)
+{
+    using I = typename LaneGroup<W>::I;
+    const I fixed = FloorSmall<W>(f * 256.0f - 128.0f);
+    const I i = fixed >> 8;
+    weight = fixed & 255;
+    if constexpr (A == D3DTADDRESS_WRAP) {
+        i0 = i & (n - 1);
+        i1 = (i + 1) & (n - 1);
+    } else {
+        const I zero = I{}, last = zero + (n - 1), j = i + 1;
+        i0 = i < zero ? zero : i > last ? last : i;
+        i1 = j < zero ? zero : j > last ? last : j;
+    }
+}
+
+// FlatGroup for the levels whose wrapped axes are powers of two, in integers: the same texels and
+// weights while |u| width and |v| height stay below 2^22 (and are numbers); false otherwise.
+template <int W, int AU, int AV, bool Linear>
+inline bool FlatGroupFixed(const FlatLevel& l, int widthShift, float limitU, float limitV, const float* u,
+                           const float* v, float* r, float* g, float* b, float* a)
+{
+    using F = typename LaneGroup<W>::F;
+    using I = typename LaneGroup<W>::I;
+    const F uu = LoadF<W>(u), vv = LoadF<W>(v);
+    const F absU = MaxF<W>(uu, -uu), absV = MaxF<W>(vv, -vv);
+    if (SignBits<W>((absU < limitU) & (absV < limitV)) != (1 << W) - 1)
+        return false;
+    auto index = [&](I x, I y) { return widthShift >= 0 ? (y << widthShift) | x : y * l.width + x; };
+    I t;
+    if (!Linear) {
+        t = GatherAt<W>(l, index(PointTexel<AU, W>(uu * l.fw, l.width), PointTexel<AV, W>(vv * l.fh, l.height)));
+    } else {
+        I x0, x1, y0, y1, wx, wy;
+        LinearTexels<AU, W>(uu * l.fw, l.width, x0, x1, wx);
+        LinearTexels<AV, W>(vv * l.fh, l.height, y0, y1, wy);
+        const I top = LerpG<W>(GatherAt<W>(l, index(x0, y0)), GatherAt<W>(l, index(x1, y0)), wx);
+        const I bottom = LerpG<W>(GatherAt<W>(l, index(x0, y1)), GatherAt<W>(l, index(x1, y1)), wx);
+        t = LerpG<W>(top, bottom, wy);
+    }
+    StoreChannels<W>(t, r, g, b, a);
+    return true;
+}
+
+template <int AU, int AV, bool Linear, bool Fixed>
 void FlatLanes(const TextureLevel& level, int n, const float* u, const float* v, float* r, float* g, float* b, float* a)
 {
     const FlatLevel l(level);
-    int i = 0;
+    // The fixed-point groups' range: 2^22 texels along each axis.
+    const int widthShift = Pow2(l.width) ? Log2i(l.width) : -1;
+    const float limitU = 4194304.0f * l.invW, limitV = 4194304.0f * l.invH;
+    // Integer lanes as wide as the float ones where the processor has them.
 #if defined(__AVX2__)
-    for (; i + 8 <= n; i += 8)
-        FlatGroup<8, AU, AV, Linear>(l, u + i, v + i, r + i, g + i, b + i, a + i);
+    constexpr int kWide = kGroup;
+#else
+    constexpr int kWide = 4;
 #endif
+    int i = 0;
+    for (; i + kWide <= n; i += kWide)
+        if (!Fixed || !FlatGroupFixed<kWide, AU, AV, Linear>(l, widthShift, limitU, limitV, u + i, v + i, r + i,
+                                                              g + i, b + i, a + i))
+            FlatGroup<kWide, AU, AV, Linear>(l, u + i, v + i, r + i, g + i, b + i, a + i);
     for (; i < n; i += 4)   // n is a multiple of 4 (whole quads)
-        FlatGroup<4, AU, AV, Linear>(l, u + i, v + i, r + i, g + i, b + i, a + i);
+        if (!Fixed || !FlatGroupFixed<4, AU, AV, Linear>(l, widthShift, limitU, limitV, u + i, v + i, r + i, g + i,
+                                                          b + i, a + i))
+            FlatGroup<4, AU, AV, Linear>(l, u + i, v + i, r + i, g + i, b + i, a + i);
 }
 
 template <int AU, int AV>
-FlatSampler FlatFor(bool linear)
+FlatSampler FlatFor(bool linear, bool fixed)
 {
-    return linear ? FlatLanes<AU, AV, true> : FlatLanes<AU, AV, false>;
+    if (fixed)
+        return linear ? FlatLanes<AU, AV, true, true> : FlatLanes<AU, AV, false, true>;
+    return linear ? FlatLanes<AU, AV, true, false> : FlatLanes<AU, AV, false, false>;
 }
 
 } // namespace
@@ -648,16 +763,19 @@ void PrepareSampler(SamplerSetup& s, const TextureView* view, const DWORD* ss)
     const bool wu = s.addressU == D3DTADDRESS_WRAP, cu = s.addressU == D3DTADDRESS_CLAMP;
     const bool wv = s.addressV == D3DTADDRESS_WRAP, cv = s.addressV == D3DTADDRESS_CLAMP;
     const bool linear = s.minFilter == D3DTEXF_LINEAR;
+    const TextureLevel& level = view->level[0][s.maxMipLevel];
+    // Integer texel arithmetic where every wrapped axis is a power of two.
+    const bool fixed = (!wu || Pow2(level.width)) && (!wv || Pow2(level.height));
     if (wu && wv)
-        s.flat = FlatFor<D3DTADDRESS_WRAP, D3DTADDRESS_WRAP>(linear);
+        s.flat = FlatFor<D3DTADDRESS_WRAP, D3DTADDRESS_WRAP>(linear, fixed);
     else if (cu && cv)
-        s.flat = FlatFor<D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP>(linear);
+        s.flat = FlatFor<D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP>(linear, fixed);
     else if (wu && cv)
-        s.flat = FlatFor<D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP>(linear);
+        s.flat = FlatFor<D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP>(linear, fixed);
     else if (cu && wv)
-        s.flat = FlatFor<D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP>(linear);
+        s.flat = FlatFor<D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP>(linear, fixed);
     if (s.flat)
-        s.flatLevel = &view->level[0][s.maxMipLevel];
+        s.flatLevel = &level;
 }
 
 void SampleQuads(const void* ctx, int n, const float* u, const float* v, const float* w, float* r, float* g, float* b,

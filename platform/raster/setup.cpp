@@ -9,7 +9,7 @@
 namespace raster {
 namespace {
 
-constexpr int kMaxFloats = 4 + 40;   // position and every varying
+constexpr int kMaxFloats = 4 + kMaxVaryings;   // position and every varying
 constexpr int kMaxClipVerts = 16;
 
 // A vertex in screen space: x, y, z, 1/w, then the varyings divided by w.
@@ -82,21 +82,17 @@ void ScreenLine(const SetupContext& c, const float* a, const float* b, SetupAren
 {
     float* planes;
     Setup* s = Append(out, c.attrCount, &planes);
-    s->kind = 1;
-    float dx = b[0] - a[0], dy = b[1] - a[1];
+    s->kind = PrimitiveKind::Line;
     s->x0 = a[0];
     s->y0 = a[1];
-    // The line's direction and length travel in the edge fields.
-    std::memcpy(&s->edgeA[0], &dx, 4);
-    std::memcpy(&s->edgeA[1], &dy, 4);
+    s->lineDx = b[0] - a[0];
+    s->lineDy = b[1] - a[1];
     s->z[0] = a[2];
     s->z[1] = b[2] - a[2];
     s->z[2] = 0.0f;
     s->w[0] = a[3];
     s->w[1] = b[3] - a[3];
     s->w[2] = 0.0f;
-    s->front = true;
-    s->small = false;
     for (int i = 0; i < c.attrCount; ++i) {
         planes[i] = a[4 + i];
         planes[c.attrCount + i] = b[4 + i] - a[4 + i];
@@ -121,7 +117,7 @@ void ScreenPoint(const SetupContext& c, const float* a, SetupArena& out)
         return;
     float* planes;
     Setup* s = Append(out, c.attrCount, &planes);
-    s->kind = 2;
+    s->kind = PrimitiveKind::Point;
     s->minX = s->maxX = x;
     s->minY = s->maxY = y;
     s->x0 = a[0];
@@ -130,8 +126,6 @@ void ScreenPoint(const SetupContext& c, const float* a, SetupArena& out)
     s->z[1] = s->z[2] = 0.0f;
     s->w[0] = a[3];
     s->w[1] = s->w[2] = 0.0f;
-    s->front = true;
-    s->small = false;
     for (int i = 0; i < c.attrCount; ++i) {
         planes[i] = a[4 + i];
         planes[c.attrCount + i] = planes[2 * c.attrCount + i] = 0.0f;
@@ -177,20 +171,21 @@ void TriangleFromScreen(const SetupContext& c, const float* const sv[3], const f
 
     float* planes;
     Setup* s = Append(out, c.attrCount, &planes);
-    s->kind = 0;
+    s->kind = PrimitiveKind::Triangle;
     s->minX = bx0;
     s->maxX = bx1;
     s->minY = by0;
     s->maxY = by1;
-    s->front = clockwise;
-    s->small = maxX - minX < 60 * 256 && maxY - minY < 60 * 256;
     for (int e = 0; e < 3; ++e) {
         int a = order[e], b = order[(e + 1) % 3];
         int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
         bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        s->edgeA[e] = -dy * 256;
-        s->edgeB[e] = dx * 256;
-        s->edgeC[e] = -dx * Y[a] + dy * X[a] - (topLeft ? 0 : 1);
+        // At pixel (x, y) the edge is 256 (dx y - dy x) + c, with c = dy Xa - dx Ya, less 1 off the
+        // top and left edges; it is >= 0 exactly where dx y - dy x + floor(c / 256) is.
+        s->edgeA[e] = int32_t(-dy);
+        s->edgeB[e] = int32_t(dx);
+        s->edgeInvA[e] = dy != 0 ? -1.0f / float(dy) : 0.0f;
+        s->edgeC[e] = (-dx * Y[a] + dy * X[a] - (topLeft ? 0 : 1)) >> 8;
     }
     // Interpolation planes from the snapped positions, relative to vertex 0.
     float fx[3], fy[3];
@@ -237,6 +232,49 @@ void TriangleFromScreen(const SetupContext& c, const float* const sv[3], const f
         }
     }
 }
+
+UINT IndexAt(const DrawCall& c, UINT i)
+{
+    if (c.indexSize == 2) {
+        uint16_t v;
+        std::memcpy(&v, static_cast<const uint8_t*>(c.indices) + size_t(i) * 2, 2);
+        return v;
+    }
+    uint32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(c.indices) + size_t(i) * 4, 4);
+    return v;
+}
+
+// The vertex numbers (within the call) of primitive p.
+inline void PrimitiveVertices(D3DPRIMITIVETYPE type, UINT p, UINT* v)
+{
+    switch (type) {
+    case D3DPT_POINTLIST:
+        v[0] = p;
+        break;
+    case D3DPT_LINELIST:
+        v[0] = 2 * p, v[1] = 2 * p + 1;
+        break;
+    case D3DPT_LINESTRIP:
+        v[0] = p, v[1] = p + 1;
+        break;
+    case D3DPT_TRIANGLELIST:
+        v[0] = 3 * p, v[1] = 3 * p + 1, v[2] = 3 * p + 2;
+        break;
+    case D3DPT_TRIANGLESTRIP:
+        // Odd triangles swap two vertices so that every triangle keeps the strip's winding (their
+        // first vertex as submitted, the flat-shading one, is then v[1]).
+        if (p & 1)
+            v[0] = p + 1, v[1] = p, v[2] = p + 2;
+        else
+            v[0] = p, v[1] = p + 1, v[2] = p + 2;
+        break;
+    default:   // fan
+        v[0] = p + 1, v[1] = p + 2, v[2] = 0;
+        break;
+    }
+}
+
 
 } // namespace
 
@@ -392,6 +430,68 @@ void SetupPoint(const SetupContext& c, const float* v0, SetupArena& out)
     ScreenVertex a;
     if (Project(c, v0, a.f))
         ScreenPoint(c, a.f, out);
+}
+
+void PrepareSetup(SetupContext& c, const DrawState& s, const VaryingLayout& varyings, bool pretransformed)
+{
+    c.stride = varyings.stride();
+    c.attrCount = varyings.count;
+    c.pretransformed = pretransformed;
+    c.clipping = s.renderStates[D3DRS_CLIPPING] != 0;
+    const D3DVIEWPORT9& vp = s.viewport;
+    c.vpX = float(vp.X);
+    c.vpY = float(vp.Y);
+    c.vpHalfW = float(vp.Width) * 0.5f;
+    c.vpHalfH = float(vp.Height) * 0.5f;
+    c.minZ = vp.MinZ;
+    c.zScale = vp.MaxZ - vp.MinZ;
+    c.guardX = 8000.0f / std::max(1.0f, c.vpHalfW);
+    c.guardY = 8000.0f / std::max(1.0f, c.vpHalfH);
+    Bounds b{int(vp.X), int(vp.Y), int(vp.X + vp.Width) - 1, int(vp.Y + vp.Height) - 1};
+    if (s.renderStates[D3DRS_SCISSORTESTENABLE]) {
+        b.minX = std::max<int>(b.minX, s.scissor.left);
+        b.minY = std::max<int>(b.minY, s.scissor.top);
+        b.maxX = std::min<int>(b.maxX, s.scissor.right - 1);
+        b.maxY = std::min<int>(b.maxY, s.scissor.bottom - 1);
+    }
+    b.maxX = std::min(b.maxX, s.color.width - 1);
+    b.maxY = std::min(b.maxY, s.color.height - 1);
+    if (s.depth.bits) {
+        b.maxX = std::min(b.maxX, s.depth.width - 1);
+        b.maxY = std::min(b.maxY, s.depth.height - 1);
+    }
+    c.bounds = b;
+    c.cull = int(s.renderStates[D3DRS_CULLMODE]);
+    c.fill = int(s.renderStates[D3DRS_FILLMODE]);
+    c.flat = s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    c.colorAttr[0] = varyings.color[0];
+    c.colorAttr[1] = varyings.color[1];
+}
+
+void SetupPrimitives(const SetupContext& c, const DrawCall& call, const ProcessedVertices& v, UINT first, UINT end,
+                     SetupArena& out)
+{
+    const bool indexed = call.indices != nullptr;
+    const int corners = call.type == D3DPT_POINTLIST ? 1 : call.type <= D3DPT_LINESTRIP ? 2 : 3;
+    for (UINT p = first; p < end; ++p) {
+        UINT vi[3];
+        PrimitiveVertices(call.type, p, vi);
+        const float* clip[3];
+        const float* screen[3];
+        const uint8_t* codes[3];
+        for (int k = 0; k < corners; ++k) {
+            const size_t n = indexed ? IndexAt(call, vi[k]) - v.lowestIndex : vi[k];
+            clip[k] = v.clip + n * size_t(c.stride);
+            screen[k] = v.screen + n * size_t(c.stride);
+            codes[k] = v.codes + n;
+        }
+        if (corners == 3)
+            SetupProjectedTriangle(c, clip, screen, codes, clip[call.type == D3DPT_TRIANGLESTRIP && (p & 1) ? 1 : 0], out);
+        else if (corners == 2)
+            SetupLine(c, clip[0], clip[1], out);
+        else
+            SetupPoint(c, clip[0], out);
+    }
 }
 
 } // namespace raster

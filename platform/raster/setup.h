@@ -39,6 +39,23 @@ struct SetupArena {
     }
 };
 
+// The set-up state of a draw: the viewport transform, the guard band, the pixels that may be
+// written (viewport, scissor, targets), culling, fill and shade modes.
+void PrepareSetup(SetupContext& c, const DrawState& s, const VaryingLayout& varyings, bool pretransformed);
+
+// A draw's processed vertices: clip-space records, their screen-space forms and clip codes
+// (ProjectVertices), for the vertices from the draw's lowest index on.
+struct ProcessedVertices {
+    const float* clip;
+    const float* screen;
+    const uint8_t* codes;
+    UINT lowestIndex;   // indexed draws: the index of the first record
+};
+// Assembles primitives first .. end - 1 of the call from its vertices (or indices) and sets them
+// up into the arena.
+void SetupPrimitives(const SetupContext& c, const DrawCall& call, const ProcessedVertices& v, UINT first, UINT end,
+                     SetupArena& out);
+
 // Clips (unless pre-transformed) and sets up one triangle of processed vertices; appends zero or
 // more primitives to the arena (wireframe and point fill make lines and points). `flat` is the
 // processed vertex whose colours flat shading gives the triangle: its first as submitted, which

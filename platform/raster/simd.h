@@ -14,9 +14,12 @@ struct LaneGroup {
     typedef float F __attribute__((vector_size(W * 4)));
     typedef int32_t I __attribute__((vector_size(W * 4)));
     typedef uint16_t H __attribute__((vector_size(W * 4)));
+    typedef uint32_t U __attribute__((vector_size(W * 4)));
 };
 
-#if defined(__AVX__)
+#if defined(__AVX512F__)
+constexpr int kGroup = 16;
+#elif defined(__AVX__)
 constexpr int kGroup = 8;
 #else
 constexpr int kGroup = 4;
@@ -47,11 +50,33 @@ inline void StoreI(int32_t* p, typename LaneGroup<W>::I x)
     std::memcpy(p, &x, sizeof x);
 }
 
+// The sign bits of a group's lanes, lane k in bit k.
+template <int W>
+inline int SignBits(typename LaneGroup<W>::I x)
+{
+#if defined(__AVX512F__)
+    if constexpr (W == 16)
+        return int(_mm512_cmplt_epi32_mask(__m512i(x), _mm512_setzero_si512()));
+    else
+#endif
+#if defined(__AVX__)
+    if constexpr (W == 8)
+        return _mm256_movemask_ps(__m256(x));
+    else
+#endif
+        return _mm_movemask_ps(__m128(x));
+}
+
 // The processor's min and max: the second operand where the first is not a number.
 template <int W>
 inline typename LaneGroup<W>::F MaxF(typename LaneGroup<W>::F a, typename LaneGroup<W>::F b)
 {
     using F = typename LaneGroup<W>::F;
+#if defined(__AVX512F__)
+    if constexpr (W == 16)
+        return F(_mm512_maskz_max_ps(0xFFFF, __m512(a), __m512(b)));
+    else
+#endif
 #if defined(__AVX__)
     if constexpr (W == 8)
         return F(_mm256_max_ps(__m256(a), __m256(b)));
@@ -63,6 +88,11 @@ template <int W>
 inline typename LaneGroup<W>::F MinF(typename LaneGroup<W>::F a, typename LaneGroup<W>::F b)
 {
     using F = typename LaneGroup<W>::F;
+#if defined(__AVX512F__)
+    if constexpr (W == 16)
+        return F(_mm512_maskz_min_ps(0xFFFF, __m512(a), __m512(b)));
+    else
+#endif
 #if defined(__AVX__)
     if constexpr (W == 8)
         return F(_mm256_min_ps(__m256(a), __m256(b)));

@@ -205,17 +205,18 @@ void PreparePixelStage(PixelSetup& p, const DrawState& s, const TextureView* tex
 {
     Color(s.renderStates[D3DRS_TEXTUREFACTOR], p.textureFactor);
     p.specularAdd = s.renderStates[D3DRS_SPECULARENABLE] != 0;
-    for (int i = 0; i < kStages; ++i) {
+    for (int i = 0; i < kTextureStages; ++i) {
         PrepareSampler(p.samplers[i], &textures[i], s.samplerStates[i]);
         p.texture[i].ctx = textures[i].bound ? &p.samplers[i] : nullptr;
         p.texture[i].sample = SampleQuads;
+        p.texture[i].readsW = textures[i].cube;
     }
     p.shader = s.pixelProgram != nullptr;
     p.program = s.pixelProgram;
     if (p.shader) {
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < sm1::kPixelConstants; ++i)
             std::memcpy(p.context.constants[i], s.psConstants[i], 16);
-        for (int i = 0; i < kStages; ++i) {
+        for (int i = 0; i < kTextureStages; ++i) {
             p.context.stage[i] = p.texture[i];
             const DWORD* t = s.stageStates[i];
             p.context.bumpEnvMat[i][0] = AsFloat(t[D3DTSS_BUMPENVMAT00]);
@@ -229,7 +230,7 @@ void PreparePixelStage(PixelSetup& p, const DrawState& s, const TextureView* tex
         return;
     }
     p.stageCount = 0;
-    for (int i = 0; i < kStages; ++i) {
+    for (int i = 0; i < kTextureStages; ++i) {
         const DWORD* t = s.stageStates[i];
         if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE || t[D3DTSS_COLOROP] > D3DTOP_LERP)
             break;

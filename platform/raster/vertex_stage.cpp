@@ -92,6 +92,31 @@ void ColorValue(const D3DCOLORVALUE& c, float* out)
     out[3] = c.a;
 }
 
+// The smallest and largest index of the call, in plain loops per index size (they vectorise).
+template <class T>
+void IndexRangeOf(const void* data, UINT count, UINT& lo, UINT& hi)
+{
+    if (count == 0)
+        return;
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    T a = T(~T(0)), b = 0;
+    for (UINT i = 0; i < count; ++i) {
+        T x;
+        std::memcpy(&x, p + size_t(i) * sizeof(T), sizeof(T));
+        a = x < a ? x : a;
+        b = x > b ? x : b;
+    }
+    lo = a, hi = b;
+}
+
+void IndexRange(const DrawCall& c, UINT& lo, UINT& hi)
+{
+    if (c.indexSize == 2)
+        IndexRangeOf<uint16_t>(c.indices, c.vertexCount, lo, hi);
+    else
+        IndexRangeOf<uint32_t>(c.indices, c.vertexCount, lo, hi);
+}
+
 } // namespace
 
 void FetchElement(int type, const uint8_t* p, float* o)
@@ -182,7 +207,7 @@ void PrepareVertexStage(VertexSetup& v, const DrawState& s, const VaryingLayout&
     for (int i = 0; i < kStreams; ++i)
         v.streams[i] = s.streams[i];
     v.position = v.positionT = v.normal = v.color[0] = v.color[1] = -1;
-    for (int t = 0; t < 8; ++t)
+    for (int t = 0; t < sm1::kTexCoordSets; ++t)
         v.texcoord[t] = -1;
     for (int i = 0; i < s.layout->count; ++i) {
         const VertexElement& e = s.layout->elements[i];
@@ -194,7 +219,7 @@ void PrepareVertexStage(VertexSetup& v, const DrawState& s, const VaryingLayout&
             v.normal = i;
         else if (e.usage == D3DDECLUSAGE_COLOR && e.usageIndex < 2)
             v.color[e.usageIndex] = i;
-        else if (e.usage == D3DDECLUSAGE_TEXCOORD && e.usageIndex < 8)
+        else if (e.usage == D3DDECLUSAGE_TEXCOORD && e.usageIndex < sm1::kTexCoordSets)
             v.texcoord[e.usageIndex] = i;
     }
     // Transformed positions bypass vertex processing, a bound vertex shader included.
@@ -249,7 +274,7 @@ void PrepareVertexStage(VertexSetup& v, const DrawState& s, const VaryingLayout&
     }
     v.stageCoordinates = s.pixelProgram == nullptr;
     // Texture coordinates of each output set: the stage's coordinate index and transform.
-    for (int t = 0; t < 8; ++t) {
+    for (int t = 0; t < kTextureStages; ++t) {
         DWORD index = s.stageStates[t][D3DTSS_TEXCOORDINDEX];
         v.texSource[t] = int(index & 0xFFFF) & 7;
         DWORD flags = s.stageStates[t][D3DTSS_TEXTURETRANSFORMFLAGS];
@@ -361,6 +386,24 @@ inline const uint8_t* ElementData(const VertexSetup& v, int i, UINT index)
 
 } // namespace
 
+bool DrawVertexRange(const DrawCall& call, UINT& first, UINT& count, UINT& lowestIndex)
+{
+    first = call.firstVertex;
+    count = call.vertexCount;
+    lowestIndex = 0;
+    if (!call.indices)
+        return true;
+    UINT lo = 0xFFFFFFFFu, hi = 0;
+    IndexRange(call, lo, hi);
+    const int64_t start = int64_t(call.baseVertex) + lo;
+    if (start < 0)
+        return false;
+    first = UINT(start);
+    count = hi - lo + 1;
+    lowestIndex = lo;
+    return true;
+}
+
 bool VerticesInRange(const VertexSetup& v, UINT first, UINT count)
 {
     if (count == 0)
@@ -433,7 +476,7 @@ void RunFixedFunction(const VertexSetup& v, UINT first, int count, float* out)
             std::memcpy(o + 4 + v.out.color[0], diffuse, 16);
         if (v.out.color[1] >= 0)
             std::memcpy(o + 4 + v.out.color[1], specular, 16);
-        for (int t = 0; t < 8; ++t) {
+        for (int t = 0; t < sm1::kTexCoordSets; ++t) {
             if (v.out.tex[t] < 0)
                 continue;
             float tc[4] = {0, 0, 0, 1};
@@ -485,7 +528,7 @@ void RunShader(const VertexSetup& v, UINT first, int count, float* out, sm1::Ver
                 std::fill(batch.oD[0][c], batch.oD[0][c] + n, 1.0f);
             if (!(prog.outputs & sm1::kOutSpecular))
                 std::fill(batch.oD[1][c], batch.oD[1][c] + n, 0.0f);
-            for (int t = 0; t < 8; ++t)
+            for (int t = 0; t < sm1::kTexCoordSets; ++t)
                 if ((prog.texCoordMask[t] & (1 << c)) == 0)
                     std::fill(batch.oT[t][c], batch.oT[t][c] + n, c == 3 ? 1.0f : 0.0f);
         }
@@ -498,7 +541,7 @@ void RunShader(const VertexSetup& v, UINT first, int count, float* out, sm1::Ver
                 if (v.out.color[d] >= 0)
                     for (int c = 0; c < 4; ++c)
                         o[4 + v.out.color[d] + c] = batch.oD[d][c][k];
-            for (int t = 0; t < 8; ++t) {
+            for (int t = 0; t < sm1::kTexCoordSets; ++t) {
                 if (v.out.tex[t] < 0)
                     continue;
                 // Texture stages read the shader's output set their coordinate index names.

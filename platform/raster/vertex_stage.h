@@ -16,7 +16,7 @@ struct VertexSetup {
     VaryingLayout out;
     const VertexLayout* layout;
     StreamSource streams[kStreams];
-    int position, positionT, normal, color[2], texcoord[8];
+    int position, positionT, normal, color[2], texcoord[sm1::kTexCoordSets];
     bool pretransformed;
     const sm1::VertexProgram* program;
     const float (*constants)[4];
@@ -28,16 +28,19 @@ struct VertexSetup {
     float ambient[4];
     D3DMATERIAL9 material;
     int lightCount;
-    CameraLight lights[kMaxLights];
-    int texSource[8];
+    CameraLight lights[kMaxActiveLights];
+    int texSource[kTextureStages];
     bool stageCoordinates;   // the texture stages draw: output set t is the stage's coordinate index
-    bool texTransform[8];
-    D3DMATRIX texMatrix[8];
+    bool texTransform[kTextureStages];
+    D3DMATRIX texMatrix[kTextureStages];
 };
 
 void FetchElement(int type, const uint8_t* p, float* out);
 int ElementSize(int type);
 void PrepareVertexStage(VertexSetup& v, const DrawState& s, const VaryingLayout& out);
+// The vertices the call reads, first .. first + count - 1: an indexed call's from its base vertex
+// plus its lowest index (lowestIndex) to its highest. False where that reaches below vertex 0.
+bool DrawVertexRange(const DrawCall& call, UINT& first, UINT& count, UINT& lowestIndex);
 // True when every element of vertices first .. first + count - 1 lies inside its stream.
 bool VerticesInRange(const VertexSetup& v, UINT first, UINT count);
 // Processes vertices first .. first + count - 1 into out (count records of out.stride() floats).

@@ -1,6 +1,7 @@
 // Worker threads of the pipeline: runs jobs 0 .. count-1 over the calling thread and the workers.
 // A run ends when its jobs are done, whether or not every worker woke up for it, so a worker that
-// the system schedules late costs nothing.
+// the system schedules late costs nothing. Workers that are awake take a run's jobs without a lock;
+// only falling asleep and being woken go through one.
 #pragma once
 
 #include <atomic>
@@ -31,21 +32,22 @@ private:
     using JobFn = void (*)(void* ctx, int index, int worker);
     void RunJobs(int count, JobFn fn, void* ctx);
     void Loop(int worker);
-    // Claims the next index of generation `gen` (count jobs); false when there is none left.
-    bool Claim(uint32_t gen, int count, int* index);
+    // Claims the next job of run `gen`; false when it has none left (or another run has begun).
+    bool Claim(uint32_t gen, int* index, int* count);
     void Finish(int count);
 
     std::vector<std::thread> threads_;
     std::mutex lock_;
     std::condition_variable wake_, done_;
-    JobFn fn_ = nullptr;
-    void* ctx_ = nullptr;
-    int count_ = 0;
-    uint32_t generation_ = 0;
-    std::atomic<uint64_t> claims_{0};   // generation << 32 | next index
-    std::atomic<uint32_t> published_{0};
+    std::atomic<JobFn> fn_{nullptr};
+    std::atomic<void*> ctx_{nullptr};
+    uint32_t generation_ = 0;           // the caller's count of runs
+    // The current run and its jobs in one word: generation, job count, next job to claim.
+    std::atomic<uint64_t> claims_{0};
+    std::atomic<uint32_t> published_{0};   // the latest run's generation
+    std::atomic<int> sleepers_{0};         // workers waiting on wake_
     std::atomic<int> finished_{0};
-    bool quit_ = false;
+    std::atomic<bool> quit_{false};
 };
 
 } // namespace raster

@@ -15,7 +15,7 @@
 
 namespace sm1 {
 
-constexpr int kMaxLanes = kPixelLanes > kVertexLanes ? kPixelLanes : kVertexLanes;
+constexpr int kMaxLanes = kVertexLanes;   // the machine runs vertex batches (pixel programs run as lane programs)
 constexpr int kMaxSlots = 48;     // register slots of the run-time register table
 constexpr int kStoreSlots = 16;   // slots backed by the machine's own storage
 

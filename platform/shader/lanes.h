@@ -80,7 +80,9 @@ struct LaneFrame {
 
 // A group of lanes held in one vector register of the target (GCC / Clang vector extension):
 // arithmetic on it compiles to the target's SIMD instructions.
-#if defined(__AVX__)
+#if defined(__AVX512F__)
+constexpr int kGroup = 16;
+#elif defined(__AVX__)
 constexpr int kGroup = 8;
 #else
 constexpr int kGroup = 4;

@@ -49,11 +49,12 @@ void LSample(const LaneOp& op, LaneFrame& f)
         Lanes(n, a, [](int) { return Splat(1.0f); });
         return;
     }
-    for (int k = 0; k < 3; ++k) {
+    const int coordinates = s.readsW ? 3 : 2;
+    for (int k = 0; k < coordinates; ++k) {
         const float* c = f.At(op.src[k]);
         Lanes(n, f.tmp[k], [c](int i) { return SafeCoord(Load(c + i)); });
     }
-    s.sample(s.ctx, n, f.tmp[0], f.tmp[1], f.tmp[2], r, g, b, a);
+    s.sample(s.ctx, n, f.tmp[0], f.tmp[1], f.tmp[coordinates - 1], r, g, b, a);
 }
 
 // The eye vector src[4..6] reflected about the normal src[0..2]: R = 2 N (N.E) / (N.N) - E.
@@ -99,19 +100,27 @@ void LDepth(const LaneOp& op, LaneFrame& f)
     f.batch->depthWritten = true;
 }
 
-// Component op.stage of the result, held in [0, 1] (not a number: 0).
+// Component op.stage of the result, held in [0, 1] (not a number: 0): whole vector groups, then
+// four lanes at a time, so that nothing past the batch's count is written.
+template <class V>
+inline V Out01(V v)
+{
+    const V zero = V{}, one = zero + 1.0f;
+    const V upper = v < one ? v : one;
+    return v > zero ? upper : zero;
+}
 void LOut(const LaneOp& op, LaneFrame& f)
 {
     const float* x = f.At(op.src[0]);
     float* out = f.batch->out[op.stage & 3];
-    // Four lanes at a time, so that nothing past the batch's count is written.
+    int i = 0;
+    for (; i + kGroup <= f.n; i += kGroup)
+        Store(out + i, Out01(Load(x + i)));
     typedef float Quad __attribute__((vector_size(16)));
-    const Quad zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
-    for (int i = 0; i < f.n; i += 4) {
+    for (; i < f.n; i += 4) {
         Quad v;
         std::memcpy(&v, x + i, sizeof v);
-        const Quad upper = v < one ? v : one;
-        v = v > zero ? upper : zero;
+        v = Out01(v);
         std::memcpy(out + i, &v, sizeof v);
     }
 }

@@ -17,12 +17,13 @@
 namespace sm1 {
 
 constexpr int kVertexLanes = 32;   // vertices per VertexBatch
-constexpr int kPixelLanes = 64;    // pixels per PixelBatch (16 quads)
+constexpr int kPixelLanes = 256;   // pixels per PixelBatch (64 quads)
 
 constexpr int kVertexInputs = 16;  // v0..v15
 constexpr int kVertexTemps = 12;   // r0..r11
 constexpr int kPixelConstants = 8; // c0..c7
 constexpr int kTextureStages = 8;
+constexpr int kTexCoordSets = 8;   // oT0..oT7, t0..t7
 
 // What the device supports (from its caps).
 struct Sm1Limits {
@@ -129,6 +130,7 @@ struct TextureSampler {
     // and volume textures); writes r, g, b, a per lane.
     void (*sample)(const void* ctx, int n, const float* u, const float* v, const float* w,
                    float* r, float* g, float* b, float* a);
+    bool readsW = true;   // false: the texture is two-dimensional, w may hold anything finite
 };
 
 struct PixelContext {

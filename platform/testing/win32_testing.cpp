@@ -22,6 +22,9 @@ struct State {
     std::map<int, DialogTemplate> dialogs;
     std::function<void(HWND)> dialogScript;
     uint64_t retraceWaits = 0;
+    bool recording = false;
+    std::vector<MessageRecord> recorded;   // every message that reached a window procedure
+    std::vector<MessageRecord> handled;    // every message DefWindowProcA handled
     std::vector<MessageRecord> messages;   // RecordedMessages' copy
     std::vector<MessageRecord> defaults;   // DefaultHandledMessages' copy
     // Debugger output may come from any thread.
@@ -57,14 +60,20 @@ State& S()
         auto script = S().dialogScript;
         script(dialog);
     };
+    hooks.message = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (S().recording) S().recorded.push_back({hwnd, message, wParam, lParam});
+    };
+    hooks.defaultHandled = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (S().recording) S().handled.push_back({hwnd, message, wParam, lParam});
+    };
     hooks.retraceWait = [] { ++S().retraceWaits; };
     return true;
 }();
 
-const std::vector<MessageRecord>& Copy(const std::vector<RecordedMessage>& from, std::vector<MessageRecord>& out)
+// A copy that stays as it is while more messages are recorded.
+const std::vector<MessageRecord>& Copy(const std::vector<MessageRecord>& from, std::vector<MessageRecord>& out)
 {
-    out.clear();
-    for (const RecordedMessage& m : from) out.push_back({m.hwnd, m.message, m.wParam, m.lParam});
+    out = from;
     return out;
 }
 
@@ -95,9 +104,10 @@ void Reset()
     s.dialogs.clear();
     s.dialogScript = nullptr;
     s.retraceWaits = 0;
+    s.recording = false;
+    ClearRecordedMessages();
     s.messages.clear();
     s.defaults.clear();
-    RecordedDefaults().clear();
     ClearDebugOutput();
 }
 
@@ -185,15 +195,15 @@ KeyTableEntry KeyTableAt(int i)
     return {e.sdlKeycode, e.vk, e.scanCode, e.extended};
 }
 
-void RecordMessages(bool on) { SetRecording(on); }
+void RecordMessages(bool on) { S().recording = on; }
 
-const std::vector<MessageRecord>& RecordedMessages() { return Copy(Recorded(), S().messages); }
-const std::vector<MessageRecord>& DefaultHandledMessages() { return Copy(RecordedDefaults(), S().defaults); }
+const std::vector<MessageRecord>& RecordedMessages() { return Copy(S().recorded, S().messages); }
+const std::vector<MessageRecord>& DefaultHandledMessages() { return Copy(S().handled, S().defaults); }
 
 void ClearRecordedMessages()
 {
-    Recorded().clear();
-    RecordedDefaults().clear();
+    S().recorded.clear();
+    S().handled.clear();
 }
 
 std::string MessageName(UINT message)
@@ -204,7 +214,8 @@ std::string MessageName(UINT message)
     } kNames[] = {
         {WM_NULL, "WM_NULL"}, {WM_CREATE, "WM_CREATE"}, {WM_DESTROY, "WM_DESTROY"}, {WM_MOVE, "WM_MOVE"},
         {WM_SIZE, "WM_SIZE"}, {WM_ACTIVATE, "WM_ACTIVATE"}, {WM_SETFOCUS, "WM_SETFOCUS"},
-        {WM_KILLFOCUS, "WM_KILLFOCUS"}, {WM_ENABLE, "WM_ENABLE"}, {WM_SETTEXT, "WM_SETTEXT"},
+        {WM_KILLFOCUS, "WM_KILLFOCUS"}, {WM_ENABLE, "WM_ENABLE"}, {WM_CANCELMODE, "WM_CANCELMODE"},
+        {WM_SETTEXT, "WM_SETTEXT"},
         {WM_GETTEXT, "WM_GETTEXT"}, {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"}, {WM_PAINT, "WM_PAINT"},
         {WM_CLOSE, "WM_CLOSE"}, {WM_QUIT, "WM_QUIT"}, {WM_ERASEBKGND, "WM_ERASEBKGND"},
         {WM_SHOWWINDOW, "WM_SHOWWINDOW"}, {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"}, {WM_SETCURSOR, "WM_SETCURSOR"},

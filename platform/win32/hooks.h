@@ -45,8 +45,22 @@ struct Hooks {
     std::function<std::optional<DialogTemplate>(int id)> dialogTemplate;
     // Runs inside a dialog's modal loop once it has handled WM_INITDIALOG.
     std::function<void(HWND dialog)> dialogScript;
+    // Told of every message that reaches a window procedure (sent, dispatched or passed on with
+    // CallWindowProcA), before the procedure runs.
+    std::function<void(HWND, UINT, WPARAM, LPARAM)> message;
+    // Told of every message DefWindowProcA handles.
+    std::function<void(HWND, UINT, WPARAM, LPARAM)> defaultHandled;
     // Told of every wait for the vertical retrace.
     std::function<void()> retraceWait;
+
+    // ---- advapi32
+    // The file the registry is kept in, in place of the layer's setting (empty: the setting).
+    std::string registryFile;
+    // Called while a change is written, after half of the temporary file is out and before it is
+    // flushed and renamed over the registry file.
+    std::function<void()> registryWriteInterruption;
+    // How long a writer waits for another process's lock, in milliseconds (none: 5 s).
+    std::optional<int> registryLockWait;
 
     // ---- shell32
     // Sees every document ShellExecuteA would open, once its arguments have passed the checks;

@@ -1,16 +1,23 @@
 #include <windows.h>
 
+#include "special_files.h"
 #include "testing/advapi32_testing.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -73,6 +80,19 @@ protected:
         int status = 0;
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // The files set aside beside the registry file, by name.
+    std::vector<std::string> KeptAside() const
+    {
+        std::vector<std::string> found;
+        const std::string folder = dir + "/sub", prefix = "registry.txt.corrupt-";
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.compare(0, prefix.size(), prefix) == 0) found.push_back(folder + "/" + name);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
     }
 
     std::string dir, file;
@@ -370,48 +390,311 @@ TEST_F(Registry, KeysNestAtMost512Levels)
     RegCloseKey(k);
 }
 
-// Files that do not parse: each is reported, read as empty and left on disk until a change is made.
-TEST_F(Registry, CorruptFilesAreReportedReadAsEmptyAndKept)
+// Files with lines that do not parse: each such line is reported once with its number, the rest
+// of the file is read, and the file is left on disk as it is until a change is made.
+TEST_F(Registry, LinesThatDoNotParseAreReportedAndTheRestIsRead)
 {
-    const char* const files[] = {
-        "garbage without structure\n",
-        "\"v\"=dword:00000001\n",                                  // value before any key
-        "[HKEY_CURRENT_USER\\Software]\n\"v\"=dword:xyz\n",        // bad number
-        "[HKEY_CURRENT_USER\\Software]\n\"v\"=hex:0,1\n",          // bad hex byte
-        "[HKEY_CURRENT_USER\\Software]\n\"v=sz:\"open\n",           // unterminated name
-        "[HKEY_CURRENT_USER\\Software]\n\"v\"=sz:\"bad \\q escape\"\n",
-        "[HKEY_NOWHERE\\Software]\n",
-        "[HKEY_CURRENT_USER\\\\Software]\n",
-        "[HKEY_CURRENT_USER\\Software\n",
-        "[HKEY_CURRENT_USER\\Software]\n\"v\"=dword:00000001 trailing\n",
-        "[HKEY_CURRENT_USER\\Software]\n\"v\"=hex(zz):00\n",
-        "[HKEY_CURRENT_USER\\Soft%zzware]\n",
+    struct Case {
+        const char* text;
+        int badLine;
+        bool keyRead;   // the key Software is read from the lines that parse
+    } cases[] = {
+        {"garbage without structure\n", 1, false},
+        {"\"v\"=dword:00000001\n", 1, false},   // value before any key
+        {"[HKEY_CURRENT_USER\\Software]\n\"v\"=dword:xyz\n", 2, true},
+        {"[HKEY_CURRENT_USER\\Software]\n\"v\"=hex:0,1\n", 2, true},
+        {"[HKEY_CURRENT_USER\\Software]\n\"v=sz:\"open\n", 2, true},
+        {"[HKEY_CURRENT_USER\\Software]\n\"v\"=sz:\"bad \\q escape\"\n", 2, true},
+        {"[HKEY_NOWHERE\\Software]\n", 1, false},
+        {"[HKEY_CURRENT_USER\\\\Software]\n", 1, false},
+        {"[HKEY_CURRENT_USER\\Software\n", 1, false},
+        {"[HKEY_CURRENT_USER\\Software]\n\"v\"=dword:00000001 trailing\n", 2, true},
+        {"[HKEY_CURRENT_USER\\Software]\n\"v\"=hex(zz):00\n", 2, true},
+        {"[HKEY_CURRENT_USER\\Soft%zzware]\n", 1, false},
     };
     ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0700), 0);
-    for (const char* text : files) {
-        SCOPED_TRACE(text);
-        WriteFile(file, text);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteFile(file, c.text);
         win32::testing::ReloadRegistry();
         ::testing::internal::CaptureStderr();
-        HKEY k = (HKEY)1;
-        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
-        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+        for (int i = 0; i < 2; ++i) {
+            HKEY k = nullptr;
+            EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &k),
+                      c.keyRead ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+            if (k) {
+                DWORD size = 0;
+                EXPECT_EQ(RegQueryValueExA(k, "v", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+                RegCloseKey(k);
+            }
+        }
         const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("does not parse"), std::string::npos) << err;
-        EXPECT_EQ(err.find("does not parse"), err.rfind("does not parse")) << "reported once";
-        EXPECT_EQ(ReadFile(file), text) << "reading leaves the file alone";
+        const std::string report = file + " does not parse at line " + std::to_string(c.badLine) + ":";
+        EXPECT_NE(err.find(report), std::string::npos) << err;
+        EXPECT_EQ(err.find("does not parse"), err.rfind("does not parse")) << "reported once: " << err;
+        EXPECT_EQ(ReadFile(file), c.text) << "reading leaves the file alone";
     }
 
-    // The next change the caller makes writes a new file and keeps the unreadable one aside.
+    // The next change the caller makes keeps the file aside, then writes what it read and the change.
     ::testing::internal::CaptureStderr();
     HKEY k = Create(HKEY_CURRENT_USER, "Software\\Fresh");
-    ::testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     RegCloseKey(k);
-    ASSERT_TRUE(FileExists(file + ".corrupt"));
-    EXPECT_EQ(ReadFile(file + ".corrupt"), files[sizeof files / sizeof files[0] - 1]);
+    const std::vector<std::string> kept = KeptAside();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadFile(kept[0]), cases[sizeof cases / sizeof cases[0] - 1].text);
+    EXPECT_NE(err.find("is kept as " + kept[0]), std::string::npos) << err;
     win32::testing::ReloadRegistry();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Fresh", 0, KEY_READ, &k), ERROR_SUCCESS);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the new file parses";
     RegCloseKey(k);
+}
+
+// Five values and one line of garbage among them: the five are read; a change keeps the file
+// aside and writes all six.
+TEST_F(Registry, OneBadLineHidesNoValue)
+{
+    ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0700), 0);
+    const std::string original = "[HKEY_CURRENT_USER\\Software\\Lighting Demos]\n"
+                                 "\"One\"=dword:00000001\n"
+                                 "\"Two\"=sz:\"two\"\n"
+                                 "%%% garbage %%%\n"
+                                 "\"Three\"=hex:03,03,03\n"
+                                 "\"Four\"=dword:00000004\n"
+                                 "[HKEY_LOCAL_MACHINE\\Software\\Lighting Demos]\n"
+                                 "\"Demos Path\"=sz:\"/demos\"\n";
+    WriteFile(file, original);
+    auto count = [] {
+        int found = 0;
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            HKEY k = nullptr;
+            if (RegOpenKeyExA(root, "Software\\Lighting Demos", 0, KEY_READ, &k) != ERROR_SUCCESS) continue;
+            for (const char* name : {"One", "Two", "Three", "Four", "Demos Path", "Six"}) {
+                DWORD size = 0;
+                if (RegQueryValueExA(k, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) ++found;
+            }
+            RegCloseKey(k);
+        }
+        return found;
+    };
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(count(), 5);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(file + " does not parse at line 4: neither a key line nor a value line"), std::string::npos)
+        << err;
+
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Lighting Demos", 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+    const DWORD six = 6;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(RegSetValueExA(k, "Six", 0, REG_DWORD, (const BYTE*)&six, 4), ERROR_SUCCESS);
+    err = ::testing::internal::GetCapturedStderr();
+    RegCloseKey(k);
+    win32::testing::ReloadRegistry();
+    EXPECT_EQ(count(), 6);
+    EXPECT_EQ(ReadFile(file).find("garbage"), std::string::npos);
+    const std::vector<std::string> kept = KeptAside();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadFile(kept[0]), original);
+    EXPECT_NE(err.find("is kept as " + kept[0]), std::string::npos) << err;
+}
+
+// Every file set aside keeps a name of its own: a second and a third damaged file, in the same
+// second, are kept beside the first.
+TEST_F(Registry, NothingSetAsideIsOverwritten)
+{
+    ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0700), 0);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3; ++i) {
+        texts.push_back("[HKEY_CURRENT_USER\\Software]\n\"v\"=dword:0000000" + std::to_string(i) + "\ndamage " +
+                        std::to_string(i) + "\n");
+        WriteFile(file, texts.back());
+        win32::testing::ReloadRegistry();
+        ::testing::internal::CaptureStderr();
+        HKEY k = Create(HKEY_CURRENT_USER, ("Software\\Change" + std::to_string(i)).c_str());
+        ::testing::internal::GetCapturedStderr();
+        RegCloseKey(k);
+    }
+    std::vector<std::string> kept;
+    for (const std::string& path : KeptAside()) kept.push_back(ReadFile(path));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, texts);
+}
+
+// A registry file that may not be written (no write permission, as after chmod 444) is left as it
+// is: the change fails with ERROR_ACCESS_DENIED and is not kept in memory either.
+TEST_F(Registry, AReadOnlyFileIsNotReplaced)
+{
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Lighting Demos");
+    const DWORD one = 1, two = 2;
+    ASSERT_EQ(RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&one, 4), ERROR_SUCCESS);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const std::string text = ReadFile(file);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&two, 4), ERROR_ACCESS_DENIED);
+    HKEY sub = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(k, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_ACCESS_DENIED);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(file + " is read-only"), std::string::npos) << err;
+
+    struct stat after;
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(ReadFile(file), text);
+    DWORD d = 0, size = 4;
+    ASSERT_EQ(RegQueryValueExA(k, "Value", nullptr, nullptr, (BYTE*)&d, &size), ERROR_SUCCESS);
+    EXPECT_EQ(d, one);
+
+    // Writable again, it takes changes and keeps its permissions.
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    EXPECT_EQ(RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&two, 4), ERROR_SUCCESS);
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    RegCloseKey(k);
+}
+
+// A registry file that is a symbolic link stays one: the file it names is updated (through a
+// temporary file beside it), relative links from the link's own folder.
+TEST_F(Registry, ASymbolicLinkIsFollowed)
+{
+    ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir + "/real").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir + "/real/deeper").c_str(), 0700), 0);
+    struct Case {
+        std::string link;   // what the link holds
+        std::string target; // the file it names
+    } cases[] = {
+        {"../real/registry.txt", dir + "/real/registry.txt"},
+        {dir + "/real/hop.txt", dir + "/real/deeper/registry.txt"},   // a link to a link
+    };
+    ASSERT_EQ(::symlink("deeper/registry.txt", (dir + "/real/hop.txt").c_str()), 0);
+    DWORD value = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        ::unlink(file.c_str());
+        ASSERT_EQ(::symlink(c.link.c_str(), file.c_str()), 0);
+        win32::testing::ReloadRegistry();
+        for (int i = 0; i < 2; ++i) {   // the file is made, then replaced
+            ++value;
+            HKEY k = Create(HKEY_CURRENT_USER, "Software\\Linked");
+            ASSERT_EQ(RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&value, 4), ERROR_SUCCESS);
+            RegCloseKey(k);
+            struct stat st;
+            ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "\"Value\"=dword:%08x", unsigned(value));
+            EXPECT_NE(ReadFile(c.target).find(buf), std::string::npos) << ReadFile(c.target);
+        }
+        win32::testing::ReloadRegistry();
+        HKEY k = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Linked", 0, KEY_READ, &k), ERROR_SUCCESS);
+        DWORD d = 0, size = 4;
+        ASSERT_EQ(RegQueryValueExA(k, "Value", nullptr, nullptr, (BYTE*)&d, &size), ERROR_SUCCESS);
+        EXPECT_EQ(d, value);
+        RegCloseKey(k);
+    }
+    // Nothing but the link was written beside it.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/sub")) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"registry.txt"});
+}
+
+// A writer gives up on a lock that another process keeps (here a process that holds it and does
+// nothing) after the lock wait, with ERROR_LOCK_VIOLATION and a line on standard error; reading is
+// not held up meanwhile.
+TEST_F(Registry, AWriterWaitsForAHeldLockOnlySoLong)
+{
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Locked");
+    const DWORD one = 1, two = 2;
+    ASSERT_EQ(RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&one, 4), ERROR_SUCCESS);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    fflush(nullptr);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = ::open((file + ".lock").c_str(), O_RDWR);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(1);
+        (void)!::write(ready[1], "x", 1);
+        for (;;) ::pause();
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    const special_files::HangGuard guard;
+    win32::testing::SetRegistryLockWait(300);
+    win32::testing::ReloadRegistry();
+    DWORD d = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExA(k, "Value", nullptr, nullptr, (BYTE*)&d, &size), ERROR_SUCCESS);
+    EXPECT_EQ(d, one);
+    ::testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&two, 4), ERROR_LOCK_VIOLATION);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_NE(err.find("another process has held " + file + ".lock for 300 ms"), std::string::npos) << err;
+    size = 4;
+    EXPECT_EQ(RegQueryValueExA(k, "Value", nullptr, nullptr, (BYTE*)&d, &size), ERROR_SUCCESS);
+    EXPECT_EQ(d, one) << "the change that was not written is not kept";
+
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&two, 4), ERROR_SUCCESS);
+    RegCloseKey(k);
+}
+
+// Temporary files left by writers that were killed half-way are removed by the next writer; those
+// of a process that still runs, and other files, stay.
+TEST_F(Registry, TemporariesOfWritersThatAreGoneAreRemoved)
+{
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Temporaries");
+    fflush(nullptr);
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const pid_t running = fork();
+    if (running == 0) {
+        for (;;) ::pause();
+    }
+    const std::string stale = file + ".tmp" + std::to_string(gone);
+    const std::string live = file + ".tmp" + std::to_string(running);
+    const std::string others[] = {live, file + ".tmpnotapid", dir + "/sub/other.txt.tmp" + std::to_string(gone)};
+    WriteFile(stale, std::string(1 << 20, 'x'));
+    for (const std::string& path : others) WriteFile(path, "keep");
+
+    const DWORD d = 1;
+    EXPECT_EQ(RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&d, 4), ERROR_SUCCESS);
+    EXPECT_FALSE(FileExists(stale));
+    for (const std::string& path : others) EXPECT_TRUE(FileExists(path)) << path;
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    RegCloseKey(k);
+}
+
+// A FIFO in place of the registry file is not read (nobody would ever write it) nor replaced.
+TEST_F(Registry, AFifoInPlaceOfTheFileIsRefused)
+{
+    ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0700), 0);
+    ASSERT_TRUE(special_files::Make(special_files::Fifo, file));
+    const special_files::HangGuard guard;
+    ::testing::internal::CaptureStderr();
+    HKEY k = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_CANTREAD);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot read " + file + ": it is a FIFO, not a regular file"), std::string::npos) << err;
+    struct stat st;
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(Registry, OversizedFileIsTreatedAsCorrupt)

@@ -1,8 +1,10 @@
 // Drawing allocates nothing once a scene has been drawn (the pipeline keeps its working memory), and
 // allocations that fail are reported, not fatal.
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "sphere_scene.h"
 #include "device_fixture.h"
@@ -93,6 +95,41 @@ TEST_F(Allocations, OutOfMemoryIsReported)
     EXPECT_EQ(dev->Reset(&p), S_OK);
     EXPECT_EQ(dev->AddRef() - 1, refs);
     dev->Release();
+}
+
+// A draw whose working memory cannot be had is refused with E_OUTOFMEMORY (its vertices are valid)
+// and draws nothing; with the memory there the same draw succeeds.
+TEST_F(Allocations, DrawWithoutMemoryIsRefusedAsOutOfMemory)
+{
+    // 60,000 pre-transformed vertices: a fan over the target, each record far more than a megabyte
+    // once processed.
+    constexpr UINT kVertices = 60000;
+    std::vector<TLVertex> fan(kVertices);
+    for (UINT i = 0; i < kVertices; ++i) {
+        const float a = 6.2831853f * float(i) / float(kVertices - 1);
+        fan[i] = {400.0f + 300.0f * std::cos(a), 300.0f + 250.0f * std::sin(a), 0.5f, 1.0f, 0xFFFFFFFF, 0, 0};
+    }
+    fan[0] = {400.0f, 300.0f, 0.5f, 1.0f, 0xFFFFFFFF, 0, 0};
+    ASSERT_EQ(dev->SetFVF(kTLFvf), S_OK);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), S_OK);
+    ASSERT_EQ(dev->BeginScene(), S_OK);
+    g_failAbove = 1u << 20;
+    EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, kVertices - 2, fan.data(), sizeof(TLVertex)), E_OUTOFMEMORY);
+    g_failAbove = 0;
+    ASSERT_EQ(dev->EndScene(), S_OK);
+    auto white = [&] {
+        int n = 0;
+        for (uint32_t p : Pixels())
+            n += p == 0xFFFFFFFFu;
+        return n;
+    };
+    EXPECT_EQ(white(), 0);
+    ASSERT_EQ(dev->BeginScene(), S_OK);
+    EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, kVertices - 2, fan.data(), sizeof(TLVertex)), S_OK);
+    ASSERT_EQ(dev->EndScene(), S_OK);
+    EXPECT_GT(white(), 200000);   // the ellipse covers about 235,000 pixels
 }
 
 } // namespace

@@ -286,7 +286,7 @@ const Refusal kRefusals[] = {
          const DWORD colours[3] = {};
          return InScene(dev, [dev, &colours] { return dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, colours, 4); });
      }},
-    {"DrawPastTheStreamsEnd", "DrawPrimitive", "a vertex it reads lies outside its streams",
+    {"DrawPastTheStreamsEnd", "DrawPrimitive", "a vertex it reads lies before vertex 0 or past its stream's end",
      [](IDirect3D9*, IDirect3DDevice9* dev) {
          return WithVertexBuffer(dev, 48, [dev](IDirect3DVertexBuffer9* vb) {
              dev->SetFVF(D3DFVF_XYZRHW);

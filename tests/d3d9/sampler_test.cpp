@@ -75,7 +75,8 @@ TEST(Sampler, CoordinatesOfAnyValue)
     view.bound = true;
     view.levels = 1;
     view.level[0][0] = {kRow, 4, 1};
-    const float coordinates[] = {kNaN, kInf, -kInf, 1e12f, -1e12f, FLT_MAX, -FLT_MAX, kHeld + 0.25f, 2.125f};
+    const float coordinates[] = {kNaN,  kInf,   -kInf,   1e12f,  -1e12f, FLT_MAX,       -FLT_MAX,
+                                 kHeld + 0.25f, 2.125f, -2.3f, -0.01f, 0.999f, -100.6f, kHeld - 0.7f};
     for (DWORD address : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR, D3DTADDRESS_BORDER,
                           D3DTADDRESS_MIRRORONCE})
         for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR})
@@ -87,6 +88,31 @@ TEST(Sampler, CoordinatesOfAnyValue)
                     EXPECT_NEAR(s.b[i], expected, 1.5f / 255.0f)
                         << "u " << u << " address " << address << " filter " << filter;
             }
+}
+
+// Every lane of a batch samples at its own coordinate, whichever way its group of lanes is sampled
+// (some lanes out of every range make their group take the general way).
+TEST(Sampler, EachLaneSamplesItsOwnCoordinate)
+{
+    raster::TextureView view;
+    view.bound = true;
+    view.levels = 1;
+    view.level[0][0] = {kRow, 4, 1};
+    const float us[16] = {0.1f, -0.3f, 1.7f, 2.26f, -5.9f, 0.49f, 0.51f, 3.0f,
+                          0.2f, kNaN,  0.8f, 1e9f,  -0.6f, 0.05f, 7.77f, -1.1f};
+    const float vs[16] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    const float ws[16] = {};
+    for (DWORD address : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP})
+        for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+            const std::vector<DWORD> ss = States(address, filter);
+            raster::SamplerSetup s;
+            raster::PrepareSampler(s, &view, ss.data());
+            float r[16], g[16], b[16], a[16];
+            raster::SampleQuads(&s, 16, us, vs, ws, r, g, b, a);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_NEAR(b[i], ReferenceBlue(address, filter, us[i]) / 255.0f, 1.5f / 255.0f)
+                    << "lane " << i << " u " << us[i] << " address " << address << " filter " << filter;
+        }
 }
 
 TEST(Sampler, LodBiasBeyondTheChainPicksItsEnds)

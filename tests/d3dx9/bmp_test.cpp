@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "files.h"
 
 using testfiles::BmpSpec;
@@ -250,6 +253,43 @@ TEST(Image, BoxFilterAveragesBlocks)
     EXPECT_EQ(half.argb[1], 0x20A0A0A0u);  // alpha (0 + 0 + 128 + 0) / 4, colour (255 + 255 + 128 + 0) / 4
     const d3dx::Image one = d3dx::ResampleBox(half, 1, 1);
     EXPECT_EQ(one.argb[0], 0x90505090u);  // (255 + 32) / 2 rounds up
+}
+
+// Each destination texel is the mean of the source area it covers, every source texel weighted by
+// its share of that area (computed here in double precision): exactly, with halves rounded up,
+// where a dimension halves or stays; within one step elsewhere.
+TEST(Image, BoxFilterIsTheAreaWeightedMean)
+{
+    struct Case {
+        uint32_t w, h, dw, dh;
+    } cases[] = {{8, 6, 4, 3}, {9, 1, 9, 1}, {1, 6, 1, 3}, {6, 4, 6, 2}, {5, 3, 2, 1},
+                 {7, 5, 3, 2}, {3, 1, 1, 1}, {4, 4, 3, 3}, {2, 2, 5, 5}, {6, 3, 3, 1}};
+    for (const Case& c : cases) {
+        d3dx::Image src;
+        src.width = c.w, src.height = c.h;
+        uint32_t seed = c.w * 131 + c.h;
+        for (uint32_t i = 0; i < c.w * c.h; ++i) src.argb.push_back(seed = seed * 1664525u + 1013904223u);
+        const d3dx::Image dst = d3dx::ResampleBox(src, c.dw, c.dh);
+        ASSERT_EQ(dst.argb.size(), size_t(c.dw) * c.dh);
+        const bool exact = (c.dw == c.w || c.dw * 2 == c.w) && (c.dh == c.h || c.dh * 2 == c.h);
+        const double sx = double(c.w) / c.dw, sy = double(c.h) / c.dh;
+        auto overlap = [](double lo, double hi, uint32_t i) { return std::max(0.0, std::min(hi, i + 1.0) - std::max(lo, double(i))); };
+        for (uint32_t y = 0; y < c.dh; ++y)
+            for (uint32_t x = 0; x < c.dw; ++x)
+                for (int shift = 0; shift < 32; shift += 8) {
+                    double sum = 0;
+                    for (uint32_t j = 0; j < c.h; ++j)
+                        for (uint32_t i = 0; i < c.w; ++i)
+                            sum += overlap(x * sx, (x + 1) * sx, i) * overlap(y * sy, (y + 1) * sy, j) *
+                                   double((src.argb[j * c.w + i] >> shift) & 0xFF);
+                    const double mean = sum / (sx * sy);
+                    const double got = double((dst.argb[y * c.dw + x] >> shift) & 0xFF);
+                    if (exact)
+                        EXPECT_EQ(got, std::floor(mean + 0.5)) << c.w << "x" << c.h << " to " << c.dw << "x" << c.dh;
+                    else
+                        EXPECT_NEAR(got, mean, 1.0) << c.w << "x" << c.h << " to " << c.dw << "x" << c.dh;
+                }
+    }
 }
 
 TEST(Image, TexelRoundTrips)

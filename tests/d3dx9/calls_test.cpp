@@ -84,7 +84,7 @@ TEST(D3dxCallsPow2, CheckTextureRequirementsRoundsUpWhereTheDeviceNeedsPowersOfT
     d3d9::testing::SetAdapters(d3d9::testing::DefaultAdapters());
 }
 
-testfiles::BmpSpec Spec(int width, int height, int bits)
+testfiles::BmpSpec ImageLayout(int width, int height, int bits)
 {
     testfiles::BmpSpec s;
     s.width = width, s.height = height, s.bits = bits;
@@ -100,21 +100,21 @@ TEST_F(D3dxCalls, ImageInfoFromFileDescribesTheFile)
 {
     struct Case {
         const char* what;
-        testfiles::BmpSpec spec;
+        testfiles::BmpSpec layout;
         D3DFORMAT format;
     } cases[] = {
-        {"24 bits", Spec(5, 3, 24), D3DFMT_R8G8B8},
-        {"32 bits", Spec(2, 7, 32), D3DFMT_X8R8G8B8},
-        {"paletted", Spec(4, 4, 8), D3DFMT_P8},
-        {"16 bits 5-6-5", Spec(3, 2, 16), D3DFMT_R5G6B5},
+        {"24 bits", ImageLayout(5, 3, 24), D3DFMT_R8G8B8},
+        {"32 bits", ImageLayout(2, 7, 32), D3DFMT_X8R8G8B8},
+        {"paletted", ImageLayout(4, 4, 8), D3DFMT_P8},
+        {"16 bits 5-6-5", ImageLayout(3, 2, 16), D3DFMT_R5G6B5},
     };
     for (const Case& c : cases) {
         const std::string path = Path("info.bmp");
-        ASSERT_TRUE(testfiles::WriteFile(path, testfiles::WriteBmp(c.spec, [](int, int) { return 1u; })));
+        ASSERT_TRUE(testfiles::WriteFile(path, testfiles::WriteBmp(c.layout, [](int, int) { return 1u; })));
         D3DXIMAGE_INFO info{};
         ASSERT_EQ(D3DXGetImageInfoFromFileA(path.c_str(), &info), S_OK) << c.what;
-        EXPECT_EQ(info.Width, UINT(c.spec.width)) << c.what;
-        EXPECT_EQ(info.Height, UINT(c.spec.height)) << c.what;
+        EXPECT_EQ(info.Width, UINT(c.layout.width)) << c.what;
+        EXPECT_EQ(info.Height, UINT(c.layout.height)) << c.what;
         EXPECT_EQ(info.Depth, 1u) << c.what;
         EXPECT_EQ(info.MipLevels, 1u) << c.what;
         EXPECT_EQ(info.Format, c.format) << c.what;

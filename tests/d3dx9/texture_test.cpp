@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
+#include "address_space.h"
 #include "device.h"
 #include "files.h"
 #include "testing/d3d9_testing.h"
@@ -262,6 +265,93 @@ TEST_F(TextureTest, NormalMapOfARampHasTheSlopeOnEveryLevel)
     EXPECT_EQ(D3DXComputeNormalMap(normal, height, nullptr, 0, 0, 10.0f), D3DERR_INVALIDCALL);
     normal->Release();
     height->Release();
+}
+
+// ---- Memory ---------------------------------------------------------------------------------
+
+// A black and white checkerboard of one bit per pixel.
+std::vector<uint8_t> Checkerboard(int size)
+{
+    testfiles::BmpSpec s;
+    s.width = s.height = size;
+    s.bits = 1;
+    s.palette = {0x000000, 0xFFFFFF};
+    return testfiles::WriteBmp(s, [](int x, int y) { return uint32_t((x + y) & 1); });
+}
+
+// Runs in a child process. Each load needs more memory than the address-space limit leaves: it
+// fails with E_OUTOFMEMORY and a debugger line naming the file, and leaves no texture. Then the
+// mip chain of a 2048 x 2048 image is made within a limit of a few times the texture's size.
+void LoadsUnderAnAddressSpaceLimit(IDirect3DDevice9* dev, const std::string& dir)
+{
+    bool ok = true;
+    auto check = [&](bool condition, const char* what) {
+        if (!condition) std::fprintf(stderr, "failed: %s\n%s\n", what, win32::testing::DebugOutput().c_str());
+        ok = ok && condition;
+    };
+    const std::string big = dir + "big.bmp", small = dir + "small.bmp", medium = dir + "medium.bmp";
+    check(testfiles::WriteFile(big, Checkerboard(4096)), "write big.bmp");   // 64 MiB of texels
+    check(testfiles::WriteFile(small, Checkerboard(16)), "write small.bmp");
+    check(testfiles::WriteFile(medium, Checkerboard(2048)), "write medium.bmp");
+
+    // The decoded image does not fit.
+    win32::testing::ClearDebugOutput();
+    IDirect3DTexture9* t = reinterpret_cast<IDirect3DTexture9*>(1);
+    address_space::Limit(16u << 20);
+    HRESULT hr = D3DXCreateTextureFromFileA(dev, big.c_str(), &t);
+    address_space::Limit(0);
+    check(hr == E_OUTOFMEMORY && t == nullptr, "decoding: E_OUTOFMEMORY");
+    check(win32::testing::DebugOutput().find(big + ": cannot load the image: out of memory") != std::string::npos,
+          "decoding: the debugger line");
+    D3DXIMAGE_INFO info;
+    address_space::Limit(16u << 20);
+    hr = D3DXGetImageInfoFromFileA(big.c_str(), &info);
+    address_space::Limit(0);
+    check(SUCCEEDED(hr) && info.Width == 4096, "the image's description needs no texels");
+
+    // The 64 MiB texture fits, its top level made from the 16 x 16 image does not.
+    win32::testing::ClearDebugOutput();
+    t = reinterpret_cast<IDirect3DTexture9*>(1);
+    address_space::Limit(100u << 20);
+    hr = D3DXCreateTextureFromFileExA(dev, small.c_str(), 4096, 4096, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                      D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &t);
+    address_space::Limit(0);
+    check(hr == E_OUTOFMEMORY && t == nullptr, "the mip chain: E_OUTOFMEMORY");
+    check(win32::testing::DebugOutput().find(small + ": cannot make the mip levels: out of memory") !=
+              std::string::npos,
+          "the mip chain: the debugger line");
+
+    // 16 MiB of decoded image and a 21 MiB texture: the chain is made within 48 MiB more.
+    address_space::Limit(48u << 20);
+    hr = D3DXCreateTextureFromFileA(dev, medium.c_str(), &t);
+    address_space::Limit(0);
+    check(hr == S_OK, "the 2048 x 2048 image loads");
+    if (hr == S_OK) {
+        check(t->GetLevelCount() == 12, "its full chain");
+        D3DLOCKED_RECT r;
+        if (SUCCEEDED(t->LockRect(1, &r, nullptr, D3DLOCK_READONLY))) {
+            // Each 2 x 2 block holds two black and two white texels.
+            check((Texel(r, 0, 0) & 0xFFFFFF) == 0x808080 && (Texel(r, 1023, 1023) & 0xFFFFFF) == 0x808080,
+                  "level 1 is grey");
+            t->UnlockRect(1);
+        }
+        t->Release();
+    }
+    std::fprintf(stderr, ok ? "out of memory reported\n" : "out of memory mishandled\n");
+    std::exit(ok ? 0 : 1);
+}
+
+TEST_F(TextureTest, OutOfMemoryIsReportedNotFatal)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends the process when operator new fails; it never throws";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer ends the process when operator new fails; it never throws";
+#endif
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LoadsUnderAnAddressSpaceLimit(dev, Path("")), ::testing::ExitedWithCode(0), "out of memory reported");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "special_files.h"
 
 namespace {
 
@@ -264,14 +265,21 @@ TEST_F(ShaderFilesTest, AFailedLoadLeavesTheMemberAloneAndNoFileOpen)
     ASSERT_TRUE(demotest::WriteFile("Shader/text_shader.bin", text, sizeof(text) - 1));
     ASSERT_TRUE(demotest::WriteFile("Shader/text_shader.vsh", text, sizeof(text) - 1));
     ASSERT_TRUE(demotest::WriteFile("Shader/text_shader.psh", text, sizeof(text) - 1));
+    // A FIFO (which nobody writes) and a directory in place of the files are refused unread.
+    for (const char* ext : {".bin", ".vsh", ".psh"}) {
+        ASSERT_TRUE(special_files::Make(special_files::Fifo, std::string("Shader/fifo_shader") + ext));
+        ASSERT_TRUE(special_files::Make(special_files::Directory, std::string("Shader/folder_shader") + ext));
+    }
+    const special_files::HangGuard guard;
     const size_t descriptors = OpenDescriptors();
     IDirect3DVertexShader9* const vsMark = reinterpret_cast<IDirect3DVertexShader9*>(uintptr_t(0x5A5A50));
     IDirect3DPixelShader9* const psMark = reinterpret_cast<IDirect3DPixelShader9*>(uintptr_t(0x5A5A60));
     // Text fails the assembly; read from a compiled-shader file, it reaches the device, which
     // refuses it and leaves the member NULL.
     const bool textReachesTheDevice = DEMO_SHADER_FORM == DEMO_SHADERS_READ;
-    for (const char* name : {"no_such_shader", "empty_shader", "text_shader"}) {
+    for (const char* name : {"no_such_shader", "empty_shader", "text_shader", "fifo_shader", "folder_shader"}) {
         SCOPED_TRACE(name);
+        win32::testing::ClearDebugOutput();
         IDirect3DVertexShader9* vs = vsMark;
         IDirect3DPixelShader9* ps = psMark;
         EXPECT_EQ(app->LoadVertexShader(name, &vs), E_FAIL);
@@ -279,6 +287,12 @@ TEST_F(ShaderFilesTest, AFailedLoadLeavesTheMemberAloneAndNoFileOpen)
         const bool refused = textReachesTheDevice && std::string(name) == "text_shader";
         EXPECT_EQ(vs, refused ? nullptr : vsMark);
         EXPECT_EQ(ps, refused ? nullptr : psMark);
+        const bool special = std::string(name) == "fifo_shader" || std::string(name) == "folder_shader";
+        if (special) {
+            const std::string out = Debug();
+            EXPECT_NE(out.find(std::string("Shader/") + name), std::string::npos) << out;
+            EXPECT_NE(out.find(", not a regular file"), std::string::npos) << out;
+        }
     }
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }

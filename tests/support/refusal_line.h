@@ -13,7 +13,7 @@ inline void ExpectRefusalLine(const std::string& output, const std::string& laye
 {
     const std::string head = layer + ": " + call + ": ";
     EXPECT_EQ(output.compare(0, head.size(), head), 0) << output;
-    EXPECT_NE(output.find(reason, head.size()), std::string::npos) << output;
+    EXPECT_TRUE(output.find(reason, head.size()) != std::string::npos) << "no \"" << reason << "\" in " << output;
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     EXPECT_TRUE(!output.empty() && output.back() == '\n') << output;
 }

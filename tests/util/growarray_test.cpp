@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include "address_space.h"
 
 // Under AddressSanitizer a failed allocation gives NULL, as it does without it, so the
 // out-of-memory path can be tested.
@@ -191,26 +190,6 @@ TEST(GrowArray, OutOfRangeIndexesAndNullItems)
 
 // ---- Allocation failure -----------------------------------------------------------------------
 
-size_t AddressSpaceInUse()
-{
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (f) {
-        if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-        std::fclose(f);
-    }
-    return (size_t)pages * (size_t)sysconf(_SC_PAGESIZE);
-}
-
-// Lets the process map at most `room` more bytes (0: no limit again).
-void LimitAddressSpace(size_t room)
-{
-    rlimit limit;
-    getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = room ? AddressSpaceInUse() + room : limit.rlim_max;
-    setrlimit(RLIMIT_AS, &limit);
-}
-
 // Runs in a child process: the address-space limit makes allocations of 16 MiB and more fail.
 void AllocationFailures()
 {
@@ -219,10 +198,10 @@ void AllocationFailures()
     bool ok = true;
 
     CGrowArray first(GrowArrayByValue, kElement);
-    LimitAddressSpace(8u << 20);
+    address_space::Limit(8u << 20);
     ok = ok && first.Add(element.data()) == E_OUTOFMEMORY;
     ok = ok && first.pData == nullptr && first.dwCount == 0 && first.dwCapacity == 0;
-    LimitAddressSpace(0);
+    address_space::Limit(0);
 
     CGrowArray grown(GrowArrayByValue, kElement);
     for (int i = 0; i < 16 && ok; ++i) {
@@ -230,12 +209,12 @@ void AllocationFailures()
         ok = grown.Add(element.data()) == S_OK;
     }
     void* buffer = grown.pData;
-    LimitAddressSpace(8u << 20);
+    address_space::Limit(8u << 20);
     element[0] = 16;
     ok = ok && grown.Add(element.data()) == E_OUTOFMEMORY;
     ok = ok && grown.pData == buffer && grown.dwCount == 16 && grown.dwCapacity == 16;
     for (DWORD i = 0; i < 16 && ok; ++i) ok = ((BYTE*)grown.GetAt(i))[0] == (BYTE)i;
-    LimitAddressSpace(0);
+    address_space::Limit(0);
     ok = ok && grown.Add(element.data()) == S_OK && grown.dwCapacity == 32;
 
     std::fprintf(stderr, ok ? "allocation failures reported\n" : "allocation failure mishandled\n");

@@ -134,11 +134,14 @@ TEST_F(RegValues, DwordReaderUsesTheDefaultForOtherTypesAndSizes)
     Store("Text", REG_SZ, "12", 3);
     const DWORD big = 9;
     Store("BigEndian", REG_DWORD_BIG_ENDIAN, &big, 4);
-    for (const char* name : {"Qword", "Text", "BigEndian", "Missing"}) {
-        DWORD dw = 0;
+    // A REG_DWORD of fewer than four bytes holds no 32-bit value: its bytes would be stale ones.
+    Store("TwoBytes", REG_DWORD, "\x11\x22", 2);
+    Store("NoBytes", REG_DWORD, "", 0);
+    for (const char* name : {"Qword", "Text", "BigEndian", "TwoBytes", "NoBytes", "Missing"}) {
+        DWORD dw = 0xAAAAAAAA;
         EXPECT_EQ(ReadRegDword(key, name, &dw, 42), S_FALSE) << name;
         EXPECT_EQ(dw, 42u) << name;
-        dw = 0;
+        dw = 0xAAAAAAAA;
         EXPECT_EQ(ReadRegDwordAlt(key, name, &dw, 43), S_FALSE) << name;
         EXPECT_EQ(dw, 43u) << name;
     }

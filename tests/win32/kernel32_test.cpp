@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "special_files.h"
+#include "testing/win32_testing.h"
 
 namespace {
 
@@ -226,6 +230,31 @@ TEST_F(Kernel32Paths, LowLevelFileCallsAcceptBackslashes)
     EXPECT_EQ(_close(fd), 0);
     EXPECT_EQ(_open(Win(dir + "/missing").c_str(), _O_RDONLY), -1);
     EXPECT_EQ(_filelength(-1), -1);
+}
+
+// Only regular files open: a FIFO or a directory in place of a file is refused at once (the open
+// of a FIFO would wait for a writer), with EACCES and a debugger line naming it. Writing to one
+// is refused the same way.
+TEST_F(Kernel32Paths, LowLevelOpenRefusesWhatIsNotARegularFile)
+{
+    for (const special_files::Kind kind : {special_files::Fifo, special_files::Directory}) {
+        SCOPED_TRACE(special_files::NameOf(kind));
+        const std::string path = dir + "/special";
+        ASSERT_TRUE(special_files::Make(kind, path));
+        const special_files::HangGuard guard;
+        for (const int flags : {_O_RDONLY | _O_BINARY, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY}) {
+            win32::testing::ClearDebugOutput();
+            errno = 0;
+            EXPECT_EQ(_open(Win(path).c_str(), flags, _S_IREAD | _S_IWRITE), -1);
+            EXPECT_EQ(errno, EACCES);
+            const std::string out = win32::testing::DebugOutput();
+            EXPECT_NE(out.find(Win(path) + ": not opened: it is a " + special_files::NameOf(kind) +
+                               ", not a regular file"),
+                      std::string::npos)
+                << out;
+        }
+        ASSERT_EQ(kind == special_files::Fifo ? unlink(path.c_str()) : rmdir(path.c_str()), 0);
+    }
 }
 
 TEST(Kernel32Strings, CopyCatLengthBounds)

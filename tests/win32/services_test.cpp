@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,6 +20,31 @@ namespace {
 using namespace win32::testing;
 
 class Services : public Win32Test {};
+
+// Runs in a child process (its video starts afresh): with the display the environment names, or
+// none, the layer ends up headless.
+void HeadlessWith(const char* display)
+{
+    unsetenv("PLATFORM_HEADLESS");
+    unsetenv("WAYLAND_DISPLAY");
+    if (display)
+        setenv("DISPLAY", display, 1);
+    else
+        unsetenv("DISPLAY");
+    // Without the exit handlers: the leak check would count what the display libraries keep after
+    // their failed start.
+    std::_Exit(IsHeadless() ? 0 : 1);
+}
+
+// A display that is named but cannot be opened is said in one line, as no display at all is.
+TEST(HeadlessDeathTest, RunningHeadlessWithoutBeingToldIsSaid)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(HeadlessWith(":4242"), ::testing::ExitedWithCode(0),
+                "platform: the display \\(DISPLAY=:4242\\) could not be opened; running headless");
+    EXPECT_EXIT(HeadlessWith(nullptr), ::testing::ExitedWithCode(0),
+                "platform: no display is set \\(DISPLAY, WAYLAND_DISPLAY\\); running headless");
+}
 
 TEST_F(Services, MessageBoxHeadlessIsRecordedAndAnswersOk)
 {

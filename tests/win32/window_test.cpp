@@ -398,6 +398,59 @@ TEST_F(Windows, FocusLossAndGainActivate)
     EXPECT_EQ(GetForegroundWindow(), h);
 }
 
+// A disabled window (the owner of an open modal dialog) hears nothing of the user: no keys, mouse
+// or wheel, no resize or move drag and no close button, and the display's window is put back
+// where the drag left it. Disabling it ends its mouse capture first (WM_CANCELMODE). Enabled
+// again, it takes input as before.
+TEST_F(Windows, ADisabledWindowReceivesNoUserInput)
+{
+    const HWND h = MakeWindow(320, 200);
+    DispatchAll();
+    SetCapture(h);
+    RecordMessages(true);
+    EXPECT_FALSE(EnableWindow(h, FALSE));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(RecordedNames(h), (std::vector<std::string>{"WM_CANCELMODE", "WM_CAPTURECHANGED", "WM_KILLFOCUS", "WM_ENABLE"}));
+
+    RECT before;
+    GetWindowRect(h, &before);
+    auto injectAll = [h] {
+        win32::testing::InjectKey(h, 'W', true);
+        win32::testing::InjectKey(h, 'W', false);
+        win32::testing::InjectMouseMove(h, 10, 10);
+        win32::testing::InjectMouseButton(h, win32::testing::ButtonLeft, true, 10, 10);
+        win32::testing::InjectMouseButton(h, win32::testing::ButtonLeft, false, 10, 10);
+        win32::testing::InjectMouseWheel(h, 1);
+        win32::testing::InjectResize(h, 640, 480);
+        win32::testing::InjectMove(h, 300, 250);
+        win32::testing::InjectClose(h);
+    };
+    win32::testing::ClearRecordedMessages();
+    injectAll();
+    DispatchAll();
+    EXPECT_TRUE(RecordedNames(h).empty()) << ::testing::PrintToString(RecordedNames(h));
+    ASSERT_TRUE(IsWindow(h));
+    RECT after;
+    GetWindowRect(h, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+
+    // A capture taken while disabled hears nothing either.
+    SetCapture(h);
+    win32::testing::ClearRecordedMessages();
+    win32::testing::InjectMouseMove(h, 20, 20);
+    DispatchAll();
+    EXPECT_TRUE(Recorded(WM_MOUSEMOVE, h).empty());
+    ReleaseCapture();
+
+    EXPECT_TRUE(EnableWindow(h, TRUE));
+    win32::testing::ClearRecordedMessages();
+    injectAll();
+    DispatchAll();
+    for (UINT m : {WM_KEYDOWN, WM_KEYUP, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEWHEEL, WM_SIZE, WM_MOVE,
+                   WM_SYSCOMMAND})
+        EXPECT_FALSE(Recorded(m, h).empty()) << win32::testing::MessageName(m);
+}
+
 TEST_F(Windows, WindowLongsRoundTrip)
 {
     const HWND h = MakeWindow();

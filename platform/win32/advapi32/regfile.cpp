@@ -324,6 +324,10 @@ bool ParseKeyLine(const std::string& line, Tree& tree, ParseIndex& index, Key*& 
 
 bool ParseValueLine(const std::string& line, ParseIndex& index, Key* current, std::string& why)
 {
+    if (line[0] != '@' && line[0] != '"') {
+        why = "neither a key line nor a value line";
+        return false;
+    }
     if (!current) {
         why = "value before any key";
         return false;
@@ -454,13 +458,15 @@ std::string Serialize(const Tree& tree)
     return out;
 }
 
-bool Parse(const std::string& text, Tree& out, std::string& why)
+bool Parse(const std::string& text, Tree& out, Faults& faults)
 {
     Tree tree;
     ParseIndex index;
     Key* current = nullptr;
+    size_t badKeyLine = 0;   // the key line that did not parse, while its value lines follow
     size_t lineNo = 0;
     size_t start = 0;
+    faults = Faults();
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
@@ -469,16 +475,26 @@ bool Parse(const std::string& text, Tree& out, std::string& why)
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
-        std::string lineWhy;
-        const bool ok = line[0] == '[' ? ParseKeyLine(line, tree, index, current, lineWhy)
-                                       : ParseValueLine(line, index, current, lineWhy);
+        std::string why;
+        bool ok;
+        if (line[0] == '[') {
+            ok = ParseKeyLine(line, tree, index, current, why);
+            badKeyLine = ok ? 0 : lineNo;
+            if (!ok) current = nullptr;
+        } else if (badKeyLine) {
+            ok = false;
+            why = "a value of the key on line " + std::to_string(badKeyLine) + ", which does not parse";
+        } else {
+            ok = ParseValueLine(line, index, current, why);
+        }
         if (!ok) {
-            why = "line " + std::to_string(lineNo) + ": " + lineWhy;
-            return false;
+            ++faults.lines;
+            if (faults.described.size() < Faults::kDescribed)
+                faults.described.push_back("line " + std::to_string(lineNo) + ": " + why);
         }
     }
     for (int r = 0; r < RootCount; ++r) out.roots[r] = std::move(tree.roots[r]);
-    return true;
+    return faults.lines == 0;
 }
 
 }  // namespace win32::reg

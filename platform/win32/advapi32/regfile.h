@@ -43,7 +43,16 @@ constexpr size_t kMaxKeyDepth = 512;
 bool NamesEqual(const std::string& a, const std::string& b);
 
 std::string Serialize(const Tree& tree);
-// Parses a whole file; on failure leaves `out` untouched and says why (with the line number).
-bool Parse(const std::string& text, Tree& out, std::string& why);
+
+// The lines of a file that did not parse: how many, and the first of them as "line N: why".
+struct Faults {
+    static constexpr size_t kDescribed = 20;
+    size_t lines = 0;
+    std::vector<std::string> described;
+};
+// Reads a whole file into `out`: every key line and value line that parses. A line that does not
+// is left out and counted in `faults`, and so are the value lines below a key line that does not
+// parse. True when every line parsed.
+bool Parse(const std::string& text, Tree& out, Faults& faults);
 
 }  // namespace win32::reg

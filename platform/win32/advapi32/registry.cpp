@@ -2,12 +2,18 @@
 // again whenever another process has replaced it; every change is made under a lock file on a fresh
 // read of the file and written atomically (temporary file, fsync, rename), so processes that share
 // the file do not lose each other's changes and an interrupted write leaves the old file whole.
+// A symbolic link is followed: the file it names is the one replaced. A file with lines that do
+// not parse is read for the rest and set aside under a name of its own before it is first replaced.
 #include "win32/advapi32/registry.h"
 #include "win32/advapi32/regfile.h"
+#include "win32/hooks.h"
+#include "win32/kernel32/paths.h"
 
 #include <windows.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace win32::reg {
 
@@ -27,6 +34,8 @@ namespace {
 constexpr size_t kMaxFileBytes = 64u << 20;
 constexpr size_t kMaxKeyNameChars = 255;
 constexpr size_t kMaxValueNameChars = 16383;
+// How long a writer waits for another process's lock before it gives up.
+constexpr int kLockWaitMs = 5000;
 
 struct Stamp {
     bool exists = false;
@@ -56,10 +65,8 @@ struct Store {
     std::string path;
     Stamp stamp;
     Tree tree;
-    bool corrupt = false;      // the file on disk did not parse; the tree is empty
-    Stamp reportedCorrupt;     // the last corrupt file reported, so it is reported once
-    std::string overridePath;
-    std::function<void()> interruption;
+    bool damaged = false;      // the file on disk has lines that did not parse (or is too large)
+    Stamp reportedDamage;      // the last damaged file reported, so it is reported once
 };
 
 Store& TheStore()
@@ -191,16 +198,34 @@ std::string DefaultPath()
     return base + "/lighting-demos/registry.txt";
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// The file a path names once its symbolic links are followed (relative ones from the link's own
+// folder); the path itself when it is no link or does not exist.
+std::string FollowLinks(const std::string& path)
+{
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        char buf[4096];
+        const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf);
+        if (n <= 0 || size_t(n) >= sizeof buf) return p;
+        std::string to(buf, size_t(n));
+        if (to[0] != '/' && p.find('/') != std::string::npos) to = FolderOf(p) + "/" + to;
+        p = to;
+    }
+    return p;   // a loop of links: opening it fails and says so
+}
+
 enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult ReadWhole(const std::string& path, std::string& text, std::string& why)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        why = std::strerror(errno);
-        return ReadResult::Failed;
-    }
+    const int fd = OpenRegularFile(path, O_RDONLY, 0, why);
+    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     text.clear();
     char buf[65536];
     for (;;) {
@@ -217,21 +242,22 @@ ReadResult ReadWhole(const std::string& path, std::string& text, std::string& wh
             ::close(fd);
             why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
             text.clear();
-            return ReadResult::Ok;   // reported as a file that does not parse
+            return ReadResult::Ok;   // read as empty, and set aside like a file that does not parse
         }
     }
     ::close(fd);
     return ReadResult::Ok;
 }
 
-// Loads the file into the store. A file that does not parse leaves the tree empty and is reported
-// once; a file that cannot be read at all gives false.
+// Loads the file into the store: every key and value that parses. A file with lines that do not
+// (or too large to read) is reported once, each bad line with its number; a file that cannot be
+// read at all gives false.
 bool Load(Store& s, const std::string& path)
 {
     s.path = path;
     s.stamp = StampOf(path);
     s.tree = Tree();
-    s.corrupt = false;
+    s.damaged = false;
     s.loaded = true;
     if (path.empty()) return true;
     std::string text, why;
@@ -243,17 +269,21 @@ bool Load(Store& s, const std::string& path)
         return false;
     case ReadResult::Ok: break;
     }
-    Tree tree;
-    if (why.empty() && Parse(text, tree, why)) {
-        s.tree = std::move(tree);
+    Faults faults;
+    if (why.empty() && Parse(text, s.tree, faults)) return true;
+    s.damaged = true;
+    if (s.reportedDamage == s.stamp) return true;
+    s.reportedDamage = s.stamp;
+    if (!why.empty()) {
+        std::fprintf(stderr, "registry: %s does not parse (%s); it is read as empty\n", path.c_str(), why.c_str());
         return true;
     }
-    s.corrupt = true;
-    if (!(s.reportedCorrupt == s.stamp)) {
-        s.reportedCorrupt = s.stamp;
-        std::fprintf(stderr, "registry: %s does not parse (%s); it is treated as empty and left as it is\n",
-                     path.c_str(), why.c_str());
-    }
+    for (const std::string& fault : faults.described)
+        std::fprintf(stderr, "registry: %s does not parse at %s; the line is left out\n", path.c_str(),
+                     fault.c_str());
+    if (faults.lines > faults.described.size())
+        std::fprintf(stderr, "registry: %s: %zu more lines that do not parse are left out\n", path.c_str(),
+                     faults.lines - faults.described.size());
     return true;
 }
 
@@ -292,34 +322,126 @@ bool WriteAll(int fd, const char* p, size_t n)
 
 void SyncFolderOf(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
-bool WriteFileAtomically(Store& s, const std::string& path, const std::string& text)
+LONG ErrorOf(int err) { return err == EACCES || err == EPERM || err == EROFS ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE; }
+
+// Writes text to a temporary file beside the file and renames it over the file, with the file's
+// permissions when it exists. On failure errno tells why.
+bool WriteFileAtomically(const std::string& file, const std::string& text)
 {
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    const std::string tmp = file + ".tmp" + std::to_string(::getpid());
     ::unlink(tmp.c_str());   // left by an earlier, interrupted process of the same id
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::stat(file.c_str(), &st) != 0 || ::fchmod(fd, st.st_mode & 07777) == 0;
     const size_t half = text.size() / 2;
-    bool ok = WriteAll(fd, text.data(), half);
-    if (ok && s.interruption) s.interruption();
+    ok = ok && WriteAll(fd, text.data(), half);
+    if (const auto& interruption = TheHooks().registryWriteInterruption; ok && interruption) interruption();
     ok = ok && WriteAll(fd, text.data() + half, text.size() - half);
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+    ok = ok && ::rename(tmp.c_str(), file.c_str()) == 0;
     if (!ok) {
+        const int err = errno;
         ::unlink(tmp.c_str());
+        errno = err;
         return false;
     }
-    SyncFolderOf(path);
+    SyncFolderOf(file);
     return true;
+}
+
+// Removes the temporary files ("<name>.tmp<pid>") of writers that died before they finished.
+void RemoveStaleTemporaries(const std::string& file)
+{
+    const std::string folder = FolderOf(file);
+    const std::string prefix = file.substr(file.rfind('/') + 1) + ".tmp";
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = pid_t(std::stol(digits));
+        if (pid == ::getpid() || (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH))
+            ::unlink((folder + "/" + name).c_str());
+    }
+    ::closedir(d);
+}
+
+// Copies a file to a new one; false (and nothing left behind) when it cannot.
+bool CopyToNew(const std::string& from, const std::string& to)
+{
+    std::string why;
+    const int in = OpenRegularFile(from, O_RDONLY, 0, why);
+    if (in < 0) return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool ok = out >= 0;
+    char buf[65536];
+    while (ok) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = WriteAll(out, buf, size_t(n));
+    }
+    ok = ok && ::fsync(out) == 0;
+    if (out >= 0) ok = (::close(out) == 0) && ok;
+    ::close(in);
+    if (!ok && out >= 0) ::unlink(to.c_str());
+    return ok;
+}
+
+// Keeps the file as it is under a name of its own ("<name>.corrupt-<UTC time>", with "-2", "-3"...
+// when taken), never replacing anything; the name, or empty when it cannot be kept.
+std::string SetAside(const std::string& file)
+{
+    char stamp[32];
+    const time_t now = ::time(nullptr);
+    struct tm utc;
+    ::gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = file + ".corrupt-" + stamp;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string kept = n == 1 ? base : base + "-" + std::to_string(n);
+        // A second name for the same file: the old contents stay under it when the file is replaced.
+        if (::link(file.c_str(), kept.c_str()) == 0) return kept;
+        if (errno == EEXIST) continue;
+        if (CopyToNew(file, kept)) return kept;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+// Takes the lock, waiting at most waitMs for another process to release it; false when it cannot,
+// with errno EWOULDBLOCK when the other process still holds it.
+bool TakeLock(int fd, int waitMs)
+{
+    timespec start;
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        timespec now;
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        // In nanoseconds: dividing a negative nanosecond difference alone would round the wait up.
+        const long long waitedNs = (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec);
+        if (waitedNs >= waitMs * 1000000LL) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        ::usleep(10000);
+    }
 }
 
 // Makes one change: under the lock, on a fresh read of the file, then writes the file.
@@ -335,41 +457,64 @@ LONG Change(Fn&& fn)
     }
     if (!MakeParentFolders(path)) {
         std::fprintf(stderr, "registry: cannot make the folder of %s: %s\n", path.c_str(), std::strerror(errno));
-        return ERROR_CANTWRITE;
+        return ErrorOf(errno);
     }
-    const std::string lockPath = path + ".lock";
-    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A link stays; the file it names is the one replaced, by a temporary file beside it.
+    const std::string file = FollowLinks(path);
+    const std::string lockPath = file + ".lock";
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
     if (lock < 0) {
-        std::fprintf(stderr, "registry: cannot open %s: %s\n", lockPath.c_str(), std::strerror(errno));
-        return ERROR_CANTWRITE;
+        const int err = errno;
+        std::fprintf(stderr, "registry: cannot open %s: %s\n", lockPath.c_str(), std::strerror(err));
+        return ErrorOf(err);
     }
-    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    const int lockWaitMs = TheHooks().registryLockWait.value_or(kLockWaitMs);
+    if (!TakeLock(lock, lockWaitMs)) {
+        const int err = errno;
+        if (err == EWOULDBLOCK)
+            std::fprintf(stderr, "registry: another process has held %s for %d ms; the change is not written\n",
+                         lockPath.c_str(), lockWaitMs);
+        else
+            std::fprintf(stderr, "registry: cannot lock %s: %s\n", lockPath.c_str(), std::strerror(err));
+        ::close(lock);
+        return err == EWOULDBLOCK ? ERROR_LOCK_VIOLATION : ERROR_CANTWRITE;
     }
     LONG result = ERROR_SUCCESS;
+    struct stat st;
     if (!Load(s, path)) {
         result = ERROR_CANTREAD;
+    } else if (::stat(file.c_str(), &st) == 0 &&
+               (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(file.c_str(), W_OK) != 0)) {
+        // A file nobody may write, or this user may not, is not replaced.
+        std::fprintf(stderr, "registry: %s is read-only; the change is not written\n", file.c_str());
+        result = ERROR_ACCESS_DENIED;
     } else {
+        RemoveStaleTemporaries(file);
         result = fn(s.tree);
         if (result == ERROR_SUCCESS) {
             const std::string text = Serialize(s.tree);
+            std::string kept;
             if (text.size() > kMaxFileBytes) {
                 result = ERROR_NOT_ENOUGH_QUOTA;
                 s.loaded = false;   // drop the change from memory too
+            } else if (s.damaged && (kept = SetAside(file)).empty()) {
+                const int err = errno;
+                std::fprintf(stderr, "registry: %s cannot be kept aside (%s); the change is not written\n",
+                             file.c_str(), std::strerror(err));
+                result = ErrorOf(err);
+                s.loaded = false;
+            } else if (WriteFileAtomically(file, text)) {
+                if (!kept.empty())
+                    std::fprintf(stderr, "registry: the earlier %s, which did not parse in full, is kept as %s\n",
+                                 file.c_str(), kept.c_str());
+                s.stamp = StampOf(path);
+                s.damaged = false;
             } else {
-                if (s.corrupt) {
-                    const std::string kept = path + ".corrupt";
-                    if (::rename(path.c_str(), kept.c_str()) == 0)
-                        std::fprintf(stderr, "registry: the unreadable %s is kept as %s\n", path.c_str(),
-                                     kept.c_str());
-                }
-                if (WriteFileAtomically(s, path, text)) {
-                    s.stamp = StampOf(path);
-                    s.corrupt = false;
-                } else {
-                    std::fprintf(stderr, "registry: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-                    result = ERROR_CANTWRITE;
-                    s.loaded = false;
-                }
+                const int err = errno;
+                std::fprintf(stderr, "registry: cannot write %s: %s\n", file.c_str(), std::strerror(err));
+                if (!kept.empty()) ::unlink(kept.c_str());
+                result = ErrorOf(err);
+                s.loaded = false;
             }
         }
     }
@@ -382,16 +527,9 @@ LONG Change(Fn&& fn)
 
 std::string FilePath()
 {
-    const Store& s = TheStore();
-    if (!s.overridePath.empty()) return s.overridePath;
+    if (const std::string& file = TheHooks().registryFile; !file.empty()) return file;
     if (const char* env = std::getenv("PLATFORM_REGISTRY_FILE"); env && env[0]) return env;
     return DefaultPath();
-}
-
-void SetFileOverride(const std::string& path)
-{
-    TheStore().overridePath = path;
-    Forget();
 }
 
 void Forget()
@@ -399,20 +537,11 @@ void Forget()
     Store& s = TheStore();
     s.loaded = false;
     s.tree = Tree();
-    s.corrupt = false;
-    s.reportedCorrupt = Stamp();
+    s.damaged = false;
+    s.reportedDamage = Stamp();
 }
 
-void SetWriteInterruption(std::function<void()> hook) { TheStore().interruption = std::move(hook); }
-
-void ResetForTesting()
-{
-    Handles().clear();
-    Store& s = TheStore();
-    s.overridePath.clear();
-    s.interruption = nullptr;
-    Forget();
-}
+void CloseAllKeys() { Handles().clear(); }
 
 }  // namespace win32::reg
 

@@ -1,21 +1,17 @@
-// Internal control of the registry store (used by the testing interface).
+// The registry store's services for its testing interface (the file it is kept in, a write
+// interrupted and the lock wait are hooks: win32/hooks.h).
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace win32::reg {
 
-// The file the registry lives in: the override when set, else PLATFORM_REGISTRY_FILE, else
+// The file the registry lives in: the hooks' file when set, else PLATFORM_REGISTRY_FILE, else
 // $XDG_CONFIG_HOME (or ~/.config)/lighting-demos/registry.txt. Empty when none can be found.
 std::string FilePath();
-void SetFileOverride(const std::string& path);   // empty: back to the setting
 // Drops what was loaded, so the next call reads the file again as a new process would.
 void Forget();
-// Called while a change is written, after half of the temporary file is out and before it is
-// flushed and renamed over the registry file.
-void SetWriteInterruption(std::function<void()> hook);
-// Closes every open key handle and clears the hooks and the override.
-void ResetForTesting();
+// Closes every open key handle.
+void CloseAllKeys();
 
 }  // namespace win32::reg

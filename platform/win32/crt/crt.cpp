@@ -2,10 +2,12 @@
 // functions of the single-byte ANSI code page.
 #include <io.h>
 #include <mbstring.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include <fcntl.h>
@@ -16,6 +18,8 @@
 
 // ---- Low-level files --------------------------------------------------------------------------
 
+// Only regular files open: a directory, a FIFO or a device is refused (EACCES) with a line on the
+// debugger output naming it.
 int _open(const char* filename, int oflag, ...)
 {
     if (!filename) {
@@ -35,7 +39,14 @@ int _open(const char* filename, int oflag, ...)
         va_end(args);
         mode = (pmode & _S_IWRITE) ? 0644 : 0444;
     }
-    return open(win32::HostPath(filename).c_str(), flags | O_CLOEXEC, mode);
+    std::string why;
+    const int fd = win32::OpenRegularFile(win32::HostPath(filename), flags, mode, why);
+    if (fd < 0 && errno == EACCES) {
+        const int err = errno;
+        OutputDebugStringA((std::string(filename) + ": not opened: " + why + "\n").c_str());
+        errno = err;
+    }
+    return fd;
 }
 
 int _close(int fd) { return close(fd); }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -169,6 +170,53 @@ std::string win32::WindowsPath(const std::string& hostPath)
     for (char& c : s)
         if (c == '/') c = '\\';
     return s;
+}
+
+namespace {
+
+const char* KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "not a plain file";
+}
+
+} // namespace
+
+int win32::OpenRegularFile(const std::string& hostPath, int flags, mode_t mode, std::string& why)
+{
+    const int fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    struct stat st;
+    if (fd < 0) {
+        const int err = errno;
+        // A FIFO without a reader refuses a non-blocking open for writing; say what it is.
+        if ((err == ENXIO || err == EISDIR) && stat(hostPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            why = std::string("it is ") + KindOf(st.st_mode) + ", not a regular file";
+            errno = EACCES;
+        } else {
+            why = std::strerror(err);
+            errno = err;
+        }
+        return -1;
+    }
+    if (fstat(fd, &st) != 0) {
+        const int err = errno;
+        why = std::strerror(err);
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = std::string("it is ") + KindOf(st.st_mode) + ", not a regular file";
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)

@@ -1,5 +1,8 @@
-// Path conversion between the Windows form the programs use and the host's form.
+// Path conversion between the Windows form the programs use and the host's form, and the opening
+// of the files that the layer reads.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -9,5 +12,11 @@ namespace win32 {
 std::string HostPath(const char* path);
 // A host path in Windows form: '/' becomes '\\'.
 std::string WindowsPath(const std::string& hostPath);
+
+// Opens a host path with open(2)'s flags and mode, without waiting on what it names (a FIFO or a
+// device never blocks the open), and only if it is a regular file. Otherwise -1, with errno set
+// (EACCES for anything but a regular file) and `why` saying what is wrong ("it is a FIFO, not a
+// regular file", or the system's text of the error).
+int OpenRegularFile(const std::string& hostPath, int flags, mode_t mode, std::string& why);
 
 } // namespace win32

@@ -246,6 +246,11 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
     if (!w) return FALSE;
     const BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
     if ((bEnable != 0) == !wasDisabled) return wasDisabled;
+    if (!bEnable) {
+        // A window about to be disabled first gives up its mouse capture.
+        Send(hWnd, WM_CANCELMODE, 0, 0);
+        if (!(w = FindLiveWindow(hWnd))) return wasDisabled;
+    }
     if (bEnable)
         w->style &= ~WS_DISABLED;
     else

@@ -45,15 +45,9 @@ LRESULT HitTest(HWND hWnd, POINT screen)
 
 } // namespace
 
-std::vector<RecordedMessage>& win32::RecordedDefaults()
-{
-    static auto* r = new std::vector<RecordedMessage>;
-    return *r;
-}
-
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-    if (RecordingOn()) RecordedDefaults().push_back({hWnd, Msg, wParam, lParam});
+    if (const auto& handled = TheHooks().defaultHandled) handled(hWnd, Msg, wParam, lParam);
     Window* w = FindWindowRecord(hWnd);
     if (!w) return 0;
     switch (Msg) {
@@ -74,6 +68,9 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CLOSE:
         DestroyWindow(hWnd);
+        return 0;
+    case WM_CANCELMODE:
+        if (GetCapture() == hWnd) ReleaseCapture();
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {

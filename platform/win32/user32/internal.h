@@ -108,17 +108,6 @@ void PumpEventsNow();
 void QueueEvent(const BackendEvent& e);
 void ClearInputState();
 void ReleaseCaptureFor(HWND h);
-void SetRecording(bool on);
-struct RecordedMessage {
-    HWND hwnd;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-std::vector<RecordedMessage>& Recorded();
-bool RecordingOn();
-// The messages DefWindowProcA received while recording was on (defwindowproc.cpp).
-std::vector<RecordedMessage>& RecordedDefaults();
 
 // ---- Cursors (cursors.cpp) -------------------------------------------------------------------
 void ResetCursorState();

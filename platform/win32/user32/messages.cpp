@@ -23,8 +23,6 @@ struct Queue {
     POINT lastPos{0, 0};
     // The QS_ kinds of the messages posted since the last GetQueueStatus, GetMessageA or PeekMessageA.
     UINT added = 0;
-    bool recording = false;
-    std::vector<RecordedMessage> recorded;
 
     // Input state: keys holds the keys as they are now (GetAsyncKeyState); syncKeys as of the
     // last key or mouse message retrieved (GetKeyState, TranslateMessage), as on the platform.
@@ -183,7 +181,9 @@ void HandleMouse(const BackendEvent& e)
         msg = e.down ? kDown[b] : kUp[b];
     }
     HWND target = q.capture;
-    if (!FindLiveWindow(target)) {
+    if (FindLiveWindow(target)) {
+        if (!IsWindowEnabled(TopLevelOf(target))) return;
+    } else {
         target = WindowAt(e.hwnd, POINT{e.x, e.y});
         if (!IsWindowEnabled(TopLevelOf(target))) return;
         // The window under the cursor chooses the cursor before it sees the mouse message.
@@ -203,18 +203,23 @@ void HandleWheel(const BackendEvent& e)
 {
     HWND target = GetFocus();
     if (!target) target = e.hwnd;
-    if (!FindLiveWindow(target)) return;
+    if (!FindLiveWindow(target) || !IsWindowEnabled(TopLevelOf(target))) return;
     const Queue& q = Q();
     Post(target, WM_MOUSEWHEEL, MAKEWPARAM(MouseKeyFlags(), (WORD)(short)(e.wheel * WHEEL_DELTA)),
          MAKELPARAM((WORD)(short)q.cursor.x, (WORD)(short)q.cursor.y));
 }
 
 // A resize or move by the user is a modal size/move loop on the platform: the window hears
-// WM_ENTERSIZEMOVE, the changes, then WM_EXITSIZEMOVE.
+// WM_ENTERSIZEMOVE, the changes, then WM_EXITSIZEMOVE. A disabled window cannot be dragged: the
+// display's window goes back to where the window is.
 void HandleResize(const BackendEvent& e)
 {
     Window* w = FindLiveWindow(e.hwnd);
     if (!w || w->fullscreen || w->minimized) return;
+    if (w->style & WS_DISABLED) {
+        SyncBackendGeometry(*w);
+        return;
+    }
     RECT client = ClientRectInParent(*w);
     if (e.type == BackendEvent::Resized) {
         if (client.right - client.left == e.x && client.bottom - client.top == e.y) return;
@@ -271,7 +276,7 @@ void HandleEvent(const BackendEvent& e)
         break;
     case BackendEvent::Close: {
         const Queue& q = Q();
-        if (FindLiveWindow(e.hwnd)) Post(e.hwnd, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(q.cursor.x, q.cursor.y));
+        if (IsWindowEnabled(e.hwnd)) Post(e.hwnd, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(q.cursor.x, q.cursor.y));
         break;
     }
     case BackendEvent::FocusGained:
@@ -342,8 +347,7 @@ LRESULT CallWindowProcedure(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    Queue& q = Q();
-    if (q.recording) q.recorded.push_back({h, msg, wParam, lParam});
+    if (const auto& seen = TheHooks().message) seen(h, msg, wParam, lParam);
     WNDPROC proc = w->proc;
     return proc(h, msg, wParam, lParam);
 }
@@ -362,8 +366,6 @@ void ResetMessageQueue()
     q.quitCode = 0;
     q.added = 0;
     q.pending.clear();
-    q.recorded.clear();
-    q.recording = false;
     std::vector<BackendEvent> drained;
     backend::PollEvents(drained, 0);
 }
@@ -382,10 +384,6 @@ void ReleaseCaptureFor(HWND h)
     Queue& q = Q();
     if (q.capture && (q.capture == h || TopLevelOf(q.capture) == h)) ReleaseCapture();
 }
-
-void SetRecording(bool on) { Q().recording = on; }
-bool RecordingOn() { return Q().recording; }
-std::vector<RecordedMessage>& Recorded() { return Q().recorded; }
 
 } // namespace win32
 
@@ -545,8 +543,7 @@ LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wPara
     WNDPROC proc = ProcFromToken((uintptr_t)lpPrevWndFunc);
     if (!proc) proc = lpPrevWndFunc;
     if (!proc) return 0;
-    Queue& q = Q();
-    if (q.recording) q.recorded.push_back({hWnd, Msg, wParam, lParam});
+    if (const auto& seen = TheHooks().message) seen(hWnd, Msg, wParam, lParam);
     return proc(hWnd, Msg, wParam, lParam);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "win32/user32/backend.h"
@@ -34,6 +35,25 @@ bool EnvSet(const char* name)
     return v && *v && std::strcmp(v, "0") != 0;
 }
 
+// The display the environment names ("DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0"), empty for none.
+std::string NamedDisplay()
+{
+    std::string named;
+    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        if (!EnvSet(name)) continue;
+        if (!named.empty()) named += ", ";
+        named += std::string(name) + "=" + std::getenv(name);
+    }
+    return named;
+}
+
+// SDL falls back to drivers that show nothing when no display driver can start.
+bool ShowsAnything(const char* driver)
+{
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0 &&
+           std::strcmp(driver, "evdev") != 0;
+}
+
 bool EnsureVideo()
 {
     Video& v = State();
@@ -41,13 +61,22 @@ bool EnsureVideo()
     v.tried = true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    const bool wantHeadless = EnvSet("PLATFORM_HEADLESS") || (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"));
-    if (!wantHeadless) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    // Running headless is said in one line, unless PLATFORM_HEADLESS asked for it.
+    const std::string named = NamedDisplay();
+    const bool told = EnvSet("PLATFORM_HEADLESS");
+    if (!told && named.empty())
+        std::fprintf(stderr, "platform: no display is set (DISPLAY, WAYLAND_DISPLAY); running headless\n");
+    if (!told && !named.empty()) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "platform: the display (%s) could not be opened (%s); running headless\n",
+                         named.c_str(), SDL_GetError());
+        } else if (ShowsAnything(SDL_GetCurrentVideoDriver())) {
             v.ok = true;
             return true;
+        } else {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            std::fprintf(stderr, "platform: the display (%s) could not be opened; running headless\n", named.c_str());
         }
-        std::fprintf(stderr, "platform: the display could not be opened (%s); running headless\n", SDL_GetError());
     }
     v.headless = true;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

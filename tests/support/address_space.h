@@ -1,0 +1,33 @@
+// A limit on the address space of the test process, for tests of the out-of-memory paths (run them
+// in a child process: the limit stays until it is lifted).
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace address_space {
+
+inline size_t InUse()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (f) {
+        if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return (size_t)pages * (size_t)sysconf(_SC_PAGESIZE);
+}
+
+// Lets the process map at most `room` more bytes (0: no limit again).
+inline void Limit(size_t room)
+{
+    rlimit limit;
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = room ? InUse() + room : limit.rlim_max;
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+} // namespace address_space
