@@ -210,6 +210,9 @@ HRESULT Device::CreateSwapChain(const char* call, const D3DPRESENT_PARAMETERS& i
     } else {
         if (!window)
             return Refuse(call, "a full-screen device without a window (hDeviceWindow and the focus window are null)");
+        // A full-screen device's display format comes from its back buffer's.
+        if (pp.BackBufferFormat == D3DFMT_UNKNOWN)
+            return Refuse(call, "a full-screen back buffer needs a format, not D3DFMT_UNKNOWN");
         if (pp.BackBufferWidth == 0 || pp.BackBufferHeight == 0)
             return Refuse(call, "full-screen back buffer %u x %u", pp.BackBufferWidth, pp.BackBufferHeight);
         bool known = false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "device_fixture.h"
@@ -20,6 +21,7 @@ struct Refusal {
     const char* reason;   // a part of the reason the line gives
     Run run;              // makes the refused call (and releases what it made first)
 };
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 D3DPRESENT_PARAMETERS Windowed()
 {
@@ -117,6 +119,18 @@ const Refusal kRefusals[] = {
          p.Windowed = FALSE;
          p.BackBufferWidth = 13;
          p.BackBufferHeight = 7;
+         p.hDeviceWindow = reinterpret_cast<HWND>(1);
+         return CreateDeviceWith(d3d, 0, D3DCREATE_SOFTWARE_VERTEXPROCESSING, p);
+     }},
+    {"CreateDeviceFullScreenWithoutFormat", "CreateDevice", "a full-screen back buffer needs a format",
+     [](IDirect3D9* d3d, IDirect3DDevice9*) {
+         D3DDISPLAYMODE mode{};
+         d3d->EnumAdapterModes(0, D3DFMT_X8R8G8B8, 0, &mode);
+         D3DPRESENT_PARAMETERS p = Windowed();
+         p.Windowed = FALSE;
+         p.BackBufferWidth = mode.Width;
+         p.BackBufferHeight = mode.Height;
+         p.BackBufferFormat = D3DFMT_UNKNOWN;
          p.hDeviceWindow = reinterpret_cast<HWND>(1);
          return CreateDeviceWith(d3d, 0, D3DCREATE_SOFTWARE_VERTEXPROCESSING, p);
      }},

@@ -3,6 +3,7 @@
 // write nothing.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "device.h"
@@ -18,6 +19,7 @@ struct Refusal {
     const char* reason;   // a part of the reason the line gives
     Run run;              // makes the refused call (and releases what it made first)
 };
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 const D3DVERTEXELEMENT9 kPositionNormalTangent[] = {
     {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
