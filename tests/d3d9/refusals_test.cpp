@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 #include "device_fixture.h"
@@ -13,15 +12,7 @@
 
 namespace {
 
-using Run = HRESULT (*)(IDirect3D9* d3d, IDirect3DDevice9* dev);
-
-struct Refusal {
-    const char* name;     // the test's name
-    const char* call;     // the call the line names
-    const char* reason;   // a part of the reason the line gives
-    Run run;              // makes the refused call (and releases what it made first)
-};
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+using Refusal = RefusalCase<HRESULT (*)(IDirect3D9* d3d, IDirect3DDevice9* dev)>;
 
 D3DPRESENT_PARAMETERS Windowed()
 {

@@ -3,7 +3,6 @@
 // write nothing.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 #include "device.h"
@@ -11,15 +10,7 @@
 
 namespace {
 
-using Run = HRESULT (*)(IDirect3DDevice9* dev);
-
-struct Refusal {
-    const char* name;     // the test's name
-    const char* call;     // the function the line names
-    const char* reason;   // a part of the reason the line gives
-    Run run;              // makes the refused call (and releases what it made first)
-};
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+using Refusal = RefusalCase<HRESULT (*)(IDirect3DDevice9* dev)>;
 
 const D3DVERTEXELEMENT9 kPositionNormalTangent[] = {
     {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
