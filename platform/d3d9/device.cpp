@@ -470,7 +470,11 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND hDestWindowOverride, cons
     const void* pixels = bb.bits.data();
     int pitch = bb.pitch;
     if (bb.format != D3DFMT_X8R8G8B8 && bb.format != D3DFMT_A8R8G8B8) {
-        presentBuffer_.resize(size_t(bb.width) * bb.height * 4);
+        try {
+            presentBuffer_.resize(size_t(bb.width) * bb.height * 4);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
         for (UINT y = 0; y < bb.height; ++y) {
             uint32_t* out = reinterpret_cast<uint32_t*>(presentBuffer_.data()) + size_t(y) * bb.width;
             for (UINT x = 0; x < bb.width; ++x)
@@ -967,29 +971,30 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
         bound.right = std::min<LONG>(bound.right, depth.width);
         bound.bottom = std::min<LONG>(bound.bottom, depth.height);
     }
+    if (!depthStencil_)
+        Flags &= ~DWORD(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    // The rectangles go to the pipeline 16 at a time, clipped to the bound, so any count needs no
+    // memory of its own.
     RECT rects[16];
-    std::vector<RECT> many;
-    RECT* out = rects;
     int n = 0;
-    if (Count > 16) {
-        many.resize(Count);
-        out = many.data();
-    }
     auto add = [&](RECT r) {
         r.left = std::max(r.left, bound.left);
         r.top = std::max(r.top, bound.top);
         r.right = std::min(r.right, bound.right);
         r.bottom = std::min(r.bottom, bound.bottom);
         if (r.left < r.right && r.top < r.bottom)
-            out[n++] = r;
+            rects[n++] = r;
+        if (n == 16) {
+            pipeline_->Clear(color, depth, rects, n, Flags, Color, Z, Stencil);
+            n = 0;
+        }
     };
     if (Count == 0)
         add(bound);
     for (DWORD i = 0; i < Count; ++i)
         add(RECT{pRects[i].x1, pRects[i].y1, pRects[i].x2, pRects[i].y2});
-    if (!depthStencil_)
-        Flags &= ~DWORD(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
-    pipeline_->Clear(color, depth, out, n, Flags, Color, Z, Stencil);
+    if (n > 0)
+        pipeline_->Clear(color, depth, rects, n, Flags, Color, Z, Stencil);
     if (Flags & D3DCLEAR_TARGET)
         ++renderTarget_->data.version;
     Tally(Counted::Clear, 1);
