@@ -10,6 +10,7 @@
 #include "d3d9/display_link.h"
 #include "d3d9/formats.h"
 #include "d3d9/object.h"
+#include "d3d9/refusal.h"
 #include "d3d9/resources.h"
 #include "d3d9/shaders.h"
 
@@ -176,18 +177,20 @@ ULONG Device::Release()
     return left;
 }
 
-HRESULT Device::CreateSwapChain(const D3DPRESENT_PARAMETERS& in)
+HRESULT Device::CreateSwapChain(const char* call, const D3DPRESENT_PARAMETERS& in)
 {
     D3DPRESENT_PARAMETERS pp = in;
     HWND window = pp.hDeviceWindow ? pp.hDeviceWindow : focusWindow_;
-    if (pp.BackBufferCount > 3 || pp.SwapEffect < D3DSWAPEFFECT_DISCARD || pp.SwapEffect > D3DSWAPEFFECT_COPY)
-        return D3DERR_INVALIDCALL;
+    if (pp.BackBufferCount > 3)
+        return Refuse(call, "BackBufferCount %u (at most 3)", pp.BackBufferCount);
+    if (pp.SwapEffect < D3DSWAPEFFECT_DISCARD || pp.SwapEffect > D3DSWAPEFFECT_COPY)
+        return Refuse(call, "SwapEffect %d", int(pp.SwapEffect));
     if (pp.MultiSampleType != D3DMULTISAMPLE_NONE)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "MultiSampleType %d: the device renders one sample per pixel", int(pp.MultiSampleType));
     UINT interval = pp.PresentationInterval;
     if (interval != D3DPRESENT_INTERVAL_DEFAULT && interval != D3DPRESENT_INTERVAL_ONE &&
         interval != D3DPRESENT_INTERVAL_IMMEDIATE)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "PresentationInterval 0x%X (default, one or immediate)", interval);
     const AdapterDescription* adapter = d3d_->Adapter(adapter_);
     if (pp.Windowed) {
         if (pp.BackBufferWidth == 0 || pp.BackBufferHeight == 0) {
@@ -202,29 +205,37 @@ HRESULT Device::CreateSwapChain(const D3DPRESENT_PARAMETERS& in)
         if (pp.BackBufferFormat == D3DFMT_UNKNOWN)
             pp.BackBufferFormat = adapter->desktopMode.Format;
         if (pp.FullScreen_RefreshRateInHz != 0)
-            return D3DERR_INVALIDCALL;
+            return Refuse(call, "FullScreen_RefreshRateInHz %u for a windowed device (must be 0)",
+                          pp.FullScreen_RefreshRateInHz);
     } else {
-        if (!window || pp.BackBufferWidth == 0 || pp.BackBufferHeight == 0)
-            return D3DERR_INVALIDCALL;
+        if (!window)
+            return Refuse(call, "a full-screen device without a window (hDeviceWindow and the focus window are null)");
+        // A full-screen device's display format comes from its back buffer's.
+        if (pp.BackBufferFormat == D3DFMT_UNKNOWN)
+            return Refuse(call, "a full-screen back buffer needs a format, not D3DFMT_UNKNOWN");
+        if (pp.BackBufferWidth == 0 || pp.BackBufferHeight == 0)
+            return Refuse(call, "full-screen back buffer %u x %u", pp.BackBufferWidth, pp.BackBufferHeight);
         bool known = false;
         for (const D3DDISPLAYMODE& m : adapter->modes)
             if (m.Width == pp.BackBufferWidth && m.Height == pp.BackBufferHeight &&
                 (pp.FullScreen_RefreshRateInHz == 0 || pp.FullScreen_RefreshRateInHz == m.RefreshRate))
                 known = true;
         if (!known)
-            return D3DERR_INVALIDCALL;
+            return Refuse(call, "%u x %u at %u Hz is not a display mode of the adapter", pp.BackBufferWidth,
+                          pp.BackBufferHeight, pp.FullScreen_RefreshRateInHz);
     }
     D3DFORMAT display = pp.Windowed ? adapter->desktopMode.Format
                                     : (pp.BackBufferFormat == D3DFMT_A8R8G8B8 ? D3DFMT_X8R8G8B8
                                        : pp.BackBufferFormat == D3DFMT_A1R5G5B5 ? D3DFMT_X1R5G5B5
                                                                                 : pp.BackBufferFormat);
     if (FAILED(d3d_->CheckDeviceType(adapter_, type_, display, pp.BackBufferFormat, pp.Windowed)))
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "back-buffer format %d on display format %d", int(pp.BackBufferFormat), int(display));
     if (pp.BackBufferWidth > 16384 || pp.BackBufferHeight > 16384)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "back buffer %u x %u (at most 16384 x 16384)", pp.BackBufferWidth, pp.BackBufferHeight);
     if (pp.EnableAutoDepthStencil &&
         FAILED(d3d_->CheckDepthStencilMatch(adapter_, type_, display, pp.BackBufferFormat, pp.AutoDepthStencilFormat)))
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "AutoDepthStencilFormat %d with back-buffer format %d", int(pp.AutoDepthStencilFormat),
+                      int(pp.BackBufferFormat));
     if (pp.BackBufferCount == 0)
         pp.BackBufferCount = 1;
 
@@ -274,10 +285,10 @@ HRESULT Device::CreateSwapChain(const D3DPRESENT_PARAMETERS& in)
     return S_OK;
 }
 
-HRESULT Device::TryCreateSwapChain(const D3DPRESENT_PARAMETERS& pp)
+HRESULT Device::TryCreateSwapChain(const char* call, const D3DPRESENT_PARAMETERS& pp)
 {
     try {
-        return CreateSwapChain(pp);
+        return CreateSwapChain(call, pp);
     } catch (const std::bad_alloc&) {
         return D3DERR_OUTOFVIDEOMEMORY;   // back buffers too large for the memory there is
     }
@@ -285,7 +296,7 @@ HRESULT Device::TryCreateSwapChain(const D3DPRESENT_PARAMETERS& pp)
 
 HRESULT Device::Init(D3DPRESENT_PARAMETERS* params)
 {
-    HRESULT hr = TryCreateSwapChain(*params);
+    HRESULT hr = TryCreateSwapChain("CreateDevice", *params);
     if (FAILED(hr))
         return hr;
     // The application sees the values the device filled in (size of a windowed back buffer, format).
@@ -334,7 +345,7 @@ HRESULT Device::EvictManagedResources() { return S_OK; }
 HRESULT Device::GetDirect3D(IDirect3D9** ppD3D9)
 {
     if (!ppD3D9)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetDirect3D", "ppD3D9 is null");
     d3d_->AddRef();
     *ppD3D9 = d3d_;
     return S_OK;
@@ -343,22 +354,24 @@ HRESULT Device::GetDirect3D(IDirect3D9** ppD3D9)
 HRESULT Device::GetDeviceCaps(D3DCAPS9* pCaps)
 {
     if (!pCaps)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetDeviceCaps", "pCaps is null");
     *pCaps = caps_;
     return S_OK;
 }
 
 HRESULT Device::GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode)
 {
-    if (iSwapChain != 0 || !pMode)
-        return D3DERR_INVALIDCALL;
+    if (iSwapChain != 0)
+        return Refuse("GetDisplayMode", "swap chain %u (the device has one)", iSwapChain);
+    if (!pMode)
+        return Refuse("GetDisplayMode", "pMode is null");
     return d3d_->GetAdapterDisplayMode(adapter_, pMode);
 }
 
 HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* p)
 {
     if (!p)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetCreationParameters", "pParameters is null");
     *p = {adapter_, type_, focusWindow_, behavior_};
     return S_OK;
 }
@@ -369,11 +382,16 @@ HRESULT Device::SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurfa
 {
     FinishRendering();
     if (!pCursorBitmap)
-        return D3DERR_INVALIDCALL;
+        return Refuse("SetCursorProperties", "pCursorBitmap is null");
     SurfaceImpl* s = static_cast<SurfaceImpl*>(pCursorBitmap);
-    if (s->data.format != D3DFMT_A8R8G8B8 || XHotSpot >= s->data.width || YHotSpot >= s->data.height ||
-        s->data.width > 256 || s->data.height > 256)
-        return D3DERR_INVALIDCALL;
+    if (s->data.format != D3DFMT_A8R8G8B8)
+        return Refuse("SetCursorProperties", "the bitmap's format is %d, not D3DFMT_A8R8G8B8", int(s->data.format));
+    if (s->data.width > 256 || s->data.height > 256)
+        return Refuse("SetCursorProperties", "the bitmap is %u x %u (at most 256 x 256)", s->data.width,
+                      s->data.height);
+    if (XHotSpot >= s->data.width || YHotSpot >= s->data.height)
+        return Refuse("SetCursorProperties", "hot spot (%u, %u) outside the %u x %u bitmap", XHotSpot, YHotSpot,
+                      s->data.width, s->data.height);
     cursor_.hotX = XHotSpot;
     cursor_.hotY = YHotSpot;
     cursor_.width = s->data.width;
@@ -407,7 +425,7 @@ BOOL Device::ShowCursor(BOOL bShow)
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
 {
     if (!pp)
-        return D3DERR_INVALIDCALL;
+        return Refuse("Reset", "pPresentationParameters is null");
     FinishRendering();
     if (const auto& reset = TheHooks().reset) {
         const HRESULT injected = reset(this);
@@ -421,9 +439,11 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
     if (const auto& lost = TheHooks().lost; lost && lost(this))
         return D3DERR_DEVICELOST;
     // Default-pool resources and state blocks must be released first.
-    if (defaultPoolLive_ > 0 || recording_)
-        return D3DERR_INVALIDCALL;
-    HRESULT hr = TryCreateSwapChain(*pp);
+    if (defaultPoolLive_ > 0)
+        return Refuse("Reset", "%d default-pool resources or state blocks are still alive", defaultPoolLive_);
+    if (recording_)
+        return Refuse("Reset", "a state block is being recorded");
+    HRESULT hr = TryCreateSwapChain("Reset", *pp);
     if (FAILED(hr)) {
         needsReset_ = true;
         return hr;
@@ -450,7 +470,11 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND hDestWindowOverride, cons
     const void* pixels = bb.bits.data();
     int pitch = bb.pitch;
     if (bb.format != D3DFMT_X8R8G8B8 && bb.format != D3DFMT_A8R8G8B8) {
-        presentBuffer_.resize(size_t(bb.width) * bb.height * 4);
+        try {
+            presentBuffer_.resize(size_t(bb.width) * bb.height * 4);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
         for (UINT y = 0; y < bb.height; ++y) {
             uint32_t* out = reinterpret_cast<uint32_t*>(presentBuffer_.data()) + size_t(y) * bb.width;
             for (UINT x = 0; x < bb.width; ++x)
@@ -468,10 +492,14 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND hDestWindowOverride, cons
 HRESULT Device::GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface9** pp)
 {
     if (!pp)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetBackBuffer", "ppBackBuffer is null");
     *pp = nullptr;
-    if (iSwapChain != 0 || iBackBuffer >= params_.BackBufferCount || Type != D3DBACKBUFFER_TYPE_MONO)
-        return D3DERR_INVALIDCALL;
+    if (iSwapChain != 0)
+        return Refuse("GetBackBuffer", "swap chain %u (the device has one)", iSwapChain);
+    if (iBackBuffer >= params_.BackBufferCount)
+        return Refuse("GetBackBuffer", "back buffer %u (there are %u)", iBackBuffer, params_.BackBufferCount);
+    if (Type != D3DBACKBUFFER_TYPE_MONO)
+        return Refuse("GetBackBuffer", "Type %d (only D3DBACKBUFFER_TYPE_MONO)", int(Type));
     backBuffer_->AddRef();
     *pp = backBuffer_.get();
     return S_OK;
@@ -479,8 +507,10 @@ HRESULT Device::GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_T
 
 HRESULT Device::GetRasterStatus(UINT iSwapChain, D3DRASTER_STATUS* p)
 {
-    if (iSwapChain != 0 || !p)
-        return D3DERR_INVALIDCALL;
+    if (iSwapChain != 0)
+        return Refuse("GetRasterStatus", "swap chain %u (the device has one)", iSwapChain);
+    if (!p)
+        return Refuse("GetRasterStatus", "pRasterStatus is null");
     p->InVBlank = TRUE;
     p->ScanLine = 0;
     return S_OK;
@@ -502,58 +532,115 @@ namespace {
 
 bool ValidPool(D3DPOOL p) { return p >= D3DPOOL_DEFAULT && p <= D3DPOOL_SCRATCH; }
 
+constexpr UINT kMaxBufferLength = 1u << 30;
+const char* const kSharedHandle = "pSharedHandle is not null (the device shares no resources)";
+
+// What the two buffer creations check alike: the output, the shared handle, the length and the
+// pool. S_OK (the output then null) when they pass.
+template <class Buffer>
+HRESULT CheckNewBuffer(const char* call, const char* outName, Buffer** out, HANDLE* shared, UINT length, D3DPOOL pool)
+{
+    if (!out)
+        return Refuse(call, "%s is null", outName);
+    *out = nullptr;
+    if (shared)
+        return Refuse(call, "%s", kSharedHandle);
+    if (length == 0 || length > kMaxBufferLength)
+        return Refuse(call, "Length %u (1 to %u bytes)", length, kMaxBufferLength);
+    if (!ValidPool(pool) || pool == D3DPOOL_SCRATCH)
+        return Refuse(call, "Pool %d (buffers are never scratch)", int(pool));
+    return S_OK;
+}
+
+// What the three surface creations check alike: the output, the shared handle, the size and the
+// sample count. S_OK (the output then null) when they pass.
+HRESULT CheckNewSurface(const char* call, IDirect3DSurface9** out, HANDLE* shared, UINT width, UINT height,
+                        D3DMULTISAMPLE_TYPE samples)
+{
+    if (!out)
+        return Refuse(call, "ppSurface is null");
+    *out = nullptr;
+    if (shared)
+        return Refuse(call, "%s", kSharedHandle);
+    if (width == 0 || height == 0)
+        return Refuse(call, "%s 0", width == 0 ? "Width" : "Height");
+    if (width > 16384 || height > 16384)
+        return Refuse(call, "%u x %u (at most 16384 x 16384)", width, height);
+    if (samples != D3DMULTISAMPLE_NONE)
+        return Refuse(call, "MultiSample %d: the device renders one sample per pixel", int(samples));
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                               IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle)
 {
+    const char* call = "CreateTexture";
     if (!ppTexture)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "ppTexture is null");
     *ppTexture = nullptr;
-    if (pSharedHandle || Width == 0 || Height == 0 || !ValidPool(Pool))
-        return D3DERR_INVALIDCALL;
+    if (pSharedHandle)
+        return Refuse(call, "%s", kSharedHandle);
+    if (Width == 0 || Height == 0)
+        return Refuse(call, "%s 0", Width == 0 ? "Width" : "Height");
+    if (!ValidPool(Pool))
+        return Refuse(call, "Pool %d", int(Pool));
     if (Pool != D3DPOOL_SCRATCH && (Width > caps_.MaxTextureWidth || Height > caps_.MaxTextureHeight))
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "%u x %u is larger than the device's textures (%u x %u)", Width, Height,
+                      caps_.MaxTextureWidth, caps_.MaxTextureHeight);
     if (Width > 16384 || Height > 16384)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "%u x %u (at most 16384 x 16384)", Width, Height);
     if (Usage & D3DUSAGE_DEPTHSTENCIL)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "D3DUSAGE_DEPTHSTENCIL: the device has no depth textures");
     if (Usage & D3DUSAGE_RENDERTARGET) {
-        if (Pool != D3DPOOL_DEFAULT || !IsRenderTargetFormat(Format))
-            return D3DERR_INVALIDCALL;
+        if (Pool != D3DPOOL_DEFAULT)
+            return Refuse(call, "a render-target texture in pool %d (only D3DPOOL_DEFAULT)", int(Pool));
+        if (!IsRenderTargetFormat(Format))
+            return Refuse(call, "format %d cannot be a render target", int(Format));
     } else if (!IsTextureFormat(Format)) {
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "format %d is not a texture format", int(Format));
     }
     if ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "a dynamic texture in D3DPOOL_MANAGED");
     return MakeChild<TextureImpl>(ppTexture, this, Width, Height, Levels, Usage & ~D3DUSAGE_AUTOGENMIPMAP, Format, Pool);
 }
 
 HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                   IDirect3DCubeTexture9** ppCubeTexture, HANDLE* pSharedHandle)
 {
+    const char* call = "CreateCubeTexture";
     if (!ppCubeTexture)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "ppCubeTexture is null");
     *ppCubeTexture = nullptr;
-    if (pSharedHandle || EdgeLength == 0 || EdgeLength > caps_.MaxTextureWidth || !ValidPool(Pool) ||
-        !IsTextureFormat(Format) || (Usage & (D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_RENDERTARGET)))
-        return D3DERR_INVALIDCALL;
+    if (pSharedHandle)
+        return Refuse(call, "%s", kSharedHandle);
+    if (EdgeLength == 0 || EdgeLength > caps_.MaxTextureWidth)
+        return Refuse(call, "EdgeLength %u (1 to %u)", EdgeLength, caps_.MaxTextureWidth);
+    if (!ValidPool(Pool))
+        return Refuse(call, "Pool %d", int(Pool));
+    if (!IsTextureFormat(Format))
+        return Refuse(call, "format %d is not a texture format", int(Format));
+    if (Usage & (D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_RENDERTARGET))
+        return Refuse(call, "Usage 0x%X: the device has no depth or render-target cube textures", Usage);
     return MakeChild<CubeTextureImpl>(ppCubeTexture, this, EdgeLength, Levels, Usage, Format, Pool);
 }
 
 HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                    IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle)
 {
-    if (!ppVertexBuffer)
-        return D3DERR_INVALIDCALL;
-    *ppVertexBuffer = nullptr;
-    if (pSharedHandle || Length == 0 || Length > (1u << 30) || !ValidPool(Pool) || Pool == D3DPOOL_SCRATCH)
-        return D3DERR_INVALIDCALL;
+    const char* call = "CreateVertexBuffer";
+    if (const HRESULT hr = CheckNewBuffer(call, "ppVertexBuffer", ppVertexBuffer, pSharedHandle, Length, Pool);
+        FAILED(hr))
+        return hr;
     if (FVF) {
         raster::VertexLayout layout;
         UINT stride = 0;
-        if (!LayoutFromFvf(FVF, layout, &stride) || Length < stride)
-            return D3DERR_INVALIDCALL;
+        const char* fault = nullptr;
+        if (!LayoutFromFvf(FVF, layout, &stride, &fault))
+            return Refuse(call, "FVF 0x%X: %s", FVF, fault);
+        if (Length < stride)
+            return Refuse(call, "Length %u is less than one vertex of FVF 0x%X (%u bytes)", Length, FVF, stride);
     }
     return MakeChild<VertexBufferImpl>(ppVertexBuffer, this, Length, Usage, FVF, Pool);
 }
@@ -561,24 +648,23 @@ HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL 
 HRESULT Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                   IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE* pSharedHandle)
 {
-    if (!ppIndexBuffer)
-        return D3DERR_INVALIDCALL;
-    *ppIndexBuffer = nullptr;
-    if (pSharedHandle || Length == 0 || Length > (1u << 30) || !ValidPool(Pool) || Pool == D3DPOOL_SCRATCH ||
-        (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32))
-        return D3DERR_INVALIDCALL;
+    const char* call = "CreateIndexBuffer";
+    if (const HRESULT hr = CheckNewBuffer(call, "ppIndexBuffer", ppIndexBuffer, pSharedHandle, Length, Pool);
+        FAILED(hr))
+        return hr;
+    if (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32)
+        return Refuse(call, "format %d (D3DFMT_INDEX16 or D3DFMT_INDEX32)", int(Format));
     return MakeChild<IndexBufferImpl>(ppIndexBuffer, this, Length, Usage, Format, Pool);
 }
 
 HRESULT Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample, DWORD,
                                    BOOL Lockable, IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle)
 {
-    if (!ppSurface)
-        return D3DERR_INVALIDCALL;
-    *ppSurface = nullptr;
-    if (pSharedHandle || Width == 0 || Height == 0 || Width > 16384 || Height > 16384 ||
-        MultiSample != D3DMULTISAMPLE_NONE || !IsRenderTargetFormat(Format))
-        return D3DERR_INVALIDCALL;
+    const char* call = "CreateRenderTarget";
+    if (const HRESULT hr = CheckNewSurface(call, ppSurface, pSharedHandle, Width, Height, MultiSample); FAILED(hr))
+        return hr;
+    if (!IsRenderTargetFormat(Format))
+        return Refuse(call, "format %d cannot be a render target", int(Format));
     return MakeChild<SurfaceImpl>(ppSurface, this, Format, Width, Height, DWORD(D3DUSAGE_RENDERTARGET), D3DPOOL_DEFAULT,
                                   Lockable != FALSE);
 }
@@ -586,12 +672,11 @@ HRESULT Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3
 HRESULT Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
                                           DWORD, BOOL, IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle)
 {
-    if (!ppSurface)
-        return D3DERR_INVALIDCALL;
-    *ppSurface = nullptr;
-    if (pSharedHandle || Width == 0 || Height == 0 || Width > 16384 || Height > 16384 ||
-        MultiSample != D3DMULTISAMPLE_NONE || !IsDepthFormat(Format))
-        return D3DERR_INVALIDCALL;
+    const char* call = "CreateDepthStencilSurface";
+    if (const HRESULT hr = CheckNewSurface(call, ppSurface, pSharedHandle, Width, Height, MultiSample); FAILED(hr))
+        return hr;
+    if (!IsDepthFormat(Format))
+        return Refuse(call, "format %d is not a depth format", int(Format));
     return MakeChild<SurfaceImpl>(ppSurface, this, Format, Width, Height, DWORD(D3DUSAGE_DEPTHSTENCIL), D3DPOOL_DEFAULT,
                                   false);
 }
@@ -599,12 +684,14 @@ HRESULT Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT For
 HRESULT Device::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
                                             IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle)
 {
-    if (!ppSurface)
-        return D3DERR_INVALIDCALL;
-    *ppSurface = nullptr;
-    if (pSharedHandle || Width == 0 || Height == 0 || Width > 16384 || Height > 16384 || !ValidPool(Pool) ||
-        Pool == D3DPOOL_MANAGED || !IsTextureFormat(Format))
-        return D3DERR_INVALIDCALL;
+    const char* call = "CreateOffscreenPlainSurface";
+    if (const HRESULT hr = CheckNewSurface(call, ppSurface, pSharedHandle, Width, Height, D3DMULTISAMPLE_NONE);
+        FAILED(hr))
+        return hr;
+    if (!ValidPool(Pool) || Pool == D3DPOOL_MANAGED)
+        return Refuse(call, "Pool %d (plain surfaces are never managed)", int(Pool));
+    if (!IsTextureFormat(Format))
+        return Refuse(call, "format %d is not a surface format", int(Format));
     return MakeChild<SurfaceImpl>(ppSurface, this, Format, Width, Height, DWORD(0), Pool, true);
 }
 
@@ -619,25 +706,38 @@ bool ClipCopy(const SurfaceData& src, const RECT* r, RECT& out)
            out.left < out.right && out.top < out.bottom;
 }
 
+// A rectangle that ClipCopy refused: empty, or not inside its surface.
+HRESULT RefuseRect(const char* call, const char* which, const RECT& r, const SurfaceData& surface)
+{
+    return Refuse(call, "%s (%d, %d)-(%d, %d) is empty or outside the %u x %u surface", which, r.left, r.top,
+                  r.right, r.bottom, surface.width, surface.height);
+}
+
 } // namespace
 
 HRESULT Device::UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
                               IDirect3DSurface9* pDestinationSurface, const POINT* pDestPoint)
 {
+    const char* call = "UpdateSurface";
     FinishRendering();
     if (!pSourceSurface || !pDestinationSurface)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "%s is null", pSourceSurface ? "pDestinationSurface" : "pSourceSurface");
     SurfaceImpl* s = static_cast<SurfaceImpl*>(pSourceSurface);
     SurfaceImpl* d = static_cast<SurfaceImpl*>(pDestinationSurface);
-    if (s->data.format != d->data.format || s->pool != D3DPOOL_SYSTEMMEM || d->pool != D3DPOOL_DEFAULT)
-        return D3DERR_INVALIDCALL;
+    if (s->data.format != d->data.format)
+        return Refuse(call, "the source's format %d differs from the destination's %d", int(s->data.format),
+                      int(d->data.format));
+    if (s->pool != D3DPOOL_SYSTEMMEM || d->pool != D3DPOOL_DEFAULT)
+        return Refuse(call, "from pool %d to pool %d (only D3DPOOL_SYSTEMMEM to D3DPOOL_DEFAULT)", int(s->pool),
+                      int(d->pool));
     RECT r;
     if (!ClipCopy(s->data, pSourceRect, r))
-        return D3DERR_INVALIDCALL;
+        return RefuseRect(call, "pSourceRect", r, s->data);
     POINT p = pDestPoint ? *pDestPoint : POINT{0, 0};
     LONG w = r.right - r.left, h = r.bottom - r.top;
     if (p.x < 0 || p.y < 0 || p.x + w > LONG(d->data.width) || p.y + h > LONG(d->data.height))
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "%d x %d at pDestPoint (%d, %d) is not inside the %u x %u destination", w, h, p.x, p.y,
+                      d->data.width, d->data.height);
     int bpp = s->data.bytesPerPixel;
     for (LONG y = 0; y < h; ++y)
         std::memcpy(d->data.Row(UINT(p.y + y)) + size_t(p.x) * bpp, s->data.Row(UINT(r.top + y)) + size_t(r.left) * bpp,
@@ -648,18 +748,26 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSo
 
 HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* pSourceTexture, IDirect3DBaseTexture9* pDestinationTexture)
 {
+    const char* call = "UpdateTexture";
     FinishRendering();
     BaseTextureImpl* s = ToImpl(pSourceTexture);
     BaseTextureImpl* d = ToImpl(pDestinationTexture);
-    if (!s || !d || s->cube != d->cube || s->pool != D3DPOOL_SYSTEMMEM || d->pool != D3DPOOL_DEFAULT ||
-        s->levelCount < d->levelCount)
-        return D3DERR_INVALIDCALL;
+    if (!s || !d)
+        return Refuse(call, "%s is null or not a texture", s ? "pDestinationTexture" : "pSourceTexture");
+    if (s->cube != d->cube)
+        return Refuse(call, "a cube texture and a plain one");
+    if (s->pool != D3DPOOL_SYSTEMMEM || d->pool != D3DPOOL_DEFAULT)
+        return Refuse(call, "from pool %d to pool %d (only D3DPOOL_SYSTEMMEM to D3DPOOL_DEFAULT)", int(s->pool),
+                      int(d->pool));
+    if (s->levelCount < d->levelCount)
+        return Refuse(call, "the source has %u levels, the destination %u", s->levelCount, d->levelCount);
     for (size_t i = 0; i < d->surfaces.size(); ++i) {
         UINT face = UINT(i / d->levelCount), level = UINT(i % d->levelCount);
         SurfaceData& src = s->Level(face, level)->data;
         SurfaceData& dst = d->Level(face, level)->data;
         if (src.format != dst.format || src.width != dst.width || src.height != dst.height)
-            return D3DERR_INVALIDCALL;
+            return Refuse(call, "level %u: %u x %u of format %d into %u x %u of format %d", level, src.width,
+                          src.height, int(src.format), dst.width, dst.height, int(dst.format));
         dst.bits = src.bits;
         ++dst.version;
     }
@@ -668,14 +776,19 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* pSourceTexture, IDirect3DBa
 
 HRESULT Device::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface)
 {
+    const char* call = "GetRenderTargetData";
     FinishRendering();
     if (!pRenderTarget || !pDestSurface)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "%s is null", pRenderTarget ? "pDestSurface" : "pRenderTarget");
     SurfaceImpl* s = static_cast<SurfaceImpl*>(pRenderTarget);
     SurfaceImpl* d = static_cast<SurfaceImpl*>(pDestSurface);
-    if (!(s->usage & D3DUSAGE_RENDERTARGET) || d->pool != D3DPOOL_SYSTEMMEM || s->data.format != d->data.format ||
-        s->data.width != d->data.width || s->data.height != d->data.height)
-        return D3DERR_INVALIDCALL;
+    if (!(s->usage & D3DUSAGE_RENDERTARGET))
+        return Refuse(call, "pRenderTarget is not a render target");
+    if (d->pool != D3DPOOL_SYSTEMMEM)
+        return Refuse(call, "the destination is in pool %d, not D3DPOOL_SYSTEMMEM", int(d->pool));
+    if (s->data.format != d->data.format || s->data.width != d->data.width || s->data.height != d->data.height)
+        return Refuse(call, "%u x %u of format %d into %u x %u of format %d", s->data.width, s->data.height,
+                      int(s->data.format), d->data.width, d->data.height, int(d->data.format));
     d->data.bits = s->data.bits;
     ++d->data.version;
     return S_OK;
@@ -684,20 +797,28 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DS
 HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect, IDirect3DSurface9* pDestSurface,
                             const RECT* pDestRect, D3DTEXTUREFILTERTYPE Filter)
 {
+    const char* call = "StretchRect";
     FinishRendering();
-    if (!pSourceSurface || !pDestSurface || inScene_ ||
-        (Filter != D3DTEXF_NONE && Filter != D3DTEXF_POINT))
-        return D3DERR_INVALIDCALL;
+    if (!pSourceSurface || !pDestSurface)
+        return Refuse(call, "%s is null", pSourceSurface ? "pDestSurface" : "pSourceSurface");
+    if (inScene_)
+        return Refuse(call, "inside a scene (between BeginScene and EndScene)");
+    if (Filter != D3DTEXF_NONE && Filter != D3DTEXF_POINT)
+        return Refuse(call, "Filter %d (D3DTEXF_NONE or D3DTEXF_POINT)", int(Filter));
     SurfaceImpl* s = static_cast<SurfaceImpl*>(pSourceSurface);
     SurfaceImpl* d = static_cast<SurfaceImpl*>(pDestSurface);
-    if (s->pool != D3DPOOL_DEFAULT || d->pool != D3DPOOL_DEFAULT || !(d->usage & D3DUSAGE_RENDERTARGET))
-        return D3DERR_INVALIDCALL;
+    if (s->pool != D3DPOOL_DEFAULT || d->pool != D3DPOOL_DEFAULT)
+        return Refuse(call, "from pool %d to pool %d (only D3DPOOL_DEFAULT)", int(s->pool), int(d->pool));
+    if (!(d->usage & D3DUSAGE_RENDERTARGET))
+        return Refuse(call, "the destination is not a render target");
     const FormatInfo* sf = FindFormat(s->data.format);
     if (!sf || sf->depth)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "the source's format %d is not a colour format", int(s->data.format));
     RECT sr, dr;
-    if (!ClipCopy(s->data, pSourceRect, sr) || !ClipCopy(d->data, pDestRect, dr))
-        return D3DERR_INVALIDCALL;
+    if (!ClipCopy(s->data, pSourceRect, sr))
+        return RefuseRect(call, "pSourceRect", sr, s->data);
+    if (!ClipCopy(d->data, pDestRect, dr))
+        return RefuseRect(call, "pDestRect", dr, d->data);
     LONG sw = sr.right - sr.left, sh = sr.bottom - sr.top, dw = dr.right - dr.left, dh = dr.bottom - dr.top;
     for (LONG y = 0; y < dh; ++y) {
         LONG sy = sr.top + LONG((int64_t(y) * sh + sh / 2) / dh);
@@ -713,16 +834,19 @@ HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSour
 
 HRESULT Device::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOLOR color)
 {
+    const char* call = "ColorFill";
     FinishRendering();
     if (!pSurface)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "pSurface is null");
     SurfaceImpl* s = static_cast<SurfaceImpl*>(pSurface);
     const FormatInfo* f = FindFormat(s->data.format);
-    if (s->pool != D3DPOOL_DEFAULT || !f || f->depth)
-        return D3DERR_INVALIDCALL;
+    if (s->pool != D3DPOOL_DEFAULT)
+        return Refuse(call, "the surface is in pool %d, not D3DPOOL_DEFAULT", int(s->pool));
+    if (!f || f->depth)
+        return Refuse(call, "the surface's format %d is not a colour format", int(s->data.format));
     RECT r;
     if (!ClipCopy(s->data, pRect, r))
-        return D3DERR_INVALIDCALL;
+        return RefuseRect(call, "pRect", r, s->data);
     for (LONG y = r.top; y < r.bottom; ++y)
         for (LONG x = r.left; x < r.right; ++x)
             ArgbToTexel(s->data.format, color, s->data.Row(UINT(y)) + size_t(x) * s->data.bytesPerPixel);
@@ -734,12 +858,17 @@ HRESULT Device::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOL
 
 HRESULT Device::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget)
 {
+    const char* call = "SetRenderTarget";
     FinishRendering();
-    if (RenderTargetIndex != 0 || !pRenderTarget)
-        return D3DERR_INVALIDCALL;
+    if (RenderTargetIndex != 0)
+        return Refuse(call, "render target %u (the device has one)", RenderTargetIndex);
+    if (!pRenderTarget)
+        return Refuse(call, "pRenderTarget is null (render target 0 cannot be unset)");
     SurfaceImpl* s = static_cast<SurfaceImpl*>(pRenderTarget);
-    if (!(s->usage & D3DUSAGE_RENDERTARGET) || !IsRenderTargetFormat(s->data.format))
-        return D3DERR_INVALIDCALL;
+    if (!(s->usage & D3DUSAGE_RENDERTARGET))
+        return Refuse(call, "the surface is not a render target");
+    if (!IsRenderTargetFormat(s->data.format))
+        return Refuse(call, "format %d cannot be a render target", int(s->data.format));
     s->Bind();
     if (renderTarget_)
         renderTarget_->Unbind();
@@ -753,10 +882,11 @@ HRESULT Device::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRen
 HRESULT Device::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget)
 {
     if (!ppRenderTarget)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetRenderTarget", "ppRenderTarget is null");
     *ppRenderTarget = nullptr;
     if (RenderTargetIndex != 0)
-        return RenderTargetIndex < 4 ? D3DERR_NOTFOUND : D3DERR_INVALIDCALL;
+        return RenderTargetIndex < 4 ? D3DERR_NOTFOUND
+                                     : Refuse("GetRenderTarget", "render target %u (at most 3)", RenderTargetIndex);
     renderTarget_->AddRef();
     *ppRenderTarget = renderTarget_;
     return S_OK;
@@ -767,7 +897,7 @@ HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil)
     FinishRendering();
     SurfaceImpl* s = static_cast<SurfaceImpl*>(pNewZStencil);
     if (s && !(s->usage & D3DUSAGE_DEPTHSTENCIL))
-        return D3DERR_INVALIDCALL;
+        return Refuse("SetDepthStencilSurface", "the surface is not a depth-stencil surface");
     if (s)
         s->Bind();
     if (depthStencil_)
@@ -779,7 +909,7 @@ HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil)
 HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface)
 {
     if (!ppZStencilSurface)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetDepthStencilSurface", "ppZStencilSurface is null");
     *ppZStencilSurface = depthStencil_;
     if (!depthStencil_)
         return D3DERR_NOTFOUND;
@@ -792,7 +922,7 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface)
 HRESULT Device::BeginScene()
 {
     if (inScene_)
-        return D3DERR_INVALIDCALL;
+        return Refuse("BeginScene", "a scene has begun already (no EndScene since)");
     inScene_ = true;
     return S_OK;
 }
@@ -800,7 +930,7 @@ HRESULT Device::BeginScene()
 HRESULT Device::EndScene()
 {
     if (!inScene_)
-        return D3DERR_INVALIDCALL;
+        return Refuse("EndScene", "no scene has begun (BeginScene)");
     inScene_ = false;
     FinishRendering();   // the scene's draws, and the clears before it, in one pass over the tiles
     return S_OK;
@@ -808,15 +938,18 @@ HRESULT Device::EndScene()
 
 HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil)
 {
-    if ((Count != 0 && !pRects) || !(Flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) ||
+    const char* call = "Clear";
+    if (Count != 0 && !pRects)
+        return Refuse(call, "Count %u with pRects null", Count);
+    if (!(Flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) ||
         (Flags & ~DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "Flags 0x%X (target, z-buffer or stencil, and nothing else)", Flags);
     if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "depth or stencil without a depth-stencil surface");
     if ((Flags & D3DCLEAR_STENCIL) && !FindFormat(depthStencil_->data.format)->stencil)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "stencil, but the depth-stencil format %d has none", int(depthStencil_->data.format));
     if (Z < 0.0f || Z > 1.0f || std::isnan(Z))
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "Z %g (0 to 1)", double(Z));
     raster::Target color{renderTarget_->data.bits.data(), renderTarget_->data.pitch, int(renderTarget_->data.width),
                          int(renderTarget_->data.height), renderTarget_->data.format};
     raster::Target depth;
@@ -838,29 +971,30 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
         bound.right = std::min<LONG>(bound.right, depth.width);
         bound.bottom = std::min<LONG>(bound.bottom, depth.height);
     }
+    if (!depthStencil_)
+        Flags &= ~DWORD(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    // The rectangles go to the pipeline 16 at a time, clipped to the bound, so any count needs no
+    // memory of its own.
     RECT rects[16];
-    std::vector<RECT> many;
-    RECT* out = rects;
     int n = 0;
-    if (Count > 16) {
-        many.resize(Count);
-        out = many.data();
-    }
     auto add = [&](RECT r) {
         r.left = std::max(r.left, bound.left);
         r.top = std::max(r.top, bound.top);
         r.right = std::min(r.right, bound.right);
         r.bottom = std::min(r.bottom, bound.bottom);
         if (r.left < r.right && r.top < r.bottom)
-            out[n++] = r;
+            rects[n++] = r;
+        if (n == 16) {
+            pipeline_->Clear(color, depth, rects, n, Flags, Color, Z, Stencil);
+            n = 0;
+        }
     };
     if (Count == 0)
         add(bound);
     for (DWORD i = 0; i < Count; ++i)
         add(RECT{pRects[i].x1, pRects[i].y1, pRects[i].x2, pRects[i].y2});
-    if (!depthStencil_)
-        Flags &= ~DWORD(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
-    pipeline_->Clear(color, depth, out, n, Flags, Color, Z, Stencil);
+    if (n > 0)
+        pipeline_->Clear(color, depth, rects, n, Flags, Color, Z, Stencil);
     if (Flags & D3DCLEAR_TARGET)
         ++renderTarget_->data.version;
     Tally(Counted::Clear, 1);
@@ -872,11 +1006,23 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
 // Set calls made between BeginStateBlock and EndStateBlock go to the block being recorded.
 #define TARGET_STATE (recording_ ? recording_->values : state_)
 
+namespace {
+
+// A transform call with an unknown transform (slot -1) or no matrix.
+HRESULT RefuseTransform(const char* call, int slot, D3DTRANSFORMSTATETYPE state)
+{
+    if (slot < 0)
+        return Refuse(call, "transform %d is not one the device keeps", int(state));
+    return Refuse(call, "pMatrix is null");
+}
+
+} // namespace
+
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)
 {
     int slot = TransformSlot(State);
     if (slot < 0 || !pMatrix)
-        return D3DERR_INVALIDCALL;
+        return RefuseTransform("SetTransform", slot, State);
     TARGET_STATE.transforms[slot] = *pMatrix;
     if (recording_)
         recording_->mask.transforms.set(slot);
@@ -887,7 +1033,7 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix)
 {
     int slot = TransformSlot(State);
     if (slot < 0 || !pMatrix)
-        return D3DERR_INVALIDCALL;
+        return RefuseTransform("GetTransform", slot, State);
     *pMatrix = state_.transforms[slot];
     return S_OK;
 }
@@ -898,7 +1044,7 @@ HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* 
 {
     int slot = TransformSlot(State);
     if (slot < 0 || !pMatrix)
-        return D3DERR_INVALIDCALL;
+        return RefuseTransform("MultiplyTransform", slot, State);
     const D3DMATRIX& a = *pMatrix;
     const D3DMATRIX b = TARGET_STATE.transforms[slot];
     D3DMATRIX r;
@@ -910,10 +1056,15 @@ HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* 
 
 HRESULT Device::SetViewport(const D3DVIEWPORT9* vp)
 {
-    if (!vp || vp->Width == 0 || vp->Height == 0 || vp->X + vp->Width > renderTarget_->data.width ||
-        vp->Y + vp->Height > renderTarget_->data.height || !(vp->MinZ >= 0.0f && vp->MinZ <= 1.0f) ||
-        !(vp->MaxZ >= 0.0f && vp->MaxZ <= 1.0f))
-        return D3DERR_INVALIDCALL;
+    const char* call = "SetViewport";
+    if (!vp)
+        return Refuse(call, "pViewport is null");
+    const SurfaceData& rt = renderTarget_->data;
+    if (vp->Width == 0 || vp->Height == 0 || vp->X + vp->Width > rt.width || vp->Y + vp->Height > rt.height)
+        return Refuse(call, "%u x %u at (%u, %u) is empty or not inside the %u x %u render target", vp->Width,
+                      vp->Height, vp->X, vp->Y, rt.width, rt.height);
+    if (!(vp->MinZ >= 0.0f && vp->MinZ <= 1.0f) || !(vp->MaxZ >= 0.0f && vp->MaxZ <= 1.0f))
+        return Refuse(call, "MinZ %g, MaxZ %g (each 0 to 1)", double(vp->MinZ), double(vp->MaxZ));
     TARGET_STATE.viewport = *vp;
     if (recording_)
         recording_->mask.viewport = true;
@@ -923,7 +1074,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* vp)
 HRESULT Device::GetViewport(D3DVIEWPORT9* pViewport)
 {
     if (!pViewport)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetViewport", "pViewport is null");
     *pViewport = state_.viewport;
     return S_OK;
 }
@@ -931,7 +1082,7 @@ HRESULT Device::GetViewport(D3DVIEWPORT9* pViewport)
 HRESULT Device::SetMaterial(const D3DMATERIAL9* pMaterial)
 {
     if (!pMaterial)
-        return D3DERR_INVALIDCALL;
+        return Refuse("SetMaterial", "pMaterial is null");
     TARGET_STATE.material = *pMaterial;
     if (recording_)
         recording_->mask.material = true;
@@ -941,19 +1092,25 @@ HRESULT Device::SetMaterial(const D3DMATERIAL9* pMaterial)
 HRESULT Device::GetMaterial(D3DMATERIAL9* pMaterial)
 {
     if (!pMaterial)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetMaterial", "pMaterial is null");
     *pMaterial = state_.material;
     return S_OK;
 }
 
 HRESULT Device::SetLight(DWORD Index, const D3DLIGHT9* pLight)
 {
-    if (!pLight || Index >= kLightIndices || pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL)
-        return D3DERR_INVALIDCALL;
+    const char* call = "SetLight";
+    if (!pLight)
+        return Refuse(call, "pLight is null");
+    if (Index >= kLightIndices)
+        return Refuse(call, "light %u (at most %d)", Index, kLightIndices - 1);
+    if (pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL)
+        return Refuse(call, "light %u: Type %d", Index, int(pLight->Type));
     if (pLight->Type != D3DLIGHT_DIRECTIONAL && pLight->Range < 0.0f)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "light %u: Range %g", Index, double(pLight->Range));
     if (pLight->Type == D3DLIGHT_SPOT && (pLight->Theta < 0.0f || pLight->Phi < pLight->Theta || pLight->Phi > 3.1416f))
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "light %u: Theta %g, Phi %g (0 <= Theta <= Phi <= pi)", Index, double(pLight->Theta),
+                      double(pLight->Phi));
     DeviceState& s = TARGET_STATE;
     if (s.lights.size() <= Index)
         s.lights.resize(Index + 1, LightSlot{D3DLIGHT9{}, false, false});
@@ -969,8 +1126,10 @@ HRESULT Device::SetLight(DWORD Index, const D3DLIGHT9* pLight)
 
 HRESULT Device::GetLight(DWORD Index, D3DLIGHT9* pLight)
 {
-    if (!pLight || Index >= state_.lights.size() || !state_.lights[Index].defined)
-        return D3DERR_INVALIDCALL;
+    if (!pLight)
+        return Refuse("GetLight", "pLight is null");
+    if (Index >= state_.lights.size() || !state_.lights[Index].defined)
+        return Refuse("GetLight", "light %u was never set", Index);
     *pLight = state_.lights[Index].light;
     return S_OK;
 }
@@ -978,7 +1137,7 @@ HRESULT Device::GetLight(DWORD Index, D3DLIGHT9* pLight)
 HRESULT Device::LightEnable(DWORD Index, BOOL Enable)
 {
     if (Index >= kLightIndices)
-        return D3DERR_INVALIDCALL;
+        return Refuse("LightEnable", "light %u (at most %d)", Index, kLightIndices - 1);
     DeviceState& s = TARGET_STATE;
     if (s.lights.size() <= Index)
         s.lights.resize(Index + 1, LightSlot{D3DLIGHT9{}, false, false});
@@ -1002,19 +1161,28 @@ HRESULT Device::LightEnable(DWORD Index, BOOL Enable)
 
 HRESULT Device::GetLightEnable(DWORD Index, BOOL* pEnable)
 {
-    if (!pEnable || Index >= state_.lights.size() || !state_.lights[Index].defined)
-        return D3DERR_INVALIDCALL;
+    if (!pEnable)
+        return Refuse("GetLightEnable", "pEnable is null");
+    if (Index >= state_.lights.size() || !state_.lights[Index].defined)
+        return Refuse("GetLightEnable", "light %u was never set", Index);
     *pEnable = state_.lights[Index].enabled ? TRUE : FALSE;
     return S_OK;
 }
 
-HRESULT Device::SetClipPlane(DWORD, const float*) { return D3DERR_INVALIDCALL; }
-HRESULT Device::GetClipPlane(DWORD, float*) { return D3DERR_INVALIDCALL; }
+HRESULT Device::SetClipPlane(DWORD Index, const float*)
+{
+    return Refuse("SetClipPlane", "clip plane %u (the device has no user clip planes)", Index);
+}
+
+HRESULT Device::GetClipPlane(DWORD Index, float*)
+{
+    return Refuse("GetClipPlane", "clip plane %u (the device has no user clip planes)", Index);
+}
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
 {
     if (!IsRenderState(State))
-        return D3DERR_INVALIDCALL;
+        return Refuse("SetRenderState", "render state %d", int(State));
     TARGET_STATE.renderStates[State] = Value;
     if (recording_)
         recording_->mask.renderStates.set(State);
@@ -1023,8 +1191,10 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
 
 HRESULT Device::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue)
 {
-    if (!pValue || !IsRenderState(State))
-        return D3DERR_INVALIDCALL;
+    if (!pValue)
+        return Refuse("GetRenderState", "pValue is null");
+    if (!IsRenderState(State))
+        return Refuse("GetRenderState", "render state %d", int(State));
     *pValue = state_.renderStates[State];
     return S_OK;
 }
@@ -1032,10 +1202,12 @@ HRESULT Device::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue)
 HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE Type, IDirect3DStateBlock9** ppSB)
 {
     if (!ppSB)
-        return D3DERR_INVALIDCALL;
+        return Refuse("CreateStateBlock", "ppSB is null");
     *ppSB = nullptr;
-    if (recording_ || Type < D3DSBT_ALL || Type > D3DSBT_VERTEXSTATE)
-        return D3DERR_INVALIDCALL;
+    if (recording_)
+        return Refuse("CreateStateBlock", "a state block is being recorded (BeginStateBlock)");
+    if (Type < D3DSBT_ALL || Type > D3DSBT_VERTEXSTATE)
+        return Refuse("CreateStateBlock", "Type %d", int(Type));
     IDirect3DStateBlock9* made = nullptr;
     HRESULT hr = MakeChild<StateBlockImpl>(&made, this);
     if (FAILED(hr))
@@ -1061,7 +1233,7 @@ HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE Type, IDirect3DStateBlock9** 
 HRESULT Device::BeginStateBlock()
 {
     if (recording_)
-        return D3DERR_INVALIDCALL;
+        return Refuse("BeginStateBlock", "a state block is being recorded already");
     IDirect3DStateBlock9* made = nullptr;
     HRESULT hr = MakeChild<StateBlockImpl>(&made, this);
     if (FAILED(hr))
@@ -1072,8 +1244,10 @@ HRESULT Device::BeginStateBlock()
 
 HRESULT Device::EndStateBlock(IDirect3DStateBlock9** ppSB)
 {
-    if (!ppSB || !recording_)
-        return D3DERR_INVALIDCALL;
+    if (!ppSB)
+        return Refuse("EndStateBlock", "ppSB is null");
+    if (!recording_)
+        return Refuse("EndStateBlock", "no state block is being recorded (BeginStateBlock)");
     *ppSB = recording_;
     recording_ = nullptr;
     return S_OK;
@@ -1081,8 +1255,10 @@ HRESULT Device::EndStateBlock(IDirect3DStateBlock9** ppSB)
 
 HRESULT Device::GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture)
 {
-    if (!ppTexture || Stage >= kSamplers)
-        return D3DERR_INVALIDCALL;
+    if (!ppTexture)
+        return Refuse("GetTexture", "ppTexture is null");
+    if (Stage >= kSamplers)
+        return Refuse("GetTexture", "sampler %u (at most %d)", Stage, kSamplers - 1);
     BaseTextureImpl* t = state_.textures[Stage];
     *ppTexture = t ? t->AsBase() : nullptr;
     if (t)
@@ -1092,15 +1268,18 @@ HRESULT Device::GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture)
 
 HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
 {
+    const char* call = "SetTexture";
     if (Stage >= D3DVERTEXTEXTURESAMPLER0 && Stage <= D3DVERTEXTEXTURESAMPLER0 + 3)
-        return pTexture ? D3DERR_INVALIDCALL : S_OK;
+        return pTexture ? Refuse(call, "vertex sampler %u (the device has no vertex textures)",
+                                 Stage - D3DVERTEXTEXTURESAMPLER0)
+                        : S_OK;
     if (Stage >= kSamplers)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "sampler %u (at most %d)", Stage, kSamplers - 1);
     BaseTextureImpl* t = ToImpl(pTexture);
     if (pTexture && !t)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "sampler %u: not a texture or cube texture", Stage);
     if (t && t->pool == D3DPOOL_SCRATCH)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "sampler %u: a D3DPOOL_SCRATCH texture cannot be sampled", Stage);
     BindTexture(TARGET_STATE, Stage, t);
     if (recording_)
         recording_->mask.textures.set(Stage);
@@ -1109,8 +1288,10 @@ HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
 
 HRESULT Device::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue)
 {
-    if (!pValue || Stage >= kTextureStages || !IsStageState(Type))
-        return D3DERR_INVALIDCALL;
+    if (!pValue)
+        return Refuse("GetTextureStageState", "pValue is null");
+    if (Stage >= kTextureStages || !IsStageState(Type))
+        return Refuse("GetTextureStageState", "stage %u, state %d", Stage, int(Type));
     *pValue = state_.stageStates[Stage][Type];
     return S_OK;
 }
@@ -1118,7 +1299,7 @@ HRESULT Device::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
 HRESULT Device::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value)
 {
     if (Stage >= kTextureStages || !IsStageState(Type))
-        return D3DERR_INVALIDCALL;
+        return Refuse("SetTextureStageState", "stage %u, state %d", Stage, int(Type));
     TARGET_STATE.stageStates[Stage][Type] = Value;
     if (recording_)
         recording_->mask.stageStates[Stage].set(Type);
@@ -1127,8 +1308,10 @@ HRESULT Device::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
 
 HRESULT Device::GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue)
 {
-    if (!pValue || Sampler >= kSamplers || !IsSamplerState(Type))
-        return D3DERR_INVALIDCALL;
+    if (!pValue)
+        return Refuse("GetSamplerState", "pValue is null");
+    if (Sampler >= kSamplers || !IsSamplerState(Type))
+        return Refuse("GetSamplerState", "sampler %u, state %d", Sampler, int(Type));
     *pValue = state_.samplerStates[Sampler][Type];
     return S_OK;
 }
@@ -1138,7 +1321,7 @@ HRESULT Device::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD V
     if (Sampler >= D3DVERTEXTEXTURESAMPLER0 && Sampler <= D3DVERTEXTEXTURESAMPLER0 + 3 && IsSamplerState(Type))
         return S_OK;
     if (Sampler >= kSamplers || !IsSamplerState(Type))
-        return D3DERR_INVALIDCALL;
+        return Refuse("SetSamplerState", "sampler %u, state %d", Sampler, int(Type));
     TARGET_STATE.samplerStates[Sampler][Type] = Value;
     if (recording_)
         recording_->mask.samplerStates[Sampler].set(Type);
@@ -1148,15 +1331,18 @@ HRESULT Device::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD V
 HRESULT Device::ValidateDevice(DWORD* pNumPasses)
 {
     if (!pNumPasses)
-        return D3DERR_INVALIDCALL;
+        return Refuse("ValidateDevice", "pNumPasses is null");
     *pNumPasses = 1;
     return S_OK;
 }
 
 HRESULT Device::SetScissorRect(const RECT* pRect)
 {
-    if (!pRect || pRect->left > pRect->right || pRect->top > pRect->bottom)
-        return D3DERR_INVALIDCALL;
+    if (!pRect)
+        return Refuse("SetScissorRect", "pRect is null");
+    if (pRect->left > pRect->right || pRect->top > pRect->bottom)
+        return Refuse("SetScissorRect", "(%d, %d)-(%d, %d) is inverted", pRect->left, pRect->top, pRect->right,
+                      pRect->bottom);
     TARGET_STATE.scissor = *pRect;
     if (recording_)
         recording_->mask.scissor = true;
@@ -1166,22 +1352,31 @@ HRESULT Device::SetScissorRect(const RECT* pRect)
 HRESULT Device::GetScissorRect(RECT* pRect)
 {
     if (!pRect)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetScissorRect", "pRect is null");
     *pRect = state_.scissor;
     return S_OK;
 }
 
 HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements, IDirect3DVertexDeclaration9** ppDecl)
 {
+    const char* call = "CreateVertexDeclaration";
     if (!ppDecl)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "ppDecl is null");
     *ppDecl = nullptr;
     if (!pVertexElements)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "pVertexElements is null");
     std::vector<D3DVERTEXELEMENT9> elements;
     raster::VertexLayout layout;
-    if (!ParseDeclaration(pVertexElements, elements, layout))
-        return D3DERR_INVALIDCALL;
+    DeclarationFault fault;
+    if (!ParseDeclaration(pVertexElements, elements, layout, &fault))
+    {
+        if (!fault.at)
+            return Refuse(call, "element %d: %s", fault.element, fault.what);
+        const D3DVERTEXELEMENT9& e = *fault.at;
+        return Refuse(call, "element %d (stream %u, offset %u, type %u, method %u, usage %u, index %u): %s",
+                      fault.element, unsigned(e.Stream), unsigned(e.Offset), unsigned(e.Type), unsigned(e.Method),
+                      unsigned(e.Usage), unsigned(e.UsageIndex), fault.what);
+    }
     return MakeChild<VertexDeclarationImpl>(ppDecl, this, std::move(elements), layout);
 }
 
@@ -1198,7 +1393,7 @@ HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
 HRESULT Device::GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl)
 {
     if (!ppDecl)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetVertexDeclaration", "ppDecl is null");
     *ppDecl = state_.declaration;
     if (state_.declaration)
         state_.declaration->AddRef();
@@ -1208,8 +1403,9 @@ HRESULT Device::GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl)
 HRESULT Device::SetFVF(DWORD FVF)
 {
     raster::VertexLayout layout;
-    if (FVF && !LayoutFromFvf(FVF, layout, nullptr))
-        return D3DERR_INVALIDCALL;
+    const char* fault = nullptr;
+    if (FVF && !LayoutFromFvf(FVF, layout, nullptr, &fault))
+        return Refuse("SetFVF", "FVF 0x%X: %s", FVF, fault);
     DeviceState& s = TARGET_STATE;
     s.fvf = FVF;
     BindDeclaration(s, nullptr);
@@ -1221,12 +1417,20 @@ HRESULT Device::SetFVF(DWORD FVF)
 HRESULT Device::GetFVF(DWORD* pFVF)
 {
     if (!pFVF)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetFVF", "pFVF is null");
     *pFVF = state_.fvf;
     return S_OK;
 }
 
 namespace {
+
+// A constant call with no data or registers past the last.
+HRESULT RefuseConstants(const char* call, const float* data, UINT start, UINT count, UINT registers)
+{
+    if (!data)
+        return Refuse(call, "pConstantData is null");
+    return Refuse(call, "StartRegister %u, Vector4fCount %u (the device has %u registers)", start, count, registers);
+}
 
 // Validates and decodes a token stream into a shader object of the device.
 template <class Impl, class Program, class Interface>
@@ -1235,10 +1439,10 @@ HRESULT CreateShader(Device* device, const D3DCAPS9& caps, const DWORD* function
                      const char* what)
 {
     if (!out)
-        return D3DERR_INVALIDCALL;
+        return Refuse(what, "ppShader is null");
     *out = nullptr;
     if (!function)
-        return D3DERR_INVALIDCALL;
+        return Refuse(what, "pFunction is null");
     sm1::Sm1Limits limits;
     limits.vertexShaderVersion = caps.VertexShaderVersion;
     limits.pixelShaderVersion = caps.PixelShaderVersion;
@@ -1250,7 +1454,7 @@ HRESULT CreateShader(Device* device, const D3DCAPS9& caps, const DWORD* function
     std::unique_ptr<Program> program =
         create(reinterpret_cast<const uint32_t*>(function), sm1::TokensInBlock(function, 1u << 20), limits, &why);
     if (!program) {
-        OutputDebugStringA((std::string("Direct3D9: ") + what + " refused the shader:\n" + why).c_str());
+        OutputDebugStringA((std::string("Direct3D9: ") + what + ": the validator refused the shader:\n" + why).c_str());
         return D3DERR_INVALIDCALL;
     }
     Interface* made = nullptr;
@@ -1283,7 +1487,7 @@ HRESULT Device::SetVertexShader(IDirect3DVertexShader9* pShader)
 HRESULT Device::GetVertexShader(IDirect3DVertexShader9** ppShader)
 {
     if (!ppShader)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetVertexShader", "ppShader is null");
     *ppShader = state_.vertexShader;
     if (state_.vertexShader)
         state_.vertexShader->AddRef();
@@ -1294,7 +1498,8 @@ HRESULT Device::SetVertexShaderConstantF(UINT StartRegister, const float* pConst
 {
     if (!pConstantData || StartRegister > caps_.MaxVertexShaderConst ||
         Vector4fCount > caps_.MaxVertexShaderConst - StartRegister)
-        return D3DERR_INVALIDCALL;
+        return RefuseConstants("SetVertexShaderConstantF", pConstantData, StartRegister, Vector4fCount,
+                               caps_.MaxVertexShaderConst);
     std::memcpy(TARGET_STATE.vsConstants[StartRegister], pConstantData, size_t(Vector4fCount) * 16);
     if (recording_)
         for (UINT i = 0; i < Vector4fCount; ++i)
@@ -1306,18 +1511,23 @@ HRESULT Device::GetVertexShaderConstantF(UINT StartRegister, float* pConstantDat
 {
     if (!pConstantData || StartRegister > caps_.MaxVertexShaderConst ||
         Vector4fCount > caps_.MaxVertexShaderConst - StartRegister)
-        return D3DERR_INVALIDCALL;
+        return RefuseConstants("GetVertexShaderConstantF", pConstantData, StartRegister, Vector4fCount,
+                               caps_.MaxVertexShaderConst);
     std::memcpy(pConstantData, state_.vsConstants[StartRegister], size_t(Vector4fCount) * 16);
     return S_OK;
 }
 
 HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes, UINT Stride)
 {
-    if (StreamNumber >= caps_.MaxStreams || StreamNumber >= kStreams || Stride > caps_.MaxStreamStride)
-        return D3DERR_INVALIDCALL;
+    const char* call = "SetStreamSource";
+    if (StreamNumber >= caps_.MaxStreams || StreamNumber >= kStreams)
+        return Refuse(call, "stream %u (at most %u)", StreamNumber, std::min<UINT>(caps_.MaxStreams, kStreams) - 1);
+    if (Stride > caps_.MaxStreamStride)
+        return Refuse(call, "stream %u: Stride %u (at most %u)", StreamNumber, Stride, caps_.MaxStreamStride);
     VertexBufferImpl* vb = static_cast<VertexBufferImpl*>(pStreamData);
     if (vb && OffsetInBytes > vb->bytes.size())
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "stream %u: OffsetInBytes %u past the buffer's %zu bytes", StreamNumber, OffsetInBytes,
+                      vb->bytes.size());
     BindStream(TARGET_STATE, StreamNumber, vb, OffsetInBytes, Stride);
     if (recording_)
         recording_->mask.streams.set(StreamNumber);
@@ -1327,8 +1537,11 @@ HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStre
 HRESULT Device::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData, UINT* pOffsetInBytes,
                                 UINT* pStride)
 {
-    if (StreamNumber >= kStreams || !ppStreamData || !pOffsetInBytes || !pStride)
-        return D3DERR_INVALIDCALL;
+    if (StreamNumber >= kStreams)
+        return Refuse("GetStreamSource", "stream %u (at most %d)", StreamNumber, kStreams - 1);
+    if (!ppStreamData || !pOffsetInBytes || !pStride)
+        return Refuse("GetStreamSource", "%s is null",
+                      !ppStreamData ? "ppStreamData" : !pOffsetInBytes ? "pOffsetInBytes" : "pStride");
     const StreamBinding& b = state_.streams[StreamNumber];
     *ppStreamData = b.buffer;
     if (b.buffer)
@@ -1349,7 +1562,7 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer9* pIndexData)
 HRESULT Device::GetIndices(IDirect3DIndexBuffer9** ppIndexData)
 {
     if (!ppIndexData)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetIndices", "ppIndexData is null");
     *ppIndexData = state_.indices;
     if (state_.indices)
         state_.indices->AddRef();
@@ -1373,7 +1586,7 @@ HRESULT Device::SetPixelShader(IDirect3DPixelShader9* pShader)
 HRESULT Device::GetPixelShader(IDirect3DPixelShader9** ppShader)
 {
     if (!ppShader)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetPixelShader", "ppShader is null");
     *ppShader = state_.pixelShader;
     if (state_.pixelShader)
         state_.pixelShader->AddRef();
@@ -1383,7 +1596,8 @@ HRESULT Device::GetPixelShader(IDirect3DPixelShader9** ppShader)
 HRESULT Device::SetPixelShaderConstantF(UINT StartRegister, const float* pConstantData, UINT Vector4fCount)
 {
     if (!pConstantData || StartRegister > kPixelConstantRegisters || Vector4fCount > kPixelConstantRegisters - StartRegister)
-        return D3DERR_INVALIDCALL;
+        return RefuseConstants("SetPixelShaderConstantF", pConstantData, StartRegister, Vector4fCount,
+                               kPixelConstantRegisters);
     std::memcpy(TARGET_STATE.psConstants[StartRegister], pConstantData, size_t(Vector4fCount) * 16);
     if (recording_)
         for (UINT i = 0; i < Vector4fCount; ++i)
@@ -1394,7 +1608,8 @@ HRESULT Device::SetPixelShaderConstantF(UINT StartRegister, const float* pConsta
 HRESULT Device::GetPixelShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount)
 {
     if (!pConstantData || StartRegister > kPixelConstantRegisters || Vector4fCount > kPixelConstantRegisters - StartRegister)
-        return D3DERR_INVALIDCALL;
+        return RefuseConstants("GetPixelShaderConstantF", pConstantData, StartRegister, Vector4fCount,
+                               kPixelConstantRegisters);
     std::memcpy(pConstantData, state_.psConstants[StartRegister], size_t(Vector4fCount) * 16);
     return S_OK;
 }

@@ -179,8 +179,9 @@ public:
 
 private:
     ~Device();
-    HRESULT CreateSwapChain(const D3DPRESENT_PARAMETERS& pp);
-    HRESULT TryCreateSwapChain(const D3DPRESENT_PARAMETERS& pp);
+    // call: CreateDevice or Reset, the call a refusal names.
+    HRESULT CreateSwapChain(const char* call, const D3DPRESENT_PARAMETERS& pp);
+    HRESULT TryCreateSwapChain(const char* call, const D3DPRESENT_PARAMETERS& pp);
     bool Lost();
     void Tally(Counted what, uint64_t n);
     // userStream: stream 0 of a user-pointer draw (null: the bound streams).

@@ -4,6 +4,7 @@
 
 #include "d3d9/device.h"
 #include "d3d9/formats.h"
+#include "d3d9/refusal.h"
 #include "d3d9/resources.h"
 #include "d3d9/shaders.h"
 
@@ -30,6 +31,37 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT count)
 }
 
 bool ValidType(D3DPRIMITIVETYPE t) { return t >= D3DPT_POINTLIST && t <= D3DPT_TRIANGLEFAN; }
+
+// The public call a draw came from, which its refusals name.
+const char* DrawName(const raster::DrawCall& call, bool userPointer)
+{
+    if (call.indices)
+        return userPointer ? "DrawIndexedPrimitiveUP" : "DrawIndexedPrimitive";
+    return userPointer ? "DrawPrimitiveUP" : "DrawPrimitive";
+}
+
+// The checks every draw call makes of its arguments and of the scene.
+HRESULT RefuseDraw(const char* name, D3DPRIMITIVETYPE type, UINT count, UINT maxCount, bool inScene)
+{
+    if (!ValidType(type))
+        return Refuse(name, "primitive type %d", int(type));
+    if (count > maxCount)
+        return Refuse(name, "%u primitives (at most %u)", count, maxCount);
+    if (!inScene)
+        return Refuse(name, "outside a scene (BeginScene)");
+    return S_OK;
+}
+
+// The vertex stage needs a position, transformed or not, unless a vertex shader makes one.
+bool HasPosition(const raster::VertexLayout& layout)
+{
+    for (int i = 0; i < layout.count; ++i) {
+        const raster::VertexElement& e = layout.elements[i];
+        if ((e.usage == D3DDECLUSAGE_POSITION || e.usage == D3DDECLUSAGE_POSITIONT) && e.usageIndex == 0)
+            return true;
+    }
+    return false;
+}
 
 void FillTexture(raster::TextureView& view, BaseTextureImpl* t)
 {
@@ -71,10 +103,15 @@ HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* u
 {
     if (Lost())
         return S_OK;   // drawing on a lost device does nothing
+    const char* name = DrawName(call, userStream != nullptr);
     raster::VertexLayout layout;
     bool pretransformed = false;
-    if (!BuildLayout(layout, &pretransformed) || layout.count == 0)
-        return D3DERR_INVALIDCALL;
+    if (!BuildLayout(layout, &pretransformed))
+        return Refuse(name, "FVF 0x%X is not one the device fetches", state_.fvf);
+    if (layout.count == 0)
+        return Refuse(name, "no vertex layout (neither an FVF nor a vertex declaration is set)");
+    if (!state_.vertexShader && !HasPosition(layout))
+        return Refuse(name, "the vertex layout has no position and no vertex shader is set");
 
     raster::DrawState ds;
     ds.renderStates = state_.renderStates;
@@ -109,7 +146,8 @@ HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* u
     for (int i = 0; i < layout.count; ++i) {
         const raster::StreamSource& s = ds.streams[layout.elements[i].stream];
         if (!s.data)
-            return D3DERR_INVALIDCALL;
+            return Refuse(name, "stream %d, which element %d of the vertex layout reads, is not set",
+                          layout.elements[i].stream, i);
     }
     ds.vertexProgram = state_.vertexShader ? state_.vertexShader->program.get() : nullptr;
     ds.pixelProgram = state_.pixelShader ? state_.pixelShader->program.get() : nullptr;
@@ -126,6 +164,9 @@ HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* u
 
     raster::DrawStats stats;
     const HRESULT hr = pipeline_->Draw(ds, call, &stats);
+    if (hr == D3DERR_INVALIDCALL)
+        return Refuse(name, "a vertex it reads lies before vertex 0 or past its stream's end, or its indices span "
+                            "more vertices than one draw may read");
     if (FAILED(hr))
         return hr;
     ++rt.version;
@@ -137,8 +178,9 @@ HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* u
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)
 {
-    if (!ValidType(PrimitiveType) || PrimitiveCount > caps_.MaxPrimitiveCount || !inScene_)
-        return D3DERR_INVALIDCALL;
+    if (const HRESULT hr = RefuseDraw("DrawPrimitive", PrimitiveType, PrimitiveCount, caps_.MaxPrimitiveCount, inScene_);
+        FAILED(hr))
+        return hr;
     if (PrimitiveCount == 0)
         return S_OK;
     raster::DrawCall call{};
@@ -152,15 +194,19 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
                                      UINT NumVertices, UINT startIndex, UINT primCount)
 {
-    if (!ValidType(PrimitiveType) || primCount > caps_.MaxPrimitiveCount || !inScene_ || !state_.indices)
-        return D3DERR_INVALIDCALL;
+    const char* name = "DrawIndexedPrimitive";
+    if (const HRESULT hr = RefuseDraw(name, PrimitiveType, primCount, caps_.MaxPrimitiveCount, inScene_); FAILED(hr))
+        return hr;
+    if (!state_.indices)
+        return Refuse(name, "no index buffer is set (SetIndices)");
     if (primCount == 0)
         return S_OK;
     IndexBufferImpl* ib = state_.indices;
     int size = ib->format == D3DFMT_INDEX32 ? 4 : 2;
     UINT count = VerticesFor(PrimitiveType, primCount);
     if (uint64_t(startIndex) + count > ib->bytes.size() / size)
-        return D3DERR_INVALIDCALL;
+        return Refuse(name, "indices %u to %llu, but the index buffer holds %zu", startIndex,
+                      (unsigned long long)startIndex + count - 1, ib->bytes.size() / size);
     raster::DrawCall call{};
     call.type = PrimitiveType;
     call.primitiveCount = primCount;
@@ -176,9 +222,14 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
                                 UINT VertexStreamZeroStride)
 {
-    if (!ValidType(PrimitiveType) || !pVertexStreamZeroData || VertexStreamZeroStride == 0 || !inScene_ ||
-        PrimitiveCount > caps_.MaxPrimitiveCount)
-        return D3DERR_INVALIDCALL;
+    const char* name = "DrawPrimitiveUP";
+    if (const HRESULT hr = RefuseDraw(name, PrimitiveType, PrimitiveCount, caps_.MaxPrimitiveCount, inScene_);
+        FAILED(hr))
+        return hr;
+    if (!pVertexStreamZeroData)
+        return Refuse(name, "pVertexStreamZeroData is null");
+    if (VertexStreamZeroStride == 0)
+        return Refuse(name, "VertexStreamZeroStride 0");
     if (PrimitiveCount == 0)
         return S_OK;
     raster::DrawCall call{};
@@ -195,10 +246,16 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
                                        UINT PrimitiveCount, const void* pIndexData, D3DFORMAT IndexDataFormat,
                                        const void* pVertexStreamZeroData, UINT VertexStreamZeroStride)
 {
-    if (!ValidType(PrimitiveType) || !pIndexData || !pVertexStreamZeroData || VertexStreamZeroStride == 0 ||
-        !inScene_ || (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32) ||
-        PrimitiveCount > caps_.MaxPrimitiveCount)
-        return D3DERR_INVALIDCALL;
+    const char* name = "DrawIndexedPrimitiveUP";
+    if (const HRESULT hr = RefuseDraw(name, PrimitiveType, PrimitiveCount, caps_.MaxPrimitiveCount, inScene_);
+        FAILED(hr))
+        return hr;
+    if (!pIndexData || !pVertexStreamZeroData)
+        return Refuse(name, "%s is null", pIndexData ? "pVertexStreamZeroData" : "pIndexData");
+    if (VertexStreamZeroStride == 0)
+        return Refuse(name, "VertexStreamZeroStride 0");
+    if (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32)
+        return Refuse(name, "IndexDataFormat %d (D3DFMT_INDEX16 or D3DFMT_INDEX32)", int(IndexDataFormat));
     if (PrimitiveCount == 0)
         return S_OK;
     raster::DrawCall call{};

@@ -3,6 +3,7 @@
 
 #include "d3d9/device.h"
 #include "d3d9/object.h"
+#include "d3d9/refusal.h"
 
 namespace d3d9 {
 
@@ -31,7 +32,10 @@ ULONG Direct3D9::Release()
     return left;
 }
 
-HRESULT Direct3D9::RegisterSoftwareDevice(void*) { return D3DERR_INVALIDCALL; }
+HRESULT Direct3D9::RegisterSoftwareDevice(void*)
+{
+    return Refuse("RegisterSoftwareDevice", "no software device can be registered");
+}
 
 UINT Direct3D9::GetAdapterCount() { return UINT(adapters_.size()); }
 
@@ -52,8 +56,10 @@ const DeviceTypeDescription* Direct3D9::DeviceType(UINT adapter, D3DDEVTYPE type
 HRESULT Direct3D9::GetAdapterIdentifier(UINT Adapter, DWORD, D3DADAPTER_IDENTIFIER9* pIdentifier)
 {
     const AdapterDescription* a = this->Adapter(Adapter);
-    if (!a || !pIdentifier)
-        return D3DERR_INVALIDCALL;
+    if (!a)
+        return Refuse("GetAdapterIdentifier", "adapter %u (there are %zu)", Adapter, adapters_.size());
+    if (!pIdentifier)
+        return Refuse("GetAdapterIdentifier", "pIdentifier is null");
     std::memset(pIdentifier, 0, sizeof(*pIdentifier));
     std::strncpy(pIdentifier->Driver, "swd3d9", sizeof(pIdentifier->Driver) - 1);
     std::strncpy(pIdentifier->Description, a->description.c_str(), sizeof(pIdentifier->Description) - 1);
@@ -75,8 +81,10 @@ UINT Direct3D9::GetAdapterModeCount(UINT Adapter, D3DFORMAT Format)
 HRESULT Direct3D9::EnumAdapterModes(UINT Adapter, D3DFORMAT Format, UINT Mode, D3DDISPLAYMODE* pMode)
 {
     const AdapterDescription* a = this->Adapter(Adapter);
-    if (!a || !pMode)
-        return D3DERR_INVALIDCALL;
+    if (!a)
+        return Refuse("EnumAdapterModes", "adapter %u (there are %zu)", Adapter, adapters_.size());
+    if (!pMode)
+        return Refuse("EnumAdapterModes", "pMode is null");
     UINT index = 0;
     for (const D3DDISPLAYMODE& m : a->modes) {
         if (m.Format != Format)
@@ -86,14 +94,16 @@ HRESULT Direct3D9::EnumAdapterModes(UINT Adapter, D3DFORMAT Format, UINT Mode, D
             return S_OK;
         }
     }
-    return D3DERR_INVALIDCALL;
+    return Refuse("EnumAdapterModes", "mode %u of format %d (the adapter has %u)", Mode, int(Format), index);
 }
 
 HRESULT Direct3D9::GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode)
 {
     const AdapterDescription* a = this->Adapter(Adapter);
-    if (!a || !pMode)
-        return D3DERR_INVALIDCALL;
+    if (!a)
+        return Refuse("GetAdapterDisplayMode", "adapter %u (there are %zu)", Adapter, adapters_.size());
+    if (!pMode)
+        return Refuse("GetAdapterDisplayMode", "pMode is null");
     *pMode = a->desktopMode;
     // A full-screen device changes the adapter's mode while it lives.
     if (const DisplayOverride* o = FullscreenModeOf(this, Adapter))
@@ -110,7 +120,7 @@ HRESULT Direct3D9::CheckDeviceType(UINT Adapter, D3DDEVTYPE DevType, D3DFORMAT A
     if (std::find(d->adapterFormats.begin(), d->adapterFormats.end(), AdapterFormat) == d->adapterFormats.end())
         return D3DERR_NOTAVAILABLE;
     if (BackBufferFormat == D3DFMT_UNKNOWN)
-        return bWindowed ? S_OK : D3DERR_INVALIDCALL;
+        return bWindowed ? S_OK : Refuse("CheckDeviceType", "a full-screen back buffer needs a format, not D3DFMT_UNKNOWN");
     // The back buffer has the display format, or the same with alpha.
     bool match = BackBufferFormat == AdapterFormat ||
                  (AdapterFormat == D3DFMT_X8R8G8B8 && BackBufferFormat == D3DFMT_A8R8G8B8) ||
@@ -125,7 +135,7 @@ HRESULT Direct3D9::CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFOR
     if (!d)
         return D3DERR_NOTAVAILABLE;
     if (!IsDisplayFormat(AdapterFormat))
-        return D3DERR_INVALIDCALL;
+        return Refuse("CheckDeviceFormat", "adapter format %d is not a display format", int(AdapterFormat));
     switch (RType) {
     case D3DRTYPE_VERTEXBUFFER:
         return CheckFormat == D3DFMT_VERTEXDATA ? S_OK : D3DERR_NOTAVAILABLE;
@@ -186,7 +196,7 @@ HRESULT Direct3D9::CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType, D
     if (!d)
         return D3DERR_NOTAVAILABLE;
     if (!IsDisplayFormat(AdapterFormat))
-        return D3DERR_INVALIDCALL;
+        return Refuse("CheckDepthStencilMatch", "adapter format %d is not a display format", int(AdapterFormat));
     bool listed = std::find(d->depthFormats.begin(), d->depthFormats.end(), DepthStencilFormat) != d->depthFormats.end();
     return listed && IsRenderTargetFormat(RenderTargetFormat) ? S_OK : D3DERR_NOTAVAILABLE;
 }
@@ -202,10 +212,12 @@ HRESULT Direct3D9::CheckDeviceFormatConversion(UINT Adapter, D3DDEVTYPE DeviceTy
 HRESULT Direct3D9::GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9* pCaps)
 {
     if (!pCaps)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetDeviceCaps", "pCaps is null");
     const DeviceTypeDescription* d = this->DeviceType(Adapter, DeviceType);
     if (!d)
-        return Adapter < adapters_.size() ? D3DERR_NOTAVAILABLE : D3DERR_INVALIDCALL;
+        return Adapter < adapters_.size()
+                   ? D3DERR_NOTAVAILABLE
+                   : Refuse("GetDeviceCaps", "adapter %u (there are %zu)", Adapter, adapters_.size());
     *pCaps = d->caps;
     pCaps->DeviceType = DeviceType;
     pCaps->AdapterOrdinal = Adapter;
@@ -221,11 +233,13 @@ HRESULT Direct3D9::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocus
                                 D3DPRESENT_PARAMETERS* pPresentationParameters,
                                 IDirect3DDevice9** ppReturnedDeviceInterface)
 {
-    if (!ppReturnedDeviceInterface || !pPresentationParameters)
-        return D3DERR_INVALIDCALL;
+    if (!ppReturnedDeviceInterface)
+        return Refuse("CreateDevice", "ppReturnedDeviceInterface is null");
+    if (!pPresentationParameters)
+        return Refuse("CreateDevice", "pPresentationParameters is null");
     *ppReturnedDeviceInterface = nullptr;
     if (Adapter >= adapters_.size())
-        return D3DERR_INVALIDCALL;
+        return Refuse("CreateDevice", "adapter %u (there are %zu)", Adapter, adapters_.size());
     const DeviceTypeDescription* d = this->DeviceType(Adapter, DeviceType);
     if (!d)
         return D3DERR_NOTAVAILABLE;
@@ -235,12 +249,15 @@ HRESULT Direct3D9::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocus
                                 D3DCREATE_MIXED_VERTEXPROCESSING);
     if (vp != D3DCREATE_SOFTWARE_VERTEXPROCESSING && vp != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
         vp != D3DCREATE_MIXED_VERTEXPROCESSING)
-        return D3DERR_INVALIDCALL;
+        return Refuse("CreateDevice", "BehaviorFlags 0x%X: not exactly one of the vertex processing flags",
+                      BehaviorFlags);
     if (vp != D3DCREATE_SOFTWARE_VERTEXPROCESSING && !(d->caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
-        return D3DERR_INVALIDCALL;
-    if ((BehaviorFlags & D3DCREATE_PUREDEVICE) &&
-        (vp != D3DCREATE_HARDWARE_VERTEXPROCESSING || !(d->caps.DevCaps & D3DDEVCAPS_PUREDEVICE)))
-        return D3DERR_INVALIDCALL;
+        return Refuse("CreateDevice", "hardware or mixed vertex processing on a device type without hardware "
+                                      "transform and lighting");
+    if ((BehaviorFlags & D3DCREATE_PUREDEVICE) && vp != D3DCREATE_HARDWARE_VERTEXPROCESSING)
+        return Refuse("CreateDevice", "a pure device needs hardware vertex processing");
+    if ((BehaviorFlags & D3DCREATE_PUREDEVICE) && !(d->caps.DevCaps & D3DDEVCAPS_PUREDEVICE))
+        return Refuse("CreateDevice", "the device type offers no pure device");
     D3DCAPS9 caps{};
     GetDeviceCaps(Adapter, DeviceType, &caps);
     return CreateSoftwareDevice(this, Adapter, DeviceType, hFocusWindow, BehaviorFlags, caps,

@@ -56,7 +56,7 @@ void DeviceChild::UnbindInternal()
 HRESULT DeviceChild::DeviceOf(IDirect3DDevice9** ppDevice) const
 {
     if (!ppDevice)
-        return D3DERR_INVALIDCALL;
+        return Refuse("GetDevice", "ppDevice is null");
     device_->AddRef();
     *ppDevice = device_;
     return S_OK;
@@ -173,7 +173,7 @@ void SurfaceImpl::Unbind()
 HRESULT SurfaceImpl::GetContainer(REFIID riid, void** ppContainer)
 {
     if (!ppContainer)
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DSurface9::GetContainer", "ppContainer is null");
     if (container)
         return containerInterface->QueryInterface(riid, ppContainer);
     return device_->QueryInterface(riid, ppContainer);
@@ -182,7 +182,7 @@ HRESULT SurfaceImpl::GetContainer(REFIID riid, void** ppContainer)
 HRESULT SurfaceImpl::GetDesc(D3DSURFACE_DESC* pDesc)
 {
     if (!pDesc)
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DSurface9::GetDesc", "pDesc is null");
     pDesc->Format = data.format;
     pDesc->Type = D3DRTYPE_SURFACE;
     pDesc->Usage = usage;
@@ -196,19 +196,29 @@ HRESULT SurfaceImpl::GetDesc(D3DSURFACE_DESC* pDesc)
 
 HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags)
 {
-    if (!pLockedRect || locked || !lockable)
-        return D3DERR_INVALIDCALL;
+    return Lock("IDirect3DSurface9::LockRect", pLockedRect, pRect, Flags);
+}
+
+HRESULT SurfaceImpl::Lock(const char* call, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags)
+{
+    if (!pLockedRect)
+        return Refuse(call, "pLockedRect is null");
+    if (locked)
+        return Refuse(call, "the surface is locked already");
+    if (!lockable)
+        return Refuse(call, "the surface is not lockable");
     device_->FinishRendering();   // queued draws write or read these pixels first
     const FormatInfo* info = FindFormat(data.format);
     if (info && info->depth && data.format != D3DFMT_D16_LOCKABLE)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "depth format %d cannot be locked", int(data.format));
     if (container && container->pool == D3DPOOL_DEFAULT && !(container->usage & D3DUSAGE_DYNAMIC))
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "a D3DPOOL_DEFAULT texture locks only with D3DUSAGE_DYNAMIC");
     size_t offset = 0;
     if (pRect) {
         if (pRect->left < 0 || pRect->top < 0 || pRect->right > LONG(data.width) || pRect->bottom > LONG(data.height) ||
             pRect->left >= pRect->right || pRect->top >= pRect->bottom)
-            return D3DERR_INVALIDCALL;
+            return Refuse(call, "pRect (%d, %d)-(%d, %d) is empty or outside the %u x %u surface", pRect->left,
+                          pRect->top, pRect->right, pRect->bottom, data.width, data.height);
         offset = size_t(pRect->top) * data.pitch + size_t(pRect->left) * data.bytesPerPixel;
     }
     locked = true;
@@ -218,10 +228,12 @@ HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DW
     return S_OK;
 }
 
-HRESULT SurfaceImpl::UnlockRect()
+HRESULT SurfaceImpl::UnlockRect() { return Unlock("IDirect3DSurface9::UnlockRect"); }
+
+HRESULT SurfaceImpl::Unlock(const char* call)
 {
     if (!locked)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "the surface is not locked");
     locked = false;
     if (!lockReadOnly_)
         ++data.version;
@@ -265,8 +277,10 @@ HRESULT TextureImpl::QueryInterface(REFIID riid, void** ppv)
 
 HRESULT TextureImpl::GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel)
 {
-    if (Level >= levelCount || !ppSurfaceLevel)
-        return D3DERR_INVALIDCALL;
+    if (Level >= levelCount)
+        return Refuse("IDirect3DTexture9::GetSurfaceLevel", "level %u (the texture has %u)", Level, levelCount);
+    if (!ppSurfaceLevel)
+        return Refuse("IDirect3DTexture9::GetSurfaceLevel", "ppSurfaceLevel is null");
     AddRef();
     *ppSurfaceLevel = surfaces[Level].get();
     return S_OK;
@@ -274,16 +288,18 @@ HRESULT TextureImpl::GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLe
 
 HRESULT TextureImpl::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags)
 {
+    const char* call = "IDirect3DTexture9::LockRect";
     if (Level >= levelCount)
-        return D3DERR_INVALIDCALL;
-    return surfaces[Level]->LockRect(pLockedRect, pRect, Flags);
+        return Refuse(call, "level %u (the texture has %u)", Level, levelCount);
+    return surfaces[Level]->Lock(call, pLockedRect, pRect, Flags);
 }
 
 HRESULT TextureImpl::UnlockRect(UINT Level)
 {
+    const char* call = "IDirect3DTexture9::UnlockRect";
     if (Level >= levelCount)
-        return D3DERR_INVALIDCALL;
-    return surfaces[Level]->UnlockRect();
+        return Refuse(call, "level %u (the texture has %u)", Level, levelCount);
+    return surfaces[Level]->Unlock(call);
 }
 
 CubeTextureImpl::CubeTextureImpl(Device* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
@@ -302,6 +318,20 @@ CubeTextureImpl::CubeTextureImpl(Device* device, UINT edge, UINT levels, DWORD u
     }
 }
 
+namespace {
+
+// S_OK for a face and level the cube texture has; else the refusal.
+HRESULT RefuseFace(const char* call, D3DCUBEMAP_FACES face, UINT level, UINT levels)
+{
+    if (UINT(face) > 5)
+        return Refuse(call, "face %u (0 to 5)", UINT(face));
+    if (level >= levels)
+        return Refuse(call, "level %u (the texture has %u)", level, levels);
+    return S_OK;
+}
+
+} // namespace
+
 HRESULT CubeTextureImpl::QueryInterface(REFIID riid, void** ppv)
 {
     return QueryFor(static_cast<IDirect3DCubeTexture9*>(this), riid, ppv, {&IID_IDirect3DResource9, &IID_IDirect3DBaseTexture9, &IID_IDirect3DCubeTexture9});
@@ -309,8 +339,11 @@ HRESULT CubeTextureImpl::QueryInterface(REFIID riid, void** ppv)
 
 HRESULT CubeTextureImpl::GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level, IDirect3DSurface9** ppCubeMapSurface)
 {
-    if (UINT(FaceType) > 5 || Level >= levelCount || !ppCubeMapSurface)
-        return D3DERR_INVALIDCALL;
+    if (const HRESULT hr = RefuseFace("IDirect3DCubeTexture9::GetCubeMapSurface", FaceType, Level, levelCount);
+        FAILED(hr))
+        return hr;
+    if (!ppCubeMapSurface)
+        return Refuse("IDirect3DCubeTexture9::GetCubeMapSurface", "ppCubeMapSurface is null");
     AddRef();
     *ppCubeMapSurface = this->Level(UINT(FaceType), Level);
     return S_OK;
@@ -319,16 +352,18 @@ HRESULT CubeTextureImpl::GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level
 HRESULT CubeTextureImpl::LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect,
                                   const RECT* pRect, DWORD Flags)
 {
-    if (UINT(FaceType) > 5 || Level >= levelCount)
-        return D3DERR_INVALIDCALL;
-    return this->Level(UINT(FaceType), Level)->LockRect(pLockedRect, pRect, Flags);
+    const char* call = "IDirect3DCubeTexture9::LockRect";
+    if (const HRESULT hr = RefuseFace(call, FaceType, Level, levelCount); FAILED(hr))
+        return hr;
+    return this->Level(UINT(FaceType), Level)->Lock(call, pLockedRect, pRect, Flags);
 }
 
 HRESULT CubeTextureImpl::UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level)
 {
-    if (UINT(FaceType) > 5 || Level >= levelCount)
-        return D3DERR_INVALIDCALL;
-    return this->Level(UINT(FaceType), Level)->UnlockRect();
+    const char* call = "IDirect3DCubeTexture9::UnlockRect";
+    if (const HRESULT hr = RefuseFace(call, FaceType, Level, levelCount); FAILED(hr))
+        return hr;
+    return this->Level(UINT(FaceType), Level)->Unlock(call);
 }
 
 BaseTextureImpl* ToImpl(IDirect3DBaseTexture9* texture)
@@ -347,13 +382,13 @@ BaseTextureImpl* ToImpl(IDirect3DBaseTexture9* texture)
 
 // ---- Buffers --------------------------------------------------------------------------------------
 
-HRESULT LockBytes(std::vector<uint8_t>& bytes, UINT offset, UINT size, void** out, int& lockCount)
+HRESULT LockBytes(const char* call, std::vector<uint8_t>& bytes, UINT offset, UINT size, void** out, int& lockCount)
 {
     if (!out)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "ppbData is null");
     if (offset > bytes.size() || (size != 0 && size > bytes.size() - offset)) {
         *out = nullptr;
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "%u bytes at offset %u of a %zu-byte buffer", size, offset, bytes.size());
     }
     ++lockCount;
     *out = bytes.data() + offset;
@@ -368,7 +403,7 @@ HRESULT VertexBufferImpl::QueryInterface(REFIID riid, void** ppv)
 HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
 {
     if (!pDesc)
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DVertexBuffer9::GetDesc", "pDesc is null");
     pDesc->Format = D3DFMT_VERTEXDATA;
     pDesc->Type = D3DRTYPE_VERTEXBUFFER;
     pDesc->Usage = usage;
@@ -386,7 +421,7 @@ HRESULT IndexBufferImpl::QueryInterface(REFIID riid, void** ppv)
 HRESULT IndexBufferImpl::GetDesc(D3DINDEXBUFFER_DESC* pDesc)
 {
     if (!pDesc)
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DIndexBuffer9::GetDesc", "pDesc is null");
     pDesc->Format = format;
     pDesc->Type = D3DRTYPE_INDEXBUFFER;
     pDesc->Usage = usage;

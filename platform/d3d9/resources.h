@@ -12,10 +12,13 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <d3d9.h>
+
+#include "d3d9/refusal.h"
 
 namespace d3d9 {
 
@@ -79,7 +82,10 @@ template <class I, class Base = DeviceChild>
 class Resource : public Child<I, Base> {
 public:
     using Child<I, Base>::Child;
-    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override
+    {
+        return Refuse("SetPrivateData", "the device keeps no private data");
+    }
     HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_NOTFOUND; }
     HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_NOTFOUND; }
     DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
@@ -149,6 +155,9 @@ public:
     HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC* pDesc) override;
     HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
     HRESULT STDMETHODCALLTYPE UnlockRect() override;
+    // The same for a texture's level: call is the one a refusal names.
+    HRESULT Lock(const char* call, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags);
+    HRESULT Unlock(const char* call);
 
     SurfaceData data;
     DWORD usage;
@@ -193,13 +202,20 @@ public:
     }
     DWORD STDMETHODCALLTYPE GetLOD() override { return this->lod; }
     DWORD STDMETHODCALLTYPE GetLevelCount() override { return this->levelCount; }
-    HRESULT STDMETHODCALLTYPE SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return D3DERR_INVALIDCALL; }
+    HRESULT STDMETHODCALLTYPE SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override
+    {
+        return Refuse("SetAutoGenFilterType", "the device generates no mip levels");
+    }
     D3DTEXTUREFILTERTYPE STDMETHODCALLTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
     void STDMETHODCALLTYPE GenerateMipSubLevels() override {}
     HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override
     {
-        if (Level >= this->levelCount || !pDesc)
-            return D3DERR_INVALIDCALL;
+        const char* call = std::is_same_v<I, IDirect3DTexture9> ? "IDirect3DTexture9::GetLevelDesc"
+                                                                 : "IDirect3DCubeTexture9::GetLevelDesc";
+        if (Level >= this->levelCount)
+            return Refuse(call, "level %u (the texture has %u)", Level, this->levelCount);
+        if (!pDesc)
+            return Refuse(call, "pDesc is null");
         return this->surfaces[Level]->GetDesc(pDesc);
     }
     IDirect3DBaseTexture9* AsBase() override { return this; }
@@ -232,8 +248,8 @@ public:
 // The implementation behind a texture interface pointer the application hands back.
 BaseTextureImpl* ToImpl(IDirect3DBaseTexture9* texture);
 
-// The range check of a buffer lock.
-HRESULT LockBytes(std::vector<uint8_t>& bytes, UINT offset, UINT size, void** out, int& lockCount);
+// The range check of a buffer lock (call: the one a refusal names).
+HRESULT LockBytes(const char* call, std::vector<uint8_t>& bytes, UINT offset, UINT size, void** out, int& lockCount);
 
 // Vertex and index buffers: bytes, usage, pool, bounded locks.
 template <class I>
@@ -245,12 +261,14 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD) override
     {
-        return LockBytes(bytes, OffsetToLock, SizeToLock, ppbData, lockCount);
+        return LockBytes(kVertex ? "IDirect3DVertexBuffer9::Lock" : "IDirect3DIndexBuffer9::Lock", bytes, OffsetToLock,
+                         SizeToLock, ppbData, lockCount);
     }
     HRESULT STDMETHODCALLTYPE Unlock() override
     {
         if (lockCount == 0)
-            return D3DERR_INVALIDCALL;
+            return Refuse(kVertex ? "IDirect3DVertexBuffer9::Unlock" : "IDirect3DIndexBuffer9::Unlock",
+                          "the buffer is not locked");
         --lockCount;
         return S_OK;
     }
@@ -259,6 +277,9 @@ public:
     DWORD usage;
     D3DPOOL pool;
     int lockCount = 0;
+
+private:
+    static constexpr bool kVertex = std::is_same_v<I, IDirect3DVertexBuffer9>;
 };
 
 class VertexBufferImpl final : public BufferOf<IDirect3DVertexBuffer9> {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "d3d9/device.h"
+#include "d3d9/refusal.h"
 
 namespace d3d9 {
 
@@ -18,34 +19,46 @@ int DeclTypeSize(int type)
 
 } // namespace
 
-bool ParseDeclaration(const D3DVERTEXELEMENT9* e, std::vector<D3DVERTEXELEMENT9>& out, raster::VertexLayout& layout)
+bool ParseDeclaration(const D3DVERTEXELEMENT9* e, std::vector<D3DVERTEXELEMENT9>& out, raster::VertexLayout& layout,
+                      DeclarationFault* fault)
 {
     out.clear();
     layout.count = 0;
     for (int i = 0;; ++i) {
-        if (i > raster::kMaxElements)
+        if (i > raster::kMaxElements) {
+            *fault = {i, "no D3DDECL_END within the elements a declaration can have", nullptr};
             return false;
+        }
+        auto refuse = [&](const char* what) {
+            *fault = {i, what, &e[i]};
+            return false;
+        };
         if (e[i].Stream == 0xFF) {
             if (e[i].Type != D3DDECLTYPE_UNUSED)
-                return false;
+                return refuse("stream 0xFF ends the declaration, but the type is not D3DDECLTYPE_UNUSED");
             out.push_back(e[i]);
             return true;
         }
         const D3DVERTEXELEMENT9& el = e[i];
-        if (el.Stream >= raster::kStreams || el.Type >= D3DDECLTYPE_UNUSED || el.Method > D3DDECLMETHOD_LOOKUPPRESAMPLED ||
-            el.Usage > D3DDECLUSAGE_SAMPLE || el.UsageIndex > 15 || (el.Offset & 3) != 0)
-            return false;
+        if (el.Stream >= raster::kStreams)
+            return refuse("stream out of range");
+        if (el.Type >= D3DDECLTYPE_UNUSED)
+            return refuse("unknown type");
         if (el.Method != D3DDECLMETHOD_DEFAULT)
-            return false;
+            return refuse("a method other than D3DDECLMETHOD_DEFAULT");
+        if (el.Usage > D3DDECLUSAGE_SAMPLE || el.UsageIndex > 15)
+            return refuse("unknown usage or usage index");
+        if ((el.Offset & 3) != 0)
+            return refuse("offset not a multiple of 4");
         for (int j = 0; j < layout.count; ++j)
             if (layout.elements[j].usage == el.Usage && layout.elements[j].usageIndex == el.UsageIndex)
-                return false;   // the same usage twice
+                return refuse("the same usage and usage index as an earlier element");
         out.push_back(el);
         layout.elements[layout.count++] = {el.Stream, el.Offset, el.Type, el.Usage, el.UsageIndex};
     }
 }
 
-bool LayoutFromFvf(DWORD fvf, raster::VertexLayout& layout, UINT* stride)
+bool LayoutFromFvf(DWORD fvf, raster::VertexLayout& layout, UINT* stride, const char** fault)
 {
     layout.count = 0;
     int offset = 0;
@@ -78,6 +91,8 @@ bool LayoutFromFvf(DWORD fvf, raster::VertexLayout& layout, UINT* stride)
         break;
     }
     default:
+        if (fault)
+            *fault = "unknown position type";
         return false;
     }
     if (fvf & D3DFVF_NORMAL)
@@ -89,8 +104,11 @@ bool LayoutFromFvf(DWORD fvf, raster::VertexLayout& layout, UINT* stride)
     if (fvf & D3DFVF_SPECULAR)
         add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1);
     int texCount = int((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
-    if (texCount > 8)
+    if (texCount > 8) {
+        if (fault)
+            *fault = "more than 8 texture coordinate sets";
         return false;
+    }
     for (int i = 0; i < texCount; ++i) {
         static const int kTypes[] = {D3DDECLTYPE_FLOAT2, D3DDECLTYPE_FLOAT3, D3DDECLTYPE_FLOAT4, D3DDECLTYPE_FLOAT1};
         add(kTypes[(fvf >> (16 + 2 * i)) & 3], D3DDECLUSAGE_TEXCOORD, i);
@@ -114,7 +132,7 @@ HRESULT VertexDeclarationImpl::QueryInterface(REFIID riid, void** ppv)
 HRESULT VertexDeclarationImpl::GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT* pNumElements)
 {
     if (!pNumElements)
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DVertexDeclaration9::GetDeclaration", "pNumElements is null");
     if (pElement)
         std::memcpy(pElement, elements.data(), elements.size() * sizeof(D3DVERTEXELEMENT9));
     *pNumElements = UINT(elements.size());
@@ -123,14 +141,14 @@ HRESULT VertexDeclarationImpl::GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT*
 
 // ---- Shaders --------------------------------------------------------------------------------------
 
-HRESULT CopyTokens(const std::vector<DWORD>& tokens, void* pData, UINT* pSizeOfData)
+HRESULT CopyTokens(const char* call, const std::vector<DWORD>& tokens, void* pData, UINT* pSizeOfData)
 {
     if (!pSizeOfData)
-        return D3DERR_INVALIDCALL;
+        return Refuse(call, "pSizeOfData is null");
     UINT size = UINT(tokens.size() * sizeof(DWORD));
     if (pData) {
         if (*pSizeOfData < size)
-            return D3DERR_INVALIDCALL;
+            return Refuse(call, "*pSizeOfData %u is less than the shader's %u bytes", *pSizeOfData, size);
         std::memcpy(pData, tokens.data(), size);
     }
     *pSizeOfData = size;
@@ -166,7 +184,7 @@ HRESULT StateBlockImpl::QueryInterface(REFIID riid, void** ppv)
 HRESULT StateBlockImpl::Capture()
 {
     if (device_->Recording())
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DStateBlock9::Capture", "a state block is being recorded (BeginStateBlock)");
     CopyMaskedStates(mask, device_->State(), values);
     return S_OK;
 }
@@ -174,7 +192,7 @@ HRESULT StateBlockImpl::Capture()
 HRESULT StateBlockImpl::Apply()
 {
     if (device_->Recording())
-        return D3DERR_INVALIDCALL;
+        return Refuse("IDirect3DStateBlock9::Apply", "a state block is being recorded (BeginStateBlock)");
     CopyMaskedStates(mask, values, device_->State());
     return S_OK;
 }

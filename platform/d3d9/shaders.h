@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include <d3d9.h>
@@ -25,14 +26,20 @@ public:
     raster::VertexLayout layout;
 };
 
-// Parses a declaration (up to D3DDECL_END); false for a malformed one.
+// Where and why a declaration is malformed.
+struct DeclarationFault {
+    int element = 0;
+    const char* what = "";
+    const D3DVERTEXELEMENT9* at = nullptr;   // the element at fault, when it was read
+};
+// Parses a declaration (up to D3DDECL_END); false for a malformed one, with the fault.
 bool ParseDeclaration(const D3DVERTEXELEMENT9* elements, std::vector<D3DVERTEXELEMENT9>& out,
-                      raster::VertexLayout& layout);
-// The layout of an FVF code; false for codes the device cannot fetch.
-bool LayoutFromFvf(DWORD fvf, raster::VertexLayout& layout, UINT* stride);
+                      raster::VertexLayout& layout, DeclarationFault* fault);
+// The layout of an FVF code; false for codes the device cannot fetch (fault, when given, says why).
+bool LayoutFromFvf(DWORD fvf, raster::VertexLayout& layout, UINT* stride, const char** fault = nullptr);
 
-// GetFunction of both kinds of shader.
-HRESULT CopyTokens(const std::vector<DWORD>& tokens, void* pData, UINT* pSizeOfData);
+// GetFunction of both kinds of shader (call: the one a refusal names).
+HRESULT CopyTokens(const char* call, const std::vector<DWORD>& tokens, void* pData, UINT* pSizeOfData);
 
 // A shader object: the accepted token stream and, when shader model 1 is built in, its program.
 template <class I, class Program>
@@ -41,7 +48,9 @@ public:
     using Child<I>::Child;
     HRESULT STDMETHODCALLTYPE GetFunction(void* pData, UINT* pSizeOfData) override
     {
-        return CopyTokens(tokens, pData, pSizeOfData);
+        return CopyTokens(std::is_same_v<I, IDirect3DVertexShader9> ? "IDirect3DVertexShader9::GetFunction"
+                                                                    : "IDirect3DPixelShader9::GetFunction",
+                          tokens, pData, pSizeOfData);
     }
     std::vector<DWORD> tokens;
     std::unique_ptr<Program> program;

@@ -53,7 +53,7 @@ private:
 
 HRESULT CreateBuffer(const void* data, size_t size, ID3DXBuffer** out)
 {
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out) return Refuse("D3DXCreateBuffer", "ppBuffer is null");
     *out = nullptr;
     if (size > kMaxBufferSize) return E_OUTOFMEMORY;
     void* mem = std::calloc(size ? size : 1, 1);

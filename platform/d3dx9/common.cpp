@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "win32/kernel32/paths.h"
@@ -16,6 +18,17 @@ void Trace(const std::string& text)
 {
     const std::string line = "D3DX: " + text + "\n";
     OutputDebugStringA(line.c_str());
+}
+
+HRESULT Refuse(const char* call, const char* why, ...)
+{
+    char reason[201];
+    va_list args;
+    va_start(args, why);
+    std::vsnprintf(reason, sizeof(reason), why, args);
+    va_end(args);
+    Trace(std::string(call) + ": " + reason);
+    return D3DERR_INVALIDCALL;
 }
 
 ReadStatus ReadWholeFile(const char* path, size_t maxSize, std::vector<uint8_t>& data, std::string& why)

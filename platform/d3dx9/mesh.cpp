@@ -54,7 +54,7 @@ public:
     {
         device_->AddRef();
         std::memcpy(decl_, decl, sizeof(D3DVERTEXELEMENT9) * (elements + 1));
-        if (FAILED(D3DXFVFFromDeclarator(decl_, &fvf_))) fvf_ = 0;
+        if (FvfFromDeclarator(decl_, &fvf_)) fvf_ = 0;   // no FVF describes the declaration
     }
 
     HRESULT Init()
@@ -114,7 +114,7 @@ public:
     DWORD STDMETHODCALLTYPE GetFVF() override { return fvf_; }
     HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9 Declaration[MAX_FVF_DECL_SIZE]) override
     {
-        if (!Declaration) return D3DERR_INVALIDCALL;
+        if (!Declaration) return Refuse("ID3DXMesh::GetDeclaration", "Declaration is null");
         std::memcpy(Declaration, decl_, sizeof(D3DVERTEXELEMENT9) * (D3DXGetDeclLength(decl_) + 1));
         return S_OK;
     }
@@ -122,7 +122,7 @@ public:
     DWORD STDMETHODCALLTYPE GetOptions() override { return options_; }
     HRESULT STDMETHODCALLTYPE GetDevice(LPDIRECT3DDEVICE9* ppDevice) override
     {
-        if (!ppDevice) return D3DERR_INVALIDCALL;
+        if (!ppDevice) return Refuse("ID3DXMesh::GetDevice", "ppDevice is null");
         device_->AddRef();
         *ppDevice = device_;
         return S_OK;
@@ -130,36 +130,42 @@ public:
     HRESULT STDMETHODCALLTYPE CloneMeshFVF(DWORD Options, DWORD FVF, LPDIRECT3DDEVICE9 pD3DDevice,
                                            LPD3DXMESH* ppCloneMesh) override
     {
-        if (!ppCloneMesh) return D3DERR_INVALIDCALL;
+        if (!ppCloneMesh) return Refuse("ID3DXMesh::CloneMeshFVF", "ppCloneMesh is null");
         *ppCloneMesh = nullptr;
         D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
-        const HRESULT hr = D3DXDeclaratorFromFVF(FVF, decl);
-        return FAILED(hr) ? hr : CloneMesh(Options, decl, pD3DDevice, ppCloneMesh);
+        if (const char* fault = DeclaratorFromFvf(FVF, decl))
+            return Refuse("ID3DXMesh::CloneMeshFVF", "FVF 0x%X: %s", FVF, fault);
+        return Clone("ID3DXMesh::CloneMeshFVF", Options, decl, pD3DDevice, ppCloneMesh);
     }
     HRESULT STDMETHODCALLTYPE CloneMesh(DWORD Options, const D3DVERTEXELEMENT9* pDeclaration,
-                                        LPDIRECT3DDEVICE9 pD3DDevice, LPD3DXMESH* ppCloneMesh) override;
+                                        LPDIRECT3DDEVICE9 pD3DDevice, LPD3DXMESH* ppCloneMesh) override
+    {
+        if (!ppCloneMesh) return Refuse("ID3DXMesh::CloneMesh", "ppCloneMesh is null");
+        *ppCloneMesh = nullptr;
+        return Clone("ID3DXMesh::CloneMesh", Options, pDeclaration, pD3DDevice, ppCloneMesh);
+    }
     HRESULT STDMETHODCALLTYPE GetVertexBuffer(LPDIRECT3DVERTEXBUFFER9* ppVB) override
     {
-        if (!ppVB) return D3DERR_INVALIDCALL;
+        if (!ppVB) return Refuse("ID3DXMesh::GetVertexBuffer", "ppVB is null");
         vb_->AddRef();
         *ppVB = vb_;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetIndexBuffer(LPDIRECT3DINDEXBUFFER9* ppIB) override
     {
-        if (!ppIB) return D3DERR_INVALIDCALL;
+        if (!ppIB) return Refuse("ID3DXMesh::GetIndexBuffer", "ppIB is null");
         ib_->AddRef();
         *ppIB = ib_;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE LockVertexBuffer(DWORD Flags, LPVOID* ppData) override
     {
-        return ppData ? vb_->Lock(0, 0, ppData, Flags) : D3DERR_INVALIDCALL;
+        return ppData ? vb_->Lock(0, 0, ppData, Flags) : Refuse("ID3DXMesh::LockVertexBuffer", "ppData is null");
     }
     HRESULT STDMETHODCALLTYPE UnlockVertexBuffer() override { return vb_->Unlock(); }
     HRESULT STDMETHODCALLTYPE LockIndexBuffer(DWORD Flags, LPVOID* ppData) override
     {
-        return ppData ? ib_->Lock(0, 0, ppData, Flags) : D3DERR_INVALIDCALL;
+        return ppData ? ib_->Lock(0, 0, ppData, Flags) : Refuse("ID3DXMesh::LockIndexBuffer", "ppData is null");
     }
     HRESULT STDMETHODCALLTYPE UnlockIndexBuffer() override { return ib_->Unlock(); }
     HRESULT STDMETHODCALLTYPE GetAttributeTable(D3DXATTRIBUTERANGE* pAttribTable, DWORD* pAttribTableSize) override
@@ -171,19 +177,20 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GenerateAdjacency(FLOAT Epsilon, DWORD* pAdjacency) override
     {
-        if (!pAdjacency) return D3DERR_INVALIDCALL;
+        const char* call = "ID3DXMesh::GenerateAdjacency";
+        if (!pAdjacency) return Refuse(call, "pAdjacency is null");
         std::vector<uint32_t> indices;
         std::vector<float> positions;
         HRESULT hr = ReadIndices(this, indices);
-        if (SUCCEEDED(hr)) hr = ReadElements(this, D3DDECLUSAGE_POSITION, 0, 3, positions);
+        if (SUCCEEDED(hr)) hr = ReadElements(call, this, D3DDECLUSAGE_POSITION, 0, 3, positions);
         if (FAILED(hr)) return hr;
         return d3dx::GenerateAdjacency(positions.data(), vertices_, indices.data(), faces_, Epsilon, pAdjacency)
                    ? S_OK
-                   : D3DERR_INVALIDCALL;
+                   : Refuse(call, "%s", kIndexOutOfRange);
     }
     HRESULT STDMETHODCALLTYPE LockAttributeBuffer(DWORD, DWORD** ppData) override
     {
-        if (!ppData) return D3DERR_INVALIDCALL;
+        if (!ppData) return Refuse("ID3DXMesh::LockAttributeBuffer", "ppData is null");
         *ppData = attributes_.data();
         tableValid_ = false;
         return S_OK;
@@ -197,6 +204,10 @@ public:
     std::vector<DWORD>& Attributes() { return attributes_; }
 
 private:
+    // CloneMesh and CloneMeshFVF once their arguments are read (call: the one a refusal names).
+    HRESULT Clone(const char* call, DWORD Options, const D3DVERTEXELEMENT9* pDeclaration,
+                  LPDIRECT3DDEVICE9 pD3DDevice, LPD3DXMESH* ppCloneMesh);
+
     ~Mesh()
     {
         if (declaration_) declaration_->Release();
@@ -254,13 +265,13 @@ private:
     uint8_t* data_ = nullptr;
 };
 
-HRESULT Mesh::CloneMesh(DWORD Options, const D3DVERTEXELEMENT9* pDeclaration, LPDIRECT3DDEVICE9 pD3DDevice,
-                        LPD3DXMESH* ppCloneMesh)
+HRESULT Mesh::Clone(const char* call, DWORD Options, const D3DVERTEXELEMENT9* pDeclaration,
+                    LPDIRECT3DDEVICE9 pD3DDevice, LPD3DXMESH* ppCloneMesh)
 {
-    if (!ppCloneMesh) return D3DERR_INVALIDCALL;
-    *ppCloneMesh = nullptr;
     ID3DXMesh* clone = nullptr;
-    HRESULT hr = d3dx::CreateMesh(faces_, vertices_, Options, pDeclaration, pD3DDevice, &clone, nullptr);
+    std::string why;
+    HRESULT hr = d3dx::CreateMesh(faces_, vertices_, Options, pDeclaration, pD3DDevice, &clone, &why);
+    if (hr == D3DERR_INVALIDCALL) return Refuse(call, "%s", why.c_str());
     if (FAILED(hr)) return hr;
     D3DVERTEXELEMENT9 to[MAX_FVF_DECL_SIZE];
     clone->GetDeclaration(to);
@@ -346,6 +357,18 @@ HRESULT CreateMesh(DWORD faces, DWORD vertices, DWORD options, const D3DVERTEXEL
     return S_OK;
 }
 
+const char* const kIndexOutOfRange = "an index of the mesh lies outside its vertices";
+
+HRESULT RefuseMissing(const char* call, BYTE usage, BYTE index)
+{
+    static const char* const kUsages[] = {"POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL",     "PSIZE",
+                                          "TEXCOORD", "TANGENT",     "BINORMAL",     "TESSFACTOR", "POSITIONT",
+                                          "COLOR",    "FOG",         "DEPTH",        "SAMPLE"};
+    if (usage < sizeof(kUsages) / sizeof(kUsages[0]))
+        return Refuse(call, "the mesh has no %s %u element", kUsages[usage], unsigned(index));
+    return Refuse(call, "the mesh has no element of usage %u, index %u", unsigned(usage), unsigned(index));
+}
+
 HRESULT ReadIndices(ID3DXBaseMesh* mesh, std::vector<uint32_t>& indices)
 {
     const size_t n = size_t(mesh->GetNumFaces()) * 3;
@@ -364,13 +387,14 @@ HRESULT ReadIndices(ID3DXBaseMesh* mesh, std::vector<uint32_t>& indices)
     return S_OK;
 }
 
-HRESULT ReadElements(ID3DXBaseMesh* mesh, BYTE usage, BYTE index, int components, std::vector<float>& out)
+HRESULT ReadElements(const char* call, ID3DXBaseMesh* mesh, BYTE usage, BYTE index, int components,
+                     std::vector<float>& out)
 {
     D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
     HRESULT hr = mesh->GetDeclaration(decl);
     if (FAILED(hr)) return hr;
     const D3DVERTEXELEMENT9* e = FindElement(decl, usage, index);
-    if (!e) return D3DERR_INVALIDCALL;
+    if (!e) return RefuseMissing(call, usage, index);
     const DWORD n = mesh->GetNumVertices(), stride = mesh->GetNumBytesPerVertex();
     MeshLock<true> lock(mesh, D3DLOCK_READONLY);
     if (FAILED(lock.Result())) return lock.Result();
@@ -383,15 +407,17 @@ HRESULT ReadElements(ID3DXBaseMesh* mesh, BYTE usage, BYTE index, int components
     return S_OK;
 }
 
-HRESULT WriteElements(ID3DXBaseMesh* mesh, BYTE usage, BYTE index, int components, const std::vector<float>& in)
+HRESULT WriteElements(const char* call, ID3DXBaseMesh* mesh, BYTE usage, BYTE index, int components,
+                      const std::vector<float>& in)
 {
     D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
     HRESULT hr = mesh->GetDeclaration(decl);
     if (FAILED(hr)) return hr;
     const D3DVERTEXELEMENT9* e = FindElement(decl, usage, index);
-    if (!e) return D3DERR_INVALIDCALL;
+    if (!e) return RefuseMissing(call, usage, index);
     const DWORD n = mesh->GetNumVertices(), stride = mesh->GetNumBytesPerVertex();
-    if (in.size() < size_t(n) * components) return D3DERR_INVALIDCALL;
+    if (in.size() < size_t(n) * components)
+        return Refuse(call, "%zu values for %u vertices of %d components", in.size(), n, components);
     MeshLock<true> lock(mesh, 0);
     if (FAILED(lock.Result())) return lock.Result();
     for (DWORD v = 0; v < n; ++v) {
@@ -404,10 +430,23 @@ HRESULT WriteElements(ID3DXBaseMesh* mesh, BYTE usage, BYTE index, int component
 
 }  // namespace d3dx
 
+namespace {
+
+// CreateMesh with its refusal's reason on the debugger output.
+HRESULT CreateMeshAs(const char* call, DWORD faces, DWORD vertices, DWORD options, const D3DVERTEXELEMENT9* decl,
+                     IDirect3DDevice9* device, ID3DXMesh** out)
+{
+    std::string why;
+    const HRESULT hr = d3dx::CreateMesh(faces, vertices, options, decl, device, out, &why);
+    return hr == D3DERR_INVALIDCALL ? d3dx::Refuse(call, "%s", why.c_str()) : hr;
+}
+
+}  // namespace
+
 HRESULT WINAPI D3DXCreateMesh(DWORD NumFaces, DWORD NumVertices, DWORD Options, const D3DVERTEXELEMENT9* pDeclaration,
                               LPDIRECT3DDEVICE9 pD3DDevice, LPD3DXMESH* ppMesh)
 {
-    return d3dx::CreateMesh(NumFaces, NumVertices, Options, pDeclaration, pD3DDevice, ppMesh, nullptr);
+    return CreateMeshAs("D3DXCreateMesh", NumFaces, NumVertices, Options, pDeclaration, pD3DDevice, ppMesh);
 }
 
 HRESULT WINAPI D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Options, DWORD FVF,
@@ -415,62 +454,68 @@ HRESULT WINAPI D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Option
 {
     if (ppMesh) *ppMesh = nullptr;
     D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
-    const HRESULT hr = D3DXDeclaratorFromFVF(FVF, decl);
-    return FAILED(hr) ? hr : D3DXCreateMesh(NumFaces, NumVertices, Options, decl, pD3DDevice, ppMesh);
+    if (const char* fault = d3dx::DeclaratorFromFvf(FVF, decl))
+        return d3dx::Refuse("D3DXCreateMeshFVF", "FVF 0x%X: %s", FVF, fault);
+    return CreateMeshAs("D3DXCreateMeshFVF", NumFaces, NumVertices, Options, decl, pD3DDevice, ppMesh);
 }
 
 HRESULT WINAPI D3DXComputeNormals(LPD3DXBASEMESH pMesh, const DWORD* pAdjacency)
 {
-    if (!pMesh) return D3DERR_INVALIDCALL;
+    const char* call = "D3DXComputeNormals";
+    if (!pMesh) return d3dx::Refuse(call, "pMesh is null");
     std::vector<uint32_t> indices, reps;
     std::vector<float> positions;
     HRESULT hr = d3dx::ReadIndices(pMesh, indices);
-    if (SUCCEEDED(hr)) hr = d3dx::ReadElements(pMesh, D3DDECLUSAGE_POSITION, 0, 3, positions);
+    if (SUCCEEDED(hr)) hr = d3dx::ReadElements(call, pMesh, D3DDECLUSAGE_POSITION, 0, 3, positions);
     if (FAILED(hr)) return hr;
     const size_t nv = pMesh->GetNumVertices(), nf = pMesh->GetNumFaces();
     std::string fault;
     if (pAdjacency && !d3dx::PointRepsFromAdjacency(positions.data(), nv, indices.data(), nf, pAdjacency, reps, fault)) {
-        d3dx::Trace("D3DXComputeNormals: " + fault);
-        return D3DERR_INVALIDCALL;
+        return d3dx::Refuse(call, "%s", fault.c_str());
     }
     std::vector<float> normals(nv * 3);
-    if (!d3dx::ComputeNormals(positions.data(), nv, indices.data(), nf, reps, normals.data())) return D3DERR_INVALIDCALL;
-    return d3dx::WriteElements(pMesh, D3DDECLUSAGE_NORMAL, 0, 3, normals);
+    if (!d3dx::ComputeNormals(positions.data(), nv, indices.data(), nf, reps, normals.data()))
+        return d3dx::Refuse(call, "%s", d3dx::kIndexOutOfRange);
+    return d3dx::WriteElements(call, pMesh, D3DDECLUSAGE_NORMAL, 0, 3, normals);
 }
 
 HRESULT WINAPI D3DXComputeTangent(LPD3DXMESH Mesh, DWORD TexStage, DWORD TangentIndex, DWORD BinormIndex, DWORD Wrap,
                                   const DWORD* pAdjacency)
 {
-    if (!Mesh || TexStage > MAXD3DDECLUSAGEINDEX || TangentIndex > MAXD3DDECLUSAGEINDEX ||
+    const char* call = "D3DXComputeTangent";
+    if (!Mesh) return d3dx::Refuse(call, "Mesh is null");
+    if (TexStage > MAXD3DDECLUSAGEINDEX || TangentIndex > MAXD3DDECLUSAGEINDEX ||
         (BinormIndex != D3DX_DEFAULT && BinormIndex > MAXD3DDECLUSAGEINDEX))
-        return D3DERR_INVALIDCALL;
+        return d3dx::Refuse(call, "TexStage %u, TangentIndex %u, BinormIndex %u (each at most %d)", TexStage,
+                            TangentIndex, BinormIndex, MAXD3DDECLUSAGEINDEX);
     D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
     HRESULT hr = Mesh->GetDeclaration(decl);
     if (FAILED(hr)) return hr;
-    if (!d3dx::FindElement(decl, D3DDECLUSAGE_TANGENT, BYTE(TangentIndex)) ||
-        (BinormIndex != D3DX_DEFAULT && !d3dx::FindElement(decl, D3DDECLUSAGE_BINORMAL, BYTE(BinormIndex))))
-        return D3DERR_INVALIDCALL;
+    if (!d3dx::FindElement(decl, D3DDECLUSAGE_TANGENT, BYTE(TangentIndex)))
+        return d3dx::RefuseMissing(call, D3DDECLUSAGE_TANGENT, BYTE(TangentIndex));
+    if (BinormIndex != D3DX_DEFAULT && !d3dx::FindElement(decl, D3DDECLUSAGE_BINORMAL, BYTE(BinormIndex)))
+        return d3dx::RefuseMissing(call, D3DDECLUSAGE_BINORMAL, BYTE(BinormIndex));
     std::vector<uint32_t> indices, reps;
     std::vector<float> positions, texcoords, normals;
     hr = d3dx::ReadIndices(Mesh, indices);
-    if (SUCCEEDED(hr)) hr = d3dx::ReadElements(Mesh, D3DDECLUSAGE_POSITION, 0, 3, positions);
-    if (SUCCEEDED(hr)) hr = d3dx::ReadElements(Mesh, D3DDECLUSAGE_TEXCOORD, BYTE(TexStage), 2, texcoords);
+    if (SUCCEEDED(hr)) hr = d3dx::ReadElements(call, Mesh, D3DDECLUSAGE_POSITION, 0, 3, positions);
+    if (SUCCEEDED(hr)) hr = d3dx::ReadElements(call, Mesh, D3DDECLUSAGE_TEXCOORD, BYTE(TexStage), 2, texcoords);
     if (FAILED(hr)) return hr;
     const bool hasNormals = d3dx::FindElement(decl, D3DDECLUSAGE_NORMAL, 0) &&
-                            SUCCEEDED(d3dx::ReadElements(Mesh, D3DDECLUSAGE_NORMAL, 0, 3, normals));
+                            SUCCEEDED(d3dx::ReadElements(call, Mesh, D3DDECLUSAGE_NORMAL, 0, 3, normals));
     const size_t nv = Mesh->GetNumVertices(), nf = Mesh->GetNumFaces();
     std::string fault;
     if (pAdjacency && !d3dx::PointRepsFromAdjacency(positions.data(), nv, indices.data(), nf, pAdjacency, reps, fault)) {
-        d3dx::Trace("D3DXComputeTangent: " + fault);
-        return D3DERR_INVALIDCALL;
+        return d3dx::Refuse(call, "%s", fault.c_str());
     }
     const bool binormals = BinormIndex != D3DX_DEFAULT;
     std::vector<float> tangents(nv * 3), bin(binormals ? nv * 3 : 0);
     if (!d3dx::ComputeTangentFrames(positions.data(), texcoords.data(), hasNormals ? normals.data() : nullptr, nv,
                                     indices.data(), nf, reps, Wrap != 0, tangents.data(),
                                     binormals ? bin.data() : nullptr))
-        return D3DERR_INVALIDCALL;
-    hr = d3dx::WriteElements(Mesh, D3DDECLUSAGE_TANGENT, BYTE(TangentIndex), 3, tangents);
-    if (SUCCEEDED(hr) && binormals) hr = d3dx::WriteElements(Mesh, D3DDECLUSAGE_BINORMAL, BYTE(BinormIndex), 3, bin);
+        return d3dx::Refuse(call, "%s", d3dx::kIndexOutOfRange);
+    hr = d3dx::WriteElements(call, Mesh, D3DDECLUSAGE_TANGENT, BYTE(TangentIndex), 3, tangents);
+    if (SUCCEEDED(hr) && binormals)
+        hr = d3dx::WriteElements(call, Mesh, D3DDECLUSAGE_BINORMAL, BYTE(BinormIndex), 3, bin);
     return hr;
 }

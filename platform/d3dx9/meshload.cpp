@@ -50,9 +50,10 @@ HRESULT WINAPI D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEV
     if (ppMaterials) *ppMaterials = nullptr;
     if (ppEffectInstances) *ppEffectInstances = nullptr;
     if (pNumMaterials) *pNumMaterials = 0;
-    if (!ppMesh) return D3DERR_INVALIDCALL;
+    if (!ppMesh) return d3dx::Refuse("D3DXLoadMeshFromXA", "ppMesh is null");
     *ppMesh = nullptr;
-    if (!pFilename || !pD3DDevice) return D3DERR_INVALIDCALL;
+    if (!pFilename || !pD3DDevice)
+        return d3dx::Refuse("D3DXLoadMeshFromXA", "%s is null", pFilename ? "pD3DDevice" : "pFilename");
 
     std::vector<uint8_t> data;
     std::string why;

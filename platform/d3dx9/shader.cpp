@@ -34,14 +34,16 @@ HRESULT Finish(bool ok, const std::vector<uint32_t>& tokens, const std::string& 
     return hr;
 }
 
-HRESULT Assemble(const char* source, size_t length, const char* name, const D3DXMACRO* pDefines,
+HRESULT Assemble(const char* call, const char* source, size_t length, const char* name, const D3DXMACRO* pDefines,
                  LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs)
 {
     std::string errors;
     std::vector<uint32_t> tokens;
     if (Unsupported(name, pDefines, pInclude, errors)) {
         Finish(false, tokens, errors, ppShader, ppErrorMsgs);
-        return D3DERR_INVALIDCALL;
+        return d3dx::Refuse(call, "%s", pInclude && !(pDefines && pDefines->Name)
+                                            ? "include handlers are not supported"
+                                            : "macro definitions are not supported");
     }
     const bool ok = sm1::Assemble(source, length, name, (Flags & D3DXSHADER_DEBUG) != 0, tokens, errors);
     return Finish(ok, tokens, errors, ppShader, ppErrorMsgs);
@@ -54,19 +56,19 @@ HRESULT WINAPI D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMA
                                   LPD3DXBUFFER* ppErrorMsgs)
 {
     if (ppErrorMsgs) *ppErrorMsgs = nullptr;
-    if (!ppShader) return D3DERR_INVALIDCALL;
+    if (!ppShader) return d3dx::Refuse("D3DXAssembleShader", "ppShader is null");
     *ppShader = nullptr;
-    if (!pSrcData) return D3DERR_INVALIDCALL;
-    return Assemble(pSrcData, SrcDataLen, nullptr, pDefines, pInclude, Flags, ppShader, ppErrorMsgs);
+    if (!pSrcData) return d3dx::Refuse("D3DXAssembleShader", "pSrcData is null");
+    return Assemble("D3DXAssembleShader", pSrcData, SrcDataLen, nullptr, pDefines, pInclude, Flags, ppShader, ppErrorMsgs);
 }
 
 HRESULT WINAPI D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
                                            DWORD Flags, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs)
 {
     if (ppErrorMsgs) *ppErrorMsgs = nullptr;
-    if (!ppShader) return D3DERR_INVALIDCALL;
+    if (!ppShader) return d3dx::Refuse("D3DXAssembleShaderFromFileA", "ppShader is null");
     *ppShader = nullptr;
-    if (!pSrcFile) return D3DERR_INVALIDCALL;
+    if (!pSrcFile) return d3dx::Refuse("D3DXAssembleShaderFromFileA", "pSrcFile is null");
     std::vector<uint8_t> data;
     std::string why;
     if (d3dx::ReadWholeFile(pSrcFile, kMaxSourceSize, data, why) != d3dx::ReadStatus::Ok) {
@@ -74,8 +76,8 @@ HRESULT WINAPI D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDe
         if (ppErrorMsgs) d3dx::CreateTextBuffer(text, ppErrorMsgs);
         return D3DXERR_INVALIDDATA;
     }
-    return Assemble(reinterpret_cast<const char*>(data.data()), data.size(), pSrcFile, pDefines, pInclude, Flags,
-                    ppShader, ppErrorMsgs);
+    return Assemble("D3DXAssembleShaderFromFileA", reinterpret_cast<const char*>(data.data()), data.size(), pSrcFile,
+                    pDefines, pInclude, Flags, ppShader, ppErrorMsgs);
 }
 
 DWORD WINAPI D3DXGetShaderVersion(const DWORD* pFunction) { return pFunction ? pFunction[0] : 0; }
@@ -95,9 +97,9 @@ UINT WINAPI D3DXGetShaderSize(const DWORD* pFunction)
 
 HRESULT WINAPI D3DXDisassembleShader(const DWORD* pShader, BOOL, LPCSTR pComments, LPD3DXBUFFER* ppDisassembly)
 {
-    if (!ppDisassembly) return D3DERR_INVALIDCALL;
+    if (!ppDisassembly) return d3dx::Refuse("D3DXDisassembleShader", "ppDisassembly is null");
     *ppDisassembly = nullptr;
-    if (!pShader) return D3DERR_INVALIDCALL;
+    if (!pShader) return d3dx::Refuse("D3DXDisassembleShader", "pShader is null");
     std::string text;
     if (pComments) text += std::string("// ") + pComments + "\n";
     text += sm1::Disassemble(pShader, D3DXGetShaderSize(pShader) / sizeof(DWORD));

@@ -242,7 +242,7 @@ void FillInfo(const d3dx::BmpInfo& info, D3DXIMAGE_INFO* out)
 HRESULT WINAPI D3DXCheckTextureRequirements(LPDIRECT3DDEVICE9 pDevice, UINT* pWidth, UINT* pHeight,
                                             UINT* pNumMipLevels, DWORD Usage, D3DFORMAT* pFormat, D3DPOOL)
 {
-    if (!pDevice) return D3DERR_INVALIDCALL;
+    if (!pDevice) return d3dx::Refuse("D3DXCheckTextureRequirements", "pDevice is null");
     D3DCAPS9 caps;
     HRESULT hr = pDevice->GetDeviceCaps(&caps);
     if (FAILED(hr)) return hr;
@@ -274,9 +274,9 @@ HRESULT WINAPI D3DXCheckTextureRequirements(LPDIRECT3DDEVICE9 pDevice, UINT* pWi
 HRESULT WINAPI D3DXCreateTexture(LPDIRECT3DDEVICE9 pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
                                  D3DFORMAT Format, D3DPOOL Pool, LPDIRECT3DTEXTURE9* ppTexture)
 {
-    if (!ppTexture) return D3DERR_INVALIDCALL;
+    if (!ppTexture) return d3dx::Refuse("D3DXCreateTexture", "ppTexture is null");
     *ppTexture = nullptr;
-    if (!pDevice) return D3DERR_INVALIDCALL;
+    if (!pDevice) return d3dx::Refuse("D3DXCreateTexture", "pDevice is null");
     HRESULT hr = D3DXCheckTextureRequirements(pDevice, &Width, &Height, &MipLevels, Usage, &Format, Pool);
     if (FAILED(hr)) return hr;
     return MakeTexture(pDevice, Width, Height, MipLevels, Usage, Format, Pool, false, ppTexture);
@@ -293,9 +293,10 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pS
                                             D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY*,
                                             LPDIRECT3DTEXTURE9* ppTexture)
 {
-    if (!ppTexture) return D3DERR_INVALIDCALL;
+    if (!ppTexture) return d3dx::Refuse("D3DXCreateTextureFromFileExA", "ppTexture is null");
     *ppTexture = nullptr;
-    if (!pDevice || !pSrcFile) return D3DERR_INVALIDCALL;
+    if (!pDevice || !pSrcFile)
+        return d3dx::Refuse("D3DXCreateTextureFromFileExA", "%s is null", pDevice ? "pSrcFile" : "pDevice");
     d3dx::BmpInfo info;
     d3dx::Image image;
     HRESULT hr = OrOutOfMemory(std::string(pSrcFile) + ": cannot load the image", [&] { return LoadImage(pSrcFile, info, &image); });
@@ -330,7 +331,8 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pS
 
 HRESULT WINAPI D3DXGetImageInfoFromFileA(LPCSTR pSrcFile, D3DXIMAGE_INFO* pSrcInfo)
 {
-    if (!pSrcFile || !pSrcInfo) return D3DERR_INVALIDCALL;
+    if (!pSrcFile || !pSrcInfo)
+        return d3dx::Refuse("D3DXGetImageInfoFromFileA", "%s is null", pSrcFile ? "pSrcInfo" : "pSrcFile");
     d3dx::BmpInfo info;
     const HRESULT hr = OrOutOfMemory(std::string(pSrcFile) + ": cannot load the image", [&] { return LoadImage(pSrcFile, info, nullptr); });
     if (SUCCEEDED(hr)) FillInfo(info, pSrcInfo);
@@ -339,14 +341,15 @@ HRESULT WINAPI D3DXGetImageInfoFromFileA(LPCSTR pSrcFile, D3DXIMAGE_INFO* pSrcIn
 
 HRESULT WINAPI D3DXFillTexture(LPDIRECT3DTEXTURE9 pTexture, LPD3DXFILL2D pFunction, LPVOID pData)
 {
-    if (!pTexture || !pFunction) return D3DERR_INVALIDCALL;
+    if (!pTexture || !pFunction)
+        return d3dx::Refuse("D3DXFillTexture", "%s is null", pTexture ? "pFunction" : "pTexture");
     const DWORD count = pTexture->GetLevelCount();
     for (DWORD level = 0; level < count; ++level) {
         LockedLevel l(pTexture, level, 0);
         if (FAILED(l.Result())) return l.Result();
         const D3DSURFACE_DESC& d = l.Desc();
         const uint32_t bytes = d3dx::TexelBytes(d.Format);
-        if (!bytes) return D3DERR_INVALIDCALL;
+        if (!bytes) return d3dx::Refuse("D3DXFillTexture", "level %u: format %d is not one D3DX writes", level, int(d.Format));
         const D3DXVECTOR2 size(1.0f / d.Width, 1.0f / d.Height);
         for (UINT y = 0; y < d.Height; ++y) {
             uint8_t* row = l.Row(y);
@@ -363,16 +366,20 @@ HRESULT WINAPI D3DXFillTexture(LPDIRECT3DTEXTURE9 pTexture, LPD3DXFILL2D pFuncti
 
 namespace {
 
-// Heights of one source level.
+// Heights of one source level; D3DERR_INVALIDCALL (with fault, when given, saying why) for a level
+// whose texels cannot be read.
 HRESULT ReadHeights(IDirect3DTexture9* src, UINT level, const PALETTEENTRY* palette, DWORD channel,
-                    std::vector<float>& heights, UINT& w, UINT& h)
+                    std::vector<float>& heights, UINT& w, UINT& h, const char** fault)
 {
     LockedLevel l(src, level, D3DLOCK_READONLY);
     if (FAILED(l.Result())) return l.Result();
     const D3DSURFACE_DESC& d = l.Desc();
     const bool paletted = d.Format == D3DFMT_P8;
     const uint32_t bytes = paletted ? 1 : d3dx::TexelBytes(d.Format);
-    if (!bytes || (paletted && !palette)) return D3DERR_INVALIDCALL;
+    if (!bytes || (paletted && !palette)) {
+        if (fault) *fault = bytes ? "a D3DFMT_P8 source without pSrcPalette" : "the source's format is not one D3DX reads";
+        return D3DERR_INVALIDCALL;
+    }
     static const struct {
         DWORD flag;
         d3dx::HeightChannel channel;
@@ -409,7 +416,9 @@ HRESULT ComputeNormalMap(IDirect3DTexture9* pTexture, IDirect3DTexture9* pSrcTex
 {
     const DWORD channels = D3DX_CHANNEL_RED | D3DX_CHANNEL_GREEN | D3DX_CHANNEL_BLUE | D3DX_CHANNEL_ALPHA |
                            D3DX_CHANNEL_LUMINANCE;
-    if (!pTexture || !pSrcTexture || !(Channel & channels) || (Channel & ~channels)) return D3DERR_INVALIDCALL;
+    const char* call = "D3DXComputeNormalMap";
+    if (!pTexture || !pSrcTexture) return d3dx::Refuse(call, "%s is null", pTexture ? "pSrcTexture" : "pTexture");
+    if (!(Channel & channels) || (Channel & ~channels)) return d3dx::Refuse(call, "Channel 0x%X", Channel);
     if (Flags & D3DX_NORMALMAP_COMPUTE_OCCLUSION) return E_NOTIMPL;
     d3dx::NormalMapOptions options;
     options.amplitude = Amplitude;
@@ -419,7 +428,9 @@ HRESULT ComputeNormalMap(IDirect3DTexture9* pTexture, IDirect3DTexture9* pSrcTex
 
     std::vector<float> top;
     UINT topW = 0, topH = 0;
-    HRESULT hr = ReadHeights(pSrcTexture, 0, pSrcPalette, Channel, top, topW, topH);
+    const char* fault = nullptr;
+    HRESULT hr = ReadHeights(pSrcTexture, 0, pSrcPalette, Channel, top, topW, topH, &fault);
+    if (fault) return d3dx::Refuse(call, "%s", fault);
     if (FAILED(hr)) return hr;
     const DWORD srcLevels = pSrcTexture->GetLevelCount();
     const DWORD count = pTexture->GetLevelCount();
@@ -429,14 +440,14 @@ HRESULT ComputeNormalMap(IDirect3DTexture9* pTexture, IDirect3DTexture9* pSrcTex
         if (FAILED(l.Result())) return l.Result();
         const D3DSURFACE_DESC& d = l.Desc();
         const uint32_t bytes = d3dx::TexelBytes(d.Format);
-        if (!bytes) return D3DERR_INVALIDCALL;
+        if (!bytes) return d3dx::Refuse(call, "level %u: format %d is not one D3DX writes", level, int(d.Format));
         bool found = false;
         for (DWORD s = 0; s < srcLevels && !found; ++s) {
             D3DSURFACE_DESC sd;
             if (FAILED(pSrcTexture->GetLevelDesc(s, &sd)) || sd.Width != d.Width || sd.Height != d.Height) continue;
             UINT w, h;
             if (s == 0) heights = top, found = true;
-            else found = SUCCEEDED(ReadHeights(pSrcTexture, s, pSrcPalette, Channel, heights, w, h));
+            else found = SUCCEEDED(ReadHeights(pSrcTexture, s, pSrcPalette, Channel, heights, w, h, nullptr));
         }
         if (!found) heights = d3dx::ResamplePlane(top, topW, topH, d.Width, d.Height);
         rgba.resize(size_t(d.Width) * d.Height * 4);

@@ -1,6 +1,8 @@
 // Vertex declarations, FVF codes and element conversion.
 #include "d3dx9/vertex.h"
 
+#include "d3dx9/internal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -176,12 +178,13 @@ UINT WINAPI D3DXGetDeclVertexSize(const D3DVERTEXELEMENT9* pDecl, DWORD Stream)
     return size;
 }
 
-HRESULT WINAPI D3DXDeclaratorFromFVF(DWORD FVF, D3DVERTEXELEMENT9 pDeclarator[MAX_FVF_DECL_SIZE])
+namespace d3dx {
+
+const char* DeclaratorFromFvf(DWORD FVF, D3DVERTEXELEMENT9 pDeclarator[MAX_FVF_DECL_SIZE])
 {
-    if (!pDeclarator) return D3DERR_INVALIDCALL;
     const DWORD known = D3DFVF_POSITION_MASK | D3DFVF_NORMAL | D3DFVF_PSIZE | D3DFVF_DIFFUSE | D3DFVF_SPECULAR |
                         D3DFVF_TEXCOUNT_MASK | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR | 0xFFFF0000u;
-    if (FVF & ~known) return D3DERR_INVALIDCALL;
+    if (FVF & ~known) return "unknown flags";
     UINT n = 0;
     WORD offset = 0;
     auto add = [&](BYTE type, BYTE usage, BYTE index) {
@@ -199,31 +202,30 @@ HRESULT WINAPI D3DXDeclaratorFromFVF(DWORD FVF, D3DVERTEXELEMENT9 pDeclarator[MA
         int betas = int((pos - D3DFVF_XYZB1) / 2 + 1);
         const bool lastIndices = FVF & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR);
         if (lastIndices) --betas;
-        if (betas > 4) return D3DERR_INVALIDCALL;
+        if (betas > 4) return "more than 4 blend weights";
         if (betas > 0) add(BYTE(D3DDECLTYPE_FLOAT1 + betas - 1), D3DDECLUSAGE_BLENDWEIGHT, 0);
         if (lastIndices)
             add((FVF & D3DFVF_LASTBETA_UBYTE4) ? D3DDECLTYPE_UBYTE4 : D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_BLENDINDICES, 0);
         break;
     }
-    default: return D3DERR_INVALIDCALL;
+    default: return "unknown position type";
     }
     if (FVF & D3DFVF_NORMAL) add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0);
     if (FVF & D3DFVF_PSIZE) add(D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_PSIZE, 0);
     if (FVF & D3DFVF_DIFFUSE) add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0);
     if (FVF & D3DFVF_SPECULAR) add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1);
     const DWORD tex = (FVF & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    if (tex > 8) return D3DERR_INVALIDCALL;
+    if (tex > 8) return "more than 8 texture coordinate sets";
     for (DWORD i = 0; i < tex; ++i) {
         static const BYTE types[4] = {D3DDECLTYPE_FLOAT2, D3DDECLTYPE_FLOAT3, D3DDECLTYPE_FLOAT4, D3DDECLTYPE_FLOAT1};
         add(types[(FVF >> (16 + 2 * i)) & 3], D3DDECLUSAGE_TEXCOORD, BYTE(i));
     }
     pDeclarator[n] = D3DDECL_END();
-    return S_OK;
+    return nullptr;
 }
 
-HRESULT WINAPI D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* pDeclarator, DWORD* pFVF)
+const char* FvfFromDeclarator(const D3DVERTEXELEMENT9* pDeclarator, DWORD* pFVF)
 {
-    if (!pDeclarator || !pFVF) return D3DERR_INVALIDCALL;
     *pFVF = 0;
     // Build the FVF the elements suggest, then accept it only if it describes them exactly.
     DWORD fvf = 0;
@@ -244,32 +246,52 @@ HRESULT WINAPI D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* pDeclarator, DWORD
         case D3DDECLUSAGE_PSIZE: fvf |= D3DFVF_PSIZE; break;
         case D3DDECLUSAGE_COLOR: fvf |= e.UsageIndex == 0 ? D3DFVF_DIFFUSE : D3DFVF_SPECULAR; break;
         case D3DDECLUSAGE_TEXCOORD: {
-            if (e.UsageIndex >= 8) return D3DERR_INVALIDCALL;
+            if (e.UsageIndex >= 8) return "a texture coordinate set above 7";
             texCount = std::max<DWORD>(texCount, e.UsageIndex + 1u);
             static const DWORD codes[4] = {D3DFVF_TEXTUREFORMAT1, D3DFVF_TEXTUREFORMAT2, D3DFVF_TEXTUREFORMAT3,
                                            D3DFVF_TEXTUREFORMAT4};
-            if (e.Type > D3DDECLTYPE_FLOAT4) return D3DERR_INVALIDCALL;
+            if (e.Type > D3DDECLTYPE_FLOAT4) return "texture coordinates of a type other than FLOAT1 to FLOAT4";
             fvf |= codes[e.Type] << (16 + 2 * e.UsageIndex);
             break;
         }
-        default: return D3DERR_INVALIDCALL;
+        default: return "a usage that no FVF code describes";
         }
     }
     if (weights > 0) {
-        if ((fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZ || weights > 5) return D3DERR_INVALIDCALL;
+        if ((fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZ || weights > 5)
+            return "blend weights without a FLOAT3 position, or more than 5";
         fvf = (fvf & ~D3DFVF_POSITION_MASK) | DWORD(D3DFVF_XYZB1 + 2 * (weights - 1));
     }
     fvf |= texCount << D3DFVF_TEXCOUNT_SHIFT;
     D3DVERTEXELEMENT9 check[MAX_FVF_DECL_SIZE];
-    if (FAILED(D3DXDeclaratorFromFVF(fvf, check)) || D3DXGetDeclLength(check) != n ||
+    if (DeclaratorFromFvf(fvf, check) || D3DXGetDeclLength(check) != n ||
         std::memcmp(check, pDeclarator, sizeof(D3DVERTEXELEMENT9) * (n + 1)) != 0)
-        return D3DERR_INVALIDCALL;
+        return "the elements' types, order or offsets are not those of an FVF code";
     *pFVF = fvf;
+    return nullptr;
+}
+
+}  // namespace d3dx
+
+HRESULT WINAPI D3DXDeclaratorFromFVF(DWORD FVF, D3DVERTEXELEMENT9 pDeclarator[MAX_FVF_DECL_SIZE])
+{
+    if (!pDeclarator) return d3dx::Refuse("D3DXDeclaratorFromFVF", "pDeclarator is null");
+    if (const char* fault = d3dx::DeclaratorFromFvf(FVF, pDeclarator))
+        return d3dx::Refuse("D3DXDeclaratorFromFVF", "FVF 0x%X: %s", FVF, fault);
+    return S_OK;
+}
+
+HRESULT WINAPI D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* pDeclarator, DWORD* pFVF)
+{
+    if (!pDeclarator || !pFVF)
+        return d3dx::Refuse("D3DXFVFFromDeclarator", "%s is null", pDeclarator ? "pFVF" : "pDeclarator");
+    if (const char* fault = d3dx::FvfFromDeclarator(pDeclarator, pFVF))
+        return d3dx::Refuse("D3DXFVFFromDeclarator", "%s", fault);
     return S_OK;
 }
 
 UINT WINAPI D3DXGetFVFVertexSize(DWORD FVF)
 {
     D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
-    return SUCCEEDED(D3DXDeclaratorFromFVF(FVF, decl)) ? D3DXGetDeclVertexSize(decl, 0) : 0;
+    return d3dx::DeclaratorFromFvf(FVF, decl) ? 0 : D3DXGetDeclVertexSize(decl, 0);
 }

@@ -19,4 +19,9 @@ bool ValidateDecl(const D3DVERTEXELEMENT9* decl, UINT& count, UINT& vertexSize, 
 // The element of (usage, index) or null.
 const D3DVERTEXELEMENT9* FindElement(const D3DVERTEXELEMENT9* decl, BYTE usage, BYTE index);
 
+// D3DXDeclaratorFromFVF and D3DXFVFFromDeclarator without the debugger output, for D3DX's own
+// questions: null when done, else why there is no answer.
+const char* DeclaratorFromFvf(DWORD fvf, D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE]);
+const char* FvfFromDeclarator(const D3DVERTEXELEMENT9* decl, DWORD* fvf);
+
 }  // namespace d3dx

@@ -26,6 +26,28 @@ TEST_F(Raster, ClearWholeTargetAndRectangles)
     EXPECT_EQ(dev->Clear(0, nullptr, 0, 0, 1.0f, 0), D3DERR_INVALIDCALL);
 }
 
+// More rectangles than the device clears at a time: every one is cleared, some partly outside the
+// target, some empty.
+TEST_F(Raster, ClearOfManyRectangles)
+{
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), S_OK);
+    std::vector<D3DRECT> rects;
+    for (int i = 0; i < 40; ++i) {
+        const LONG x = (i * 7) % LONG(width), y = (i * 3) % LONG(height);
+        rects.push_back(i % 5 == 4 ? D3DRECT{x, y, x, y + 1} : D3DRECT{x, y, x + 2, y + 1});
+    }
+    rects.push_back({LONG(width) - 1, LONG(height) - 1, LONG(width) + 50, LONG(height) + 50});
+    ASSERT_EQ(dev->Clear(DWORD(rects.size()), rects.data(), D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), S_OK);
+    const std::vector<uint32_t> px = Pixels();
+    for (int y = 0; y < int(height); ++y)
+        for (int x = 0; x < int(width); ++x) {
+            bool in = false;
+            for (const D3DRECT& r : rects)
+                in = in || (x >= r.x1 && x < r.x2 && y >= r.y1 && y < r.y2);
+            ASSERT_EQ(px[size_t(y) * width + x], in ? 0xFF00FF00u : 0xFF000000u) << x << "," << y;
+        }
+}
+
 // Pixel centres are at integer coordinates: a pixel is covered when its centre is inside, or on a
 // top or left edge.
 TEST_F(Raster, TopLeftRuleAtExactPixelEdges)

@@ -565,6 +565,30 @@ TEST_F(AppTest, ResetsAndReleaseLeaveNoDeviceObjectBehind)
     EXPECT_EQ(app->ReleaseDeviceResources(), S_OK);
 }
 
+// The program's normal work refuses nothing: no call of the device or of D3DX writes a refusal's
+// reason, through every toggle, a resize drag and a reset.
+TEST_F(AppTest, ANormalRunRefusesNoCall)
+{
+    ASSERT_EQ(CreateApp(), S_OK);
+    for (BOOL perPixel : {FALSE, TRUE})
+        for (BOOL ps14 : {FALSE, TRUE}) {
+            SetToggles(perPixel, ps14);
+            Frame();
+        }
+    win32::testing::InjectResize(app->hWnd, 640, 400);
+    MSG msg;
+    for (int i = 0; i < 100 && PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    ASSERT_EQ(app->backBufferDesc.Width, 640u) << "the drag reset the device";
+    Frame();
+    ASSERT_EQ(app->ResetRenderDevice(), S_OK);
+    Frame();
+    EXPECT_EQ(Debug().find("Direct3D9: "), std::string::npos) << Debug();
+    EXPECT_EQ(Debug().find("D3DX: "), std::string::npos) << Debug();
+}
+
 // A resize drag resets the device: the projection and the trackball follow the new back buffer,
 // the sphere's rotation starts again from the identity, and the toggles, the eye distance and the
 // light are kept.

@@ -73,6 +73,12 @@ RunResult RunProgram(const std::string& name, int frames, const std::string& scr
     return r;
 }
 
+// No line of a refused call, the device's or D3DX's, in a run's output.
+bool RefusesNothing(const std::string& output)
+{
+    return output.find("Direct3D9: ") == std::string::npos && output.find("D3DX: ") == std::string::npos;
+}
+
 int CountIn(const Bmp24& s, int x0, int y0, int x1, int y1, bool (*pred)(uint32_t))
 {
     int n = 0;
@@ -145,6 +151,8 @@ TEST_P(EndToEnd, RunsHeadlessWritesItsFilesAndItsFrame)
     const Program& p = GetParam();
     const RunResult r = RunProgram(p.name, 6, "shot.bmp", Told);
     EXPECT_EQ(r.exitCode, 0) << r.output;
+    // A normal run writes nothing: no debugger output (no refused call), no message box.
+    EXPECT_EQ(r.output, "");
     CheckShot("shot.bmp", p.clear);
 
     size_t bins = 0;
@@ -168,6 +176,7 @@ TEST_P(EndToEnd, RunsHeadlessWritesItsFilesAndItsFrame)
     const RunResult again = RunProgram(p.name, 2, "shot2.bmp");
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(again.output.find("Failed"), std::string::npos) << again.output;
+    EXPECT_TRUE(RefusesNothing(again.output)) << again.output;
     CheckShot("shot2.bmp", p.clear);
     if (!p.files.empty()) {
         ASSERT_TRUE(ReadFile(std::string("Shader/") + p.files[0] + ".bin", after));
@@ -190,6 +199,7 @@ TEST(EndToEndDulmex62, ReleaseRunsFromTheDebugRunsFiles)
     const RunResult r = RunProgram("dulmex62-release", 4, "release.bmp");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
+    EXPECT_TRUE(RefusesNothing(r.output)) << r.output;
     CheckShot("release.bmp", 0x000000);
     Bmp24 debug, release;
     ASSERT_TRUE(ReadBmp24("debug.bmp", debug));

@@ -399,6 +399,9 @@ TEST_F(ShaderRendering, RefusedStreamsGiveInvalidCallAndAReason)
     EXPECT_EQ(dev->CreateVertexShader(vs20, &v), D3DERR_INVALIDCALL);
     EXPECT_EQ(v, nullptr);
     const std::string out = win32::testing::DebugOutput();
+    EXPECT_EQ(out.rfind("Direct3D9: CreatePixelShader: the validator refused the shader:\n", 0), 0u) << out;
+    EXPECT_NE(out.find("Direct3D9: CreateVertexShader: the validator refused the shader:\n"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("unknown opcode 63"), std::string::npos) << out;
     EXPECT_NE(out.find("vertex shader version 2.0 is not supported"), std::string::npos) << out;
 }
