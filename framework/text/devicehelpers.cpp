@@ -26,7 +26,9 @@ struct FormatEntry {
     const char* name;
 };
 
+// clang-format off
 #define FORMAT_ENTRY(f) {f, #f}
+// clang-format on
 
 // In order of value; the last eight are four-character codes.
 const FormatEntry kFormatNames[] = {

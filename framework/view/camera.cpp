@@ -12,6 +12,7 @@ struct KeyBinding {
 };
 
 // Three keys for each action: arrows or Page Up / Page Down, letters, number pad; Home resets.
+// clang-format off
 const KeyBinding kKeyBindings[] = {
     {VK_LEFT, MoveLeft},      {'A', MoveLeft},      {VK_NUMPAD4, MoveLeft},
     {VK_RIGHT, MoveRight},    {'D', MoveRight},     {VK_NUMPAD6, MoveRight},
@@ -21,6 +22,7 @@ const KeyBinding kKeyBindings[] = {
     {VK_NEXT, MoveDown},      {'Q', MoveDown},      {VK_NUMPAD3, MoveDown},
     {VK_HOME, ResetCamera},
 };
+// clang-format on
 
 // The key-state byte of an action, or null for NoAction and anything else outside the table (a
 // derived KeyToAction may return any value).

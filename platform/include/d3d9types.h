@@ -543,7 +543,9 @@ typedef struct _D3DVERTEXELEMENT9 {
     BYTE UsageIndex;
 } D3DVERTEXELEMENT9, *LPD3DVERTEXELEMENT9;
 
+// clang-format off
 #define D3DDECL_END() {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}
+// clang-format on
 
 // ---- Flexible vertex format -----------------------------------------------------------------------
 #define D3DFVF_RESERVED0 0x001

@@ -22,6 +22,7 @@ struct ProgramExpect {
 inline const char kHelpPerPixel[] = "B -     Toggle Per-Pixel Lighting\nW -     Zoom In\nS -     Zoom Out";
 inline const char kHelpDiffuse[] = "B -     Toggle Diffuse Lighting\nW -     Zoom In\nS -     Zoom Out";
 
+// clang-format off
 #if defined(DEMO_TEST_DULMEX9)
 inline const ProgramExpect kExpect = {
     "Dulmex9 ; Per-Pixel Diffuse & Specular Lighting",
@@ -71,3 +72,4 @@ inline const ProgramExpect kExpect = {
 #else
 #error "the test program names no program"
 #endif
+// clang-format on

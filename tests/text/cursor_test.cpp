@@ -9,6 +9,7 @@ using namespace texttest;
 namespace {
 
 // The mark's lit pixels in the top-left 12 x 5 corner, written out.
+// clang-format off
 const char* const kMark[5] = {
     "XX..XX..XX..",
     "X.X...X.X.X.",
@@ -16,6 +17,7 @@ const char* const kMark[5] = {
     "X.X...X.X.X.",
     "XX..XX..XX..",
 };
+// clang-format on
 bool MarkLit(int x, int y) { return x < 12 && y < 5 && kMark[y][x] == 'X'; }
 
 // The cursor's AND and XOR masks as 0 / 1 per pixel, read top-down by the test.

@@ -16,6 +16,7 @@ struct CursorArt {
     const char* rows[32];
 };
 
+// clang-format off
 const CursorArt kArrow = {32512, 0, 0,
                           {
                               "X",
@@ -161,6 +162,7 @@ const CursorArt kHand = {32649, 5, 0,
                              ".....XoooooooX",
                              ".....XXXXXXXXX",
                          }};
+// clang-format on
 
 const CursorArt* const kCursors[] = {&kArrow, &kIBeam, &kWait, &kCross, &kSizeAll, &kHand};
 
