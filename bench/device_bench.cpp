@@ -34,7 +34,7 @@ void RunScene(benchmark::State& state, D3DDEVTYPE type, int threads)
         return;
     }
     for (int i = 0; i < 5; ++i)
-        s.Draw(kWidth, kHeight);   // warm-up: buffers reach their size, textures are decoded
+        s.Draw(kWidth, kHeight); // warm-up: buffers reach their size, textures are decoded
     d3d9::testing::ResetCounters(dev);
     for (auto _ : state) {
         s.Draw(kWidth, kHeight);
@@ -66,7 +66,8 @@ struct Device {
         d3d9::testing::SetHalThreads(threads);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS pp = scene::Params(kWidth, kHeight, nullptr);
-        if (d3d && FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev)))
+        if (d3d &&
+            FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev)))
             dev = nullptr;
     }
     ~Device()
@@ -120,7 +121,7 @@ void BM_PixelStage(benchmark::State& state)
     };
     const float w = float(kWidth) - 0.5f, h = float(kHeight) - 0.5f;
     const V quad[6] = {corner(-0.5f, -0.5f, 0, 0), corner(w, -0.5f, 1.5f, 0), corner(-0.5f, h, 0, 1.2f),
-                       corner(w, -0.5f, 1.5f, 0), corner(w, h, 1.5f, 1.2f), corner(-0.5f, h, 0, 1.2f)};
+                       corner(w, -0.5f, 1.5f, 0),  corner(w, h, 1.5f, 1.2f),  corner(-0.5f, h, 0, 1.2f)};
     dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
@@ -174,7 +175,8 @@ void BM_VertexStage(benchmark::State& state)
     const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
                                           {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
                                           {0, 24, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TANGENT, 0},
-                                          {0, 36, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0}, D3DDECL_END()};
+                                          {0, 36, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                          D3DDECL_END()};
     if (vs.empty() || FAILED(dev->CreateVertexShader(vs.data(), &shader)) ||
         FAILED(dev->CreateVertexDeclaration(elements, &decl)) ||
         FAILED(dev->CreateVertexBuffer(kVertices * sizeof(V), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr))) {

@@ -135,7 +135,7 @@ void BM_Frame(benchmark::State& state, Path path)
         state.SkipWithError(why.empty() ? "no working folder" : why.c_str());
         return;
     }
-    for (int i = 0; i < 10; ++i)   // warm-up: the pipeline's buffers reach their size
+    for (int i = 0; i < 10; ++i) // warm-up: the pipeline's buffers reach their size
         app->RenderFrame();
     d3d9::testing::ResetCounters(app->pDevice);
     for (auto _ : state) {
@@ -192,21 +192,18 @@ void Threads(benchmark::internal::Benchmark* b)
     b->Arg(all);
 }
 
-BENCHMARK_CAPTURE(BM_Frame, per_pixel, PerPixel)
-    ->Apply(Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Frame, per_pixel, PerPixel)->Apply(Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 #if DEMO_HAS_PIXEL_SHADERS
-BENCHMARK_CAPTURE(BM_Frame, per_pixel_ps14, PerPixelPs14)
-    ->Apply(Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Frame, per_pixel_ps14, PerPixelPs14)->Apply(Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
-BENCHMARK_CAPTURE(BM_Frame, per_vertex, PerVertex)
-    ->Apply(Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Frame, per_vertex, PerVertex)->Apply(Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    setenv("PLATFORM_HEADLESS", "1", 1);   // offscreen: no display is opened
+    setenv("PLATFORM_HEADLESS", "1", 1); // offscreen: no display is opened
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

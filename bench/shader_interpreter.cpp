@@ -134,11 +134,10 @@ void Ps11FourInstructions(benchmark::State& state)
 
 void Ps14EightInstructionsTwoPhases(benchmark::State& state)
 {
-    Run(state,
-        "ps_1_4\n"
-        "texld r1, t1\ntexcrd r2.rgb, t2\ndp3_sat r3.rgb, r1_bx2, r2_bx2\nmul r3.rgb, r3, c0\n"
-        "phase\n"
-        "texld r0, t0\ntexld r4, r3\nmul r0.rgb, r0, r4\n+mov r0.a, c1.a\n");
+    Run(state, "ps_1_4\n"
+               "texld r1, t1\ntexcrd r2.rgb, t2\ndp3_sat r3.rgb, r1_bx2, r2_bx2\nmul r3.rgb, r3, c0\n"
+               "phase\n"
+               "texld r0, t0\ntexld r4, r3\nmul r0.rgb, r0, r4\n+mov r0.a, c1.a\n");
 }
 
 void Ps11ArithmeticOnly(benchmark::State& state)

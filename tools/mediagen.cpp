@@ -27,7 +27,7 @@ void AppendF(std::string& out, const char* fmt, double a, double b, double c, co
 // Prints -0.000000 as 0.000000 so the file does not depend on the sign of rounding noise.
 double Clean(double v) { return std::fabs(v) < 5e-7 ? 0.0 : v; }
 
-}  // namespace
+} // namespace
 
 std::string SphereX(int segments, int rings)
 {
@@ -58,8 +58,10 @@ std::string SphereX(int segments, int rings)
     for (int j = 0; j < rings; ++j) {
         for (int i = 0; i < segments; ++i) {
             const int a = j * columns + i, b = a + 1, c = a + columns, d = c + 1;
-            if (j != 0) faces.insert(faces.end(), {a, b, d});
-            if (j != rings - 1) faces.insert(faces.end(), {a, d, c});
+            if (j != 0)
+                faces.insert(faces.end(), {a, b, d});
+            if (j != rings - 1)
+                faces.insert(faces.end(), {a, d, c});
         }
     }
     const int faceCount = int(faces.size() / 3);
@@ -133,7 +135,8 @@ double ValueNoise(double x, double y, double z, uint32_t seed)
     double c[2][2][2];
     for (int a = 0; a < 2; ++a)
         for (int b = 0; b < 2; ++b)
-            for (int d = 0; d < 2; ++d) c[a][b][d] = Lattice(ix + a, iy + b, iz + d, seed);
+            for (int d = 0; d < 2; ++d)
+                c[a][b][d] = Lattice(ix + a, iy + b, iz + d, seed);
     auto lerp = [](double p, double q, double t) { return p + (q - p) * t; };
     const double x00 = lerp(c[0][0][0], c[1][0][0], tx), x10 = lerp(c[0][1][0], c[1][1][0], tx);
     const double x01 = lerp(c[0][0][1], c[1][0][1], tx), x11 = lerp(c[0][1][1], c[1][1][1], tx);
@@ -170,7 +173,8 @@ uint8_t Byte(double v)
 
 void PutLE(std::vector<uint8_t>& out, uint32_t v, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
 }
 
 // 24-bit bottom-up BMP with a BITMAPINFOHEADER; pixels are given top row first as r, g, b.
@@ -182,17 +186,17 @@ std::vector<uint8_t> Bmp24(int width, int height, const std::vector<uint8_t>& rg
     out.reserve(54 + imageSize);
     out.push_back('B');
     out.push_back('M');
-    PutLE(out, 54 + imageSize, 4);  // file size
-    PutLE(out, 0, 4);               // reserved
-    PutLE(out, 54, 4);              // offset of the bits
-    PutLE(out, 40, 4);              // biSize
+    PutLE(out, 54 + imageSize, 4); // file size
+    PutLE(out, 0, 4);              // reserved
+    PutLE(out, 54, 4);             // offset of the bits
+    PutLE(out, 40, 4);             // biSize
     PutLE(out, uint32_t(width), 4);
-    PutLE(out, uint32_t(height), 4);  // positive: bottom-up
-    PutLE(out, 1, 2);                 // planes
-    PutLE(out, 24, 2);                // bit count
-    PutLE(out, 0, 4);                 // BI_RGB
+    PutLE(out, uint32_t(height), 4); // positive: bottom-up
+    PutLE(out, 1, 2);                // planes
+    PutLE(out, 24, 2);               // bit count
+    PutLE(out, 0, 4);                // BI_RGB
     PutLE(out, imageSize, 4);
-    PutLE(out, 2835, 4);  // 72 dpi
+    PutLE(out, 2835, 4); // 72 dpi
     PutLE(out, 2835, 4);
     PutLE(out, 0, 4);
     PutLE(out, 0, 4);
@@ -203,12 +207,13 @@ std::vector<uint8_t> Bmp24(int width, int height, const std::vector<uint8_t>& rg
             out.push_back(row[3 * x + 1]);
             out.push_back(row[3 * x + 0]);
         }
-        for (uint32_t pad = uint32_t(width) * 3; pad < stride; ++pad) out.push_back(0);
+        for (uint32_t pad = uint32_t(width) * 3; pad < stride; ++pad)
+            out.push_back(0);
     }
     return out;
 }
 
-}  // namespace
+} // namespace
 
 Planet PaintPlanet(int width, int height)
 {
@@ -237,7 +242,8 @@ Planet PaintPlanet(int width, int height)
                 height01 = 0.0;
             } else {
                 const double land = (elevation - seaLevel) / (1.0 - seaLevel);
-                const Rgb lowland = Mix({62, 118, 48}, {196, 176, 118}, (moisture - 0.35) * 3.0 * (1.0 - absLat / 60.0));
+                const Rgb lowland =
+                    Mix({62, 118, 48}, {196, 176, 118}, (moisture - 0.35) * 3.0 * (1.0 - absLat / 60.0));
                 c = Mix(lowland, {118, 98, 66}, land * 2.4);
                 c = Mix(c, {150, 146, 140}, (land - 0.45) * 3.0);
                 c = Mix(c, {245, 245, 248}, (land - 0.72) * 5.0);
@@ -252,14 +258,15 @@ Planet PaintPlanet(int width, int height)
             if (ice > 0.0) {
                 c = Mix(c, {236, 242, 248}, ice);
                 const double thickness = std::fmin(ice / 3.0, 1.0);
-                if (height01 < 0.3) height01 = 0.3 * thickness + height01 * (1.0 - thickness);
+                if (height01 < 0.3)
+                    height01 = 0.3 * thickness + height01 * (1.0 - thickness);
             }
             const size_t k = (size_t(y) * size_t(width) + size_t(x)) * 3;
             color[k + 0] = Byte(c.r);
             color[k + 1] = Byte(c.g);
             color[k + 2] = Byte(c.b);
             const uint8_t h = Byte(255.0 * height01);
-            bump[k + 0] = h;  // the height is read from the red channel
+            bump[k + 0] = h; // the height is read from the red channel
             bump[k + 1] = h;
             bump[k + 2] = h;
         }
@@ -272,7 +279,8 @@ Planet PaintPlanet(int width, int height)
 bool WriteFile(const std::string& path, const void* data, size_t size)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     const bool ok = std::fwrite(data, 1, size, f) == size;
     return std::fclose(f) == 0 && ok;
 }
@@ -286,4 +294,4 @@ bool WriteMedia(const std::string& folder)
            WriteFile(folder + "/earthbump.bmp", planet.heightBmp.data(), planet.heightBmp.size());
 }
 
-}  // namespace mediagen
+} // namespace mediagen

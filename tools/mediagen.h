@@ -17,8 +17,8 @@ constexpr int kMapHeight = 256;
 std::string SphereX(int segments, int rings);
 
 struct Planet {
-    std::vector<uint8_t> colorBmp;   // 24-bit BMP: oceans, continents, ice caps
-    std::vector<uint8_t> heightBmp;  // 24-bit BMP: height in the red channel (grey)
+    std::vector<uint8_t> colorBmp;  // 24-bit BMP: oceans, continents, ice caps
+    std::vector<uint8_t> heightBmp; // 24-bit BMP: height in the red channel (grey)
 };
 Planet PaintPlanet(int width, int height);
 
@@ -27,4 +27,4 @@ bool WriteFile(const std::string& path, const void* data, size_t size);
 // Writes sphere.x, earth.bmp and earthbump.bmp into folder.
 bool WriteMedia(const std::string& folder);
 
-}  // namespace mediagen
+} // namespace mediagen

@@ -8,22 +8,20 @@
 
 namespace scene {
 
-const char* const kVertexShader =
-    "vs_1_1\n"
-    "dcl_position v0\n"
-    "dcl_normal v1\n"
-    "dcl_texcoord v2\n"
-    "m4x4 oPos, v0, c0\n"        // c0-c3: transposed world x view x projection
-    "mov oT0, v2\n"
-    "mov oT1, v2\n"
-    "mad oD0, -v1, c5, c5\n";    // the normal, turned towards the viewer, packed into [0, 1]
+const char* const kVertexShader = "vs_1_1\n"
+                                  "dcl_position v0\n"
+                                  "dcl_normal v1\n"
+                                  "dcl_texcoord v2\n"
+                                  "m4x4 oPos, v0, c0\n" // c0-c3: transposed world x view x projection
+                                  "mov oT0, v2\n"
+                                  "mov oT1, v2\n"
+                                  "mad oD0, -v1, c5, c5\n"; // the normal, turned towards the viewer, packed into [0, 1]
 
-const char* const kPixelShader =
-    "ps_1_1\n"
-    "tex t0\n"
-    "tex t1\n"
-    "dp3_sat r1, t1_bx2, v0_bx2\n"
-    "mul r0, t0, r1\n";
+const char* const kPixelShader = "ps_1_1\n"
+                                 "tex t0\n"
+                                 "tex t1\n"
+                                 "dp3_sat r1, t1_bx2, v0_bx2\n"
+                                 "mul r0, t0, r1\n";
 
 void MakeSphere(std::vector<Vertex>& v, std::vector<uint16_t>& idx)
 {
@@ -66,7 +64,7 @@ IDirect3DTexture9* Scene::FilledTexture(IDirect3DDevice9* dev, int w, int h, boo
     std::vector<uint32_t> level = ColorTexel(w, h);
     if (normalMap)
         for (uint32_t& p : level)
-            p = 0xFF8080FFu ^ (p & 0x00101000u);   // nearly flat normals
+            p = 0xFF8080FFu ^ (p & 0x00101000u); // nearly flat normals
     for (DWORD l = 0; l < t->GetLevelCount(); ++l) {
         D3DSURFACE_DESC d;
         t->GetLevelDesc(l, &d);
@@ -83,7 +81,8 @@ IDirect3DTexture9* Scene::FilledTexture(IDirect3DDevice9* dev, int w, int h, boo
                         for (int c = 0; c < 4; ++c)
                             sum[c] += (p >> (8 * c)) & 255;
                     }
-                    next[size_t(y) * d.Width + x] = (sum[0] / 4) | (sum[1] / 4) << 8 | (sum[2] / 4) << 16 | (sum[3] / 4) << 24;
+                    next[size_t(y) * d.Width + x] =
+                        (sum[0] / 4) | (sum[1] / 4) << 8 | (sum[2] / 4) << 16 | (sum[3] / 4) << 24;
                 }
             level.swap(next);
             w = int(d.Width);
@@ -91,7 +90,8 @@ IDirect3DTexture9* Scene::FilledTexture(IDirect3DDevice9* dev, int w, int h, boo
         D3DLOCKED_RECT lr;
         t->LockRect(l, &lr, nullptr, 0);
         for (UINT y = 0; y < d.Height; ++y)
-            std::memcpy(static_cast<uint8_t*>(lr.pBits) + size_t(y) * lr.Pitch, &level[size_t(y) * d.Width], d.Width * 4);
+            std::memcpy(static_cast<uint8_t*>(lr.pBits) + size_t(y) * lr.Pitch, &level[size_t(y) * d.Width],
+                        d.Width * 4);
         t->UnlockRect(l);
     }
     return t;
@@ -132,7 +132,8 @@ bool Scene::Create(IDirect3DDevice9* device)
     normal = FilledTexture(dev, kTextureWidth, kTextureHeight, true);
     D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
                                     {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
-                                    {0, 24, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0}, D3DDECL_END()};
+                                    {0, 24, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                    D3DDECL_END()};
     dev->CreateVertexDeclaration(elements, &decl);
     std::vector<DWORD> vsTokens = Assemble(kVertexShader), psTokens = Assemble(kPixelShader);
     if (vsTokens.empty() || psTokens.empty() || FAILED(dev->CreateVertexShader(vsTokens.data(), &vs)) ||

@@ -10,7 +10,7 @@
 
 namespace scene {
 
-constexpr int kSegments = 100, kRings = 100;   // 2 x 100 x 100 = 20 000 triangles
+constexpr int kSegments = 100, kRings = 100; // 2 x 100 x 100 = 20 000 triangles
 constexpr int kTextureWidth = 512, kTextureHeight = 256;
 
 struct Vertex {

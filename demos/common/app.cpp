@@ -103,10 +103,7 @@ HRESULT CMyD3DApplication::ReleaseVolatileResources()
     return S_OK;
 }
 
-HRESULT CMyD3DApplication::Shutdown()
-{
-    return S_OK;
-}
+HRESULT CMyD3DApplication::Shutdown() { return S_OK; }
 
 LRESULT CMyD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
@@ -207,9 +204,9 @@ HRESULT CMyD3DApplication::UpdateScene()
     return S_OK;
 }
 
-HRESULT CreateColorAndNormalMaps(IDirect3DDevice9* pDevice, const char* strColorMapFile,
-                                 const char* strHeightMapFile, IDirect3DTexture9** ppColorMap,
-                                 IDirect3DTexture9** ppNormalMap, D3DSURFACE_DESC* pHeightDesc)
+HRESULT CreateColorAndNormalMaps(IDirect3DDevice9* pDevice, const char* strColorMapFile, const char* strHeightMapFile,
+                                 IDirect3DTexture9** ppColorMap, IDirect3DTexture9** ppNormalMap,
+                                 D3DSURFACE_DESC* pHeightDesc)
 {
     if (FAILED(D3DXCreateTextureFromFileA(pDevice, strColorMapFile, ppColorMap)))
         return E_FAIL;

@@ -132,9 +132,9 @@ HRESULT CreatePowerTable(IDirect3DDevice9* pDevice, UINT width, UINT height, IDi
 // chain, A8R8G8B8 in the managed pool, computed from the height map's red channel with amplitude
 // 10. E_FAIL when a texture cannot be made; what was made stays in the members for the release
 // step. *pHeightDesc receives the height map's level-0 description.
-HRESULT CreateColorAndNormalMaps(IDirect3DDevice9* pDevice, const char* strColorMapFile,
-                                 const char* strHeightMapFile, IDirect3DTexture9** ppColorMap,
-                                 IDirect3DTexture9** ppNormalMap, D3DSURFACE_DESC* pHeightDesc);
+HRESULT CreateColorAndNormalMaps(IDirect3DDevice9* pDevice, const char* strColorMapFile, const char* strHeightMapFile,
+                                 IDirect3DTexture9** ppColorMap, IDirect3DTexture9** ppNormalMap,
+                                 D3DSURFACE_DESC* pHeightDesc);
 
 // Minification and magnification filters of one sampler stage: linear.
 void SetLinearFiltering(IDirect3DDevice9* pDevice, DWORD dwStage);

@@ -9,10 +9,7 @@ namespace {
 
 alignas(CMyD3DApplication) unsigned char g_demoAppStorage[sizeof(CMyD3DApplication)];
 
-void DestroyGlobalApp()
-{
-    g_demoApp.~CMyD3DApplication();
-}
+void DestroyGlobalApp() { g_demoApp.~CMyD3DApplication(); }
 
 CMyD3DApplication& ConstructGlobalApp()
 {

@@ -60,8 +60,8 @@ HRESULT CMyD3DApplication::ReleaseDeviceResources()
 
 HRESULT CMyD3DApplication::DrawScene()
 {
-    pDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, bUsePs14 ? g_dwClearColorPs14 : g_dwClearColor,
-                   1.0f, 0);
+    pDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, bUsePs14 ? g_dwClearColorPs14 : g_dwClearColor, 1.0f,
+                   0);
     if (FAILED(pDevice->BeginScene()))
         return S_OK;
 

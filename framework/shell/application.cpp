@@ -256,8 +256,7 @@ const ErrorText kErrorTexts[] = {
     {D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory."},
 };
 
-const char kGenericErrorText[] =
-    "Generic application error. Enable\ndebug output for detailed information.";
+const char kGenericErrorText[] = "Generic application error. Enable\ndebug output for detailed information.";
 
 } // namespace
 

@@ -95,12 +95,12 @@ struct ModeEntry {
 };
 
 struct DeviceEntry {
-    D3DDEVTYPE deviceType;     // D3DDEVTYPE_HAL or D3DDEVTYPE_REF
+    D3DDEVTYPE deviceType; // D3DDEVTYPE_HAL or D3DDEVTYPE_REF
     D3DCAPS9 caps;
     const char* strDescription; // "HAL" or "REF"
     UINT dwModeCount;
     ModeEntry modeTable[kMaxModesPerDevice];
-    UINT dwChosenMode;          // full-screen mode to use
+    UINT dwChosenMode; // full-screen mode to use
     BOOL bWindowed;
     D3DMULTISAMPLE_TYPE multiSampleType;
 };

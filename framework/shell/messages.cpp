@@ -44,8 +44,8 @@ LRESULT CD3DApplication::HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
             // Screen coordinates, signed for monitors left of or above the primary one.
             int x = (short)LOWORD(lParam);
             int y = (short)HIWORD(lParam);
-            TrackPopupMenuEx(GetSubMenu(LoadMenuA(NULL, MAKEINTRESOURCE(ResContextMenu)), 0), TPM_VERTICAL, x, y,
-                             hWnd, NULL);
+            TrackPopupMenuEx(GetSubMenu(LoadMenuA(NULL, MAKEINTRESOURCE(ResContextMenu)), 0), TPM_VERTICAL, x, y, hWnd,
+                             NULL);
         }
         break;
 

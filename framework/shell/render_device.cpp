@@ -114,8 +114,8 @@ HRESULT CD3DApplication::CreateRenderDevice()
     presentParams.FullScreen_RefreshRateInHz = 0;
     presentParams.PresentationInterval = dwPresentInterval;
 
-    hr = pDirect3D->CreateDevice(shell::AdapterOrdinal(pDirect3D, *pAdapter, dwChosenAdapter),
-                                 pDeviceEntry->deviceType, hFocusWnd, pMode->dwBehavior, &presentParams, &pDevice);
+    hr = pDirect3D->CreateDevice(shell::AdapterOrdinal(pDirect3D, *pAdapter, dwChosenAdapter), pDeviceEntry->deviceType,
+                                 hFocusWnd, pMode->dwBehavior, &presentParams, &pDevice);
     if (FAILED(hr))
         pDevice = NULL;
 
@@ -135,8 +135,7 @@ HRESULT CD3DApplication::CreateRenderDevice()
         shell::AppendBounded(strDeviceDescription, sizeof(strDeviceDescription), strType);
         for (const BehaviorKind& kind : kBehaviorKinds) {
             if ((pMode->dwBehavior & kind.flags) == kind.flags) {
-                shell::AppendBounded(strDeviceDescription, sizeof(strDeviceDescription),
-                                     bHal ? kind.hal : kind.other);
+                shell::AppendBounded(strDeviceDescription, sizeof(strDeviceDescription), bHal ? kind.hal : kind.other);
                 break;
             }
         }

@@ -95,8 +95,8 @@ HRESULT CD3DApplication::SelectDeviceFromDialog()
     }
 
     // Cancelled, OK without a change, or no dialog template: nothing changes.
-    INT_PTR r = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCE(ResDeviceDialog), hWnd, DeviceDialogProc,
-                                (LPARAM)this);
+    INT_PTR r =
+        DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCE(ResDeviceDialog), hWnd, DeviceDialogProc, (LPARAM)this);
 
     // The window was closed while the dialog was open: the device is gone with it, and the
     // application stays as the close left it.
@@ -183,8 +183,7 @@ void FillDialogControls(const DialogControls& ctl)
 
     for (UINT m = 0; m < pDevice->dwModeCount; m++) {
         const ModeEntry& mode = pDevice->modeTable[m];
-        long bits = (mode.format == D3DFMT_R8G8B8 || mode.format == D3DFMT_A8R8G8B8 ||
-                     mode.format == D3DFMT_X8R8G8B8)
+        long bits = (mode.format == D3DFMT_R8G8B8 || mode.format == D3DFMT_A8R8G8B8 || mode.format == D3DFMT_X8R8G8B8)
                         ? 32
                         : 16;
         char strMode[80];
@@ -194,15 +193,14 @@ void FillDialogControls(const DialogControls& ctl)
 
     // Every multisample type the picked configuration supports; the non-maskable type is never
     // offered. "none" is selected first and the picked type replaces it when it is listed.
-    D3DFORMAT format =
-        g_bPickedWindowed ? pAdapter->desktopMode.Format : pDevice->modeTable[g_dwPickedMode].format;
+    D3DFORMAT format = g_bPickedWindowed ? pAdapter->desktopMode.Format : pDevice->modeTable[g_dwPickedMode].format;
     UINT ordinal = shell::AdapterOrdinal(app->pDirect3D, *pAdapter, g_dwPickedAdapter);
     for (UINT t = 0; t <= 16; t++) {
         if (t == D3DMULTISAMPLE_NONMASKABLE)
             continue;
         if (app->pDirect3D == NULL ||
             FAILED(app->pDirect3D->CheckDeviceMultiSampleType(ordinal, pDevice->deviceType, format, g_bPickedWindowed,
-                                                             (D3DMULTISAMPLE_TYPE)t, NULL)))
+                                                              (D3DMULTISAMPLE_TYPE)t, NULL)))
             continue;
         char strDesc[50];
         if (t == 0)

@@ -42,8 +42,8 @@ HRESULT MakeDeviceCursor(IDirect3DDevice9* pDevice, HCURSOR hCursor, BOOL waterm
     bBWCursor = iconinfo.hbmColor == NULL;
     dwHeightDest = bBWCursor ? dwHeightSrc >> 1 : dwHeightSrc;
 
-    hr = pDevice->CreateOffscreenPlainSurface(dwWidth, dwHeightDest, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
-                                              &pCursorSurface, NULL);
+    hr = pDevice->CreateOffscreenPlainSurface(dwWidth, dwHeightDest, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &pCursorSurface,
+                                              NULL);
     if (FAILED(hr))
         goto End;
 

@@ -8,10 +8,7 @@ namespace text {
 
 // Characters 32 to 126 have a cell in the atlas. Bytes are signed, so 128 to 255 fall below 32
 // with the control characters; 127 has no cell and is skipped like them.
-inline bool HasGlyph(int c)
-{
-    return c >= 32 && c < 127;
-}
+inline bool HasGlyph(int c) { return c >= 32 && c < 127; }
 
 // Whether the font's device steps gave it everything drawing needs.
 inline bool ReadyToDraw(const CTextureFont& font)

@@ -164,8 +164,8 @@ HRESULT CTextureFont::CreateDeviceResources(IDirect3DDevice9* pd3dDevice)
             goto Cleanup;
     }
 
-    hr = pDevice->CreateTexture(dwAtlasWidth, dwAtlasHeight, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &pGlyphAtlas,
-                                NULL);
+    hr =
+        pDevice->CreateTexture(dwAtlasWidth, dwAtlasHeight, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &pGlyphAtlas, NULL);
     if (FAILED(hr))
         goto Cleanup;
 

@@ -9,22 +9,22 @@
 
 // Bits of the creation flags.
 enum FontCreateFlags : DWORD {
-    FontBold = 1,       // FW_BOLD instead of FW_NORMAL
-    FontItalic = 2,     // italic GDI font
-    FontDepthTest = 4,  // depth test on while text is drawn
+    FontBold = 1,      // FW_BOLD instead of FW_NORMAL
+    FontItalic = 2,    // italic GDI font
+    FontDepthTest = 4, // depth test on while text is drawn
 };
 
 // Bits of the drawing flags.
 enum FontDrawFlags : DWORD {
-    DrawCenterX = 1,   // the first line centred in the viewport's width
-    DrawCenterY = 2,   // one line centred in the viewport's height
-    DrawTwoSided = 4,  // world text: culling off while it is drawn
-    DrawFiltered = 8,  // linear instead of point filtering
+    DrawCenterX = 1,  // the first line centred in the viewport's width
+    DrawCenterY = 2,  // one line centred in the viewport's height
+    DrawTwoSided = 4, // world text: culling off while it is drawn
+    DrawFiltered = 8, // linear instead of point filtering
 };
 
 // A pre-transformed vertex of screen and viewport text.
 struct ScreenTextVertex {
-    float x, y, z, rhw;  // render-target pixels, y downwards; rhw always 1
+    float x, y, z, rhw; // render-target pixels, y downwards; rhw always 1
     D3DCOLOR colour;
     float tu, tv;
 };
@@ -60,12 +60,12 @@ public:
     IDirect3DTexture9* pGlyphAtlas;        // A4R4G4B4, one level, managed
     IDirect3DVertexBuffer9* pVertexBuffer; // 300 vertices of up to 32 bytes, dynamic, default pool
     DWORD dwAtlasWidth;
-    DWORD dwAtlasHeight;                   // always equal to the width
-    float fGlyphScale;                     // below 1 when the atlas had to fit the device's limit
-    float fGlyphRects[96][4];              // u1, v1, u2, v2 of character c at c - 32
-    DWORD dwGlyphMargin;                   // empty texels left and right of each character
-    IDirect3DStateBlock9* pSavedState;     // the device's values of the font's states
-    IDirect3DStateBlock9* pDrawState;      // the font's values of the same states
+    DWORD dwAtlasHeight;               // always equal to the width
+    float fGlyphScale;                 // below 1 when the atlas had to fit the device's limit
+    float fGlyphRects[96][4];          // u1, v1, u2, v2 of character c at c - 32
+    DWORD dwGlyphMargin;               // empty texels left and right of each character
+    IDirect3DStateBlock9* pSavedState; // the device's values of the font's states
+    IDirect3DStateBlock9* pDrawState;  // the font's values of the same states
 
     CTextureFont(const char* strFontName, DWORD dwPointSizeIn, DWORD dwFlags = 0);
     ~CTextureFont();

@@ -6,7 +6,8 @@
 void DebugTrace(const char* strMsg, ...)
 {
 #if defined(_DEBUG)
-    if (strMsg == NULL) return;
+    if (strMsg == NULL)
+        return;
     char strBuffer[512] = {};
     va_list args;
     va_start(args, strMsg);

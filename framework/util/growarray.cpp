@@ -8,30 +8,32 @@ constexpr DWORD kFirstCapacity = 16;
 }
 
 CGrowArray::CGrowArray(GrowArrayMode mode, DWORD dwSize)
-    : storeMode(mode),
-      pData(NULL),
-      dwElementSize(mode == GrowArrayByPointer ? (DWORD)sizeof(void*) : dwSize),
-      dwCount(0),
-      dwCapacity(0)
+    : storeMode(mode), pData(NULL), dwElementSize(mode == GrowArrayByPointer ? (DWORD)sizeof(void*) : dwSize),
+      dwCount(0), dwCapacity(0)
 {
 }
 
 CGrowArray::~CGrowArray()
 {
-    if (pData != NULL) std::free(pData);
+    if (pData != NULL)
+        std::free(pData);
 }
 
 HRESULT CGrowArray::Add(const void* pItem)
 {
-    if (dwElementSize == 0) return E_FAIL;
-    if (storeMode == GrowArrayByValue && pItem == NULL) return E_INVALIDARG;
+    if (dwElementSize == 0)
+        return E_FAIL;
+    if (storeMode == GrowArrayByValue && pItem == NULL)
+        return E_INVALIDARG;
 
     if (pData == NULL || dwCount + 1 > dwCapacity) {
-        if (dwCapacity > 0xFFFFFFFFu / 2) return E_OUTOFMEMORY;
+        if (dwCapacity > 0xFFFFFFFFu / 2)
+            return E_OUTOFMEMORY;
         const DWORD dwNewCapacity = dwCapacity == 0 ? kFirstCapacity : dwCapacity * 2;
         // Sizes are counted in size_t, so no product of capacity and element size wraps.
         void* pNewData = std::malloc((size_t)dwNewCapacity * dwElementSize);
-        if (pNewData == NULL) return E_OUTOFMEMORY;
+        if (pNewData == NULL)
+            return E_OUTOFMEMORY;
         if (pData != NULL) {
             std::memcpy(pNewData, pData, (size_t)dwCount * dwElementSize);
             std::free(pData);
@@ -51,7 +53,8 @@ HRESULT CGrowArray::Add(const void* pItem)
 
 void CGrowArray::RemoveAt(DWORD index)
 {
-    if (index >= dwCount) return;
+    if (index >= dwCount)
+        return;
     dwCount--;
     BYTE* pSlot = (BYTE*)pData + (size_t)index * dwElementSize;
     std::memmove(pSlot, pSlot + dwElementSize, (size_t)(dwCount - index) * dwElementSize);
@@ -59,7 +62,8 @@ void CGrowArray::RemoveAt(DWORD index)
 
 void* CGrowArray::GetAt(DWORD index)
 {
-    if (index >= dwCount) return NULL;
+    if (index >= dwCount)
+        return NULL;
     BYTE* pSlot = (BYTE*)pData + (size_t)index * dwElementSize;
     if (storeMode == GrowArrayByPointer) {
         void* pItem;
@@ -76,7 +80,8 @@ bool CGrowArray::Contains(const void* pItem)
         if (storeMode == GrowArrayByPointer) {
             void* pStored;
             std::memcpy(&pStored, pSlot, sizeof(void*));
-            if (pStored == pItem) return true;
+            if (pStored == pItem)
+                return true;
         } else if (pItem != NULL && std::memcmp(pSlot, pItem, dwElementSize) == 0) {
             return true;
         }

@@ -5,17 +5,17 @@
 #include <windows.h>
 
 enum GrowArrayMode {
-    GrowArrayByValue = 0,    // each element is a copy of dwElementSize bytes held in the buffer
-    GrowArrayByPointer = 1,  // each element is a caller's pointer, never read through or freed
+    GrowArrayByValue = 0,   // each element is a copy of dwElementSize bytes held in the buffer
+    GrowArrayByPointer = 1, // each element is a caller's pointer, never read through or freed
 };
 
 class CGrowArray {
 public:
     GrowArrayMode storeMode;
-    void* pData;            // null until the first successful Add; owned by the array
-    DWORD dwElementSize;    // the size of a pointer in by-pointer mode
+    void* pData;         // null until the first successful Add; owned by the array
+    DWORD dwElementSize; // the size of a pointer in by-pointer mode
     DWORD dwCount;
-    DWORD dwCapacity;       // 0, or 16 times a power of two
+    DWORD dwCapacity; // 0, or 16 times a power of two
 
     CGrowArray(GrowArrayMode mode, DWORD dwSize);
     ~CGrowArray();

@@ -27,12 +27,14 @@ bool Exists(const char* strPath) { return GetFileAttributesA(strPath) != INVALID
 
 HRESULT GetSdkMediaFolder(char* strDest, int cchDest)
 {
-    if (strDest == NULL || cchDest < 1) return E_INVALIDARG;
+    if (strDest == NULL || cchDest < 1)
+        return E_INVALIDARG;
 
     lstrcpyA(strDest, "");
 
     HKEY hKey;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDemosKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS) return E_FAIL;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDemosKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return E_FAIL;
 
     DWORD dwType;
     DWORD dwSize = (DWORD)cchDest;
@@ -46,9 +48,11 @@ HRESULT GetSdkMediaFolder(char* strDest, int cchDest)
     }
     // A value stored without its terminator ends with its last byte, not at whatever the buffer
     // held after it.
-    if (dwSize < (DWORD)cchDest) strDest[dwSize] = 0;
+    if (dwSize < (DWORD)cchDest)
+        strDest[dwSize] = 0;
 
-    if (lstrlenA(strDest) + lstrlenA(kMediaSuffix) >= cchDest) return E_INVALIDARG;
+    if (lstrlenA(strDest) + lstrlenA(kMediaSuffix) >= cchDest)
+        return E_INVALIDARG;
     lstrcatA(strDest, kMediaSuffix);
     return S_OK;
 }
@@ -61,7 +65,8 @@ HRESULT GetSdkMediaFolderBytes(char* strDest, int cbDest)
 
 HRESULT LocateMediaFile(char* strDestPath, int cchDest, const char* strFilename)
 {
-    if (strFilename == NULL || strDestPath == NULL || cchDest < 10) return E_INVALIDARG;
+    if (strFilename == NULL || strDestPath == NULL || cchDest < 10)
+        return E_INVALIDARG;
 
     char strSearchPath[MAX_PATH];
     char strLeafName[MAX_PATH];
@@ -83,8 +88,10 @@ HRESULT LocateMediaFile(char* strDestPath, int cchDest, const char* strFilename)
     // The name as given, folders included, relative to the current folder.
     char* strFilePart = NULL;
     const DWORD dwLength = GetFullPathNameA(strFilename, MAX_PATH, strSearchPath, &strFilePart);
-    if (dwLength == 0 || dwLength >= MAX_PATH) return E_FAIL;
-    if (strFilePart != NULL) lstrcpynA(strLeafName, strFilePart, MAX_PATH);
+    if (dwLength == 0 || dwLength >= MAX_PATH)
+        return E_FAIL;
+    if (strFilePart != NULL)
+        lstrcpynA(strLeafName, strFilePart, MAX_PATH);
     if (Exists(strSearchPath) || Found("..\\%s", strLeafName) || Found("..\\..\\%s", strLeafName)) {
         lstrcpynA(strDestPath, strSearchPath, cchDest);
         return S_OK;
@@ -96,7 +103,8 @@ HRESULT LocateMediaFile(char* strDestPath, int cchDest, const char* strFilename)
     if (char* strLastSlash = (char*)_mbsrchr((const unsigned char*)strExePath, '\\')) {
         lstrcpynA(strExeName, strLastSlash + 1, MAX_PATH);
         *strLastSlash = 0;
-        if (char* strLastDot = (char*)_mbsrchr((const unsigned char*)strExeName, '.')) *strLastDot = 0;
+        if (char* strLastDot = (char*)_mbsrchr((const unsigned char*)strExeName, '.'))
+            *strLastDot = 0;
     }
     if (Found("%s\\%s", strExePath, strLeafName) || Found("%s\\..\\%s", strExePath, strLeafName) ||
         Found("%s\\..\\..\\%s", strExePath, strLeafName) ||
@@ -107,7 +115,8 @@ HRESULT LocateMediaFile(char* strDestPath, int cchDest, const char* strFilename)
 
     // The media folder of the demos tree.
     const HRESULT hr = GetSdkMediaFolder(strMediaDir, MAX_PATH);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     if (Found("%s%s", strMediaDir, strLeafName)) {
         lstrcpynA(strDestPath, strSearchPath, cchDest);
         return S_OK;

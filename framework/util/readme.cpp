@@ -18,7 +18,8 @@ void BuildPath(char (&strPath)[kReadmePathChars], const char* const* pieces)
 {
     int nLength = 0;
     for (; *pieces != NULL; ++pieces) {
-        for (const char* strPiece = *pieces; *strPiece && nLength < kReadmePathChars - 1;) strPath[nLength++] = *strPiece++;
+        for (const char* strPiece = *pieces; *strPiece && nLength < kReadmePathChars - 1;)
+            strPath[nLength++] = *strPiece++;
     }
     strPath[nLength] = 0;
 }
@@ -26,7 +27,8 @@ void BuildPath(char (&strPath)[kReadmePathChars], const char* const* pieces)
 // Cuts a folder path at its last backslash; nothing happens where there is none.
 void CutAtLastBackslash(char* strPath)
 {
-    if (char* strLastSlash = (char*)_mbsrchr((const unsigned char*)strPath, '\\')) *strLastSlash = 0;
+    if (char* strLastSlash = (char*)_mbsrchr((const unsigned char*)strPath, '\\'))
+        *strLastSlash = 0;
 }
 
 bool Exists(const char* strPath) { return GetFileAttributesA(strPath) != INVALID_FILE_ATTRIBUTES; }
@@ -38,8 +40,7 @@ bool OpenDocument(HWND hWnd, const char* strPath)
     HMODULE hShell = LoadLibraryA("shell32.dll");
     if (hShell != NULL) {
         // FARPROC stands for any procedure; the plain function type in between says so to the compiler.
-        PFN_ShellExecuteA pShellExecute =
-            (PFN_ShellExecuteA)(void (*)(void))GetProcAddress(hShell, "ShellExecuteA");
+        PFN_ShellExecuteA pShellExecute = (PFN_ShellExecuteA)(void (*)(void))GetProcAddress(hShell, "ShellExecuteA");
         if (pShellExecute != NULL) {
             const HINSTANCE hResult = pShellExecute(hWnd, "open", strPath, NULL, NULL, SW_SHOW);
             bOpened = (INT_PTR)hResult > 32;
@@ -74,13 +75,13 @@ void ShowReadme(HWND hWnd, const char* strSampleFolder)
         if (strSampleFolder != NULL &&
             RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDemosKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
             dwSize = MAX_PATH;
-            const LONG lResult =
-                RegQueryValueExA(hKey, kDemosPathValue, NULL, &dwType, (BYTE*)strSamplePath, &dwSize);
+            const LONG lResult = RegQueryValueExA(hKey, kDemosPathValue, NULL, &dwType, (BYTE*)strSamplePath, &dwSize);
             strSamplePath[MAX_PATH - 1] = 0;
             RegCloseKey(hKey);
             if (lResult == ERROR_SUCCESS) {
                 // A value stored without its terminator ends with its last byte.
-                if (dwSize < MAX_PATH) strSamplePath[dwSize] = 0;
+                if (dwSize < MAX_PATH)
+                    strSamplePath[dwSize] = 0;
                 std::snprintf(strReadmePath, kReadmePathChars, "%s\\C++\\%s\\%s", strSamplePath, strSampleFolder,
                               strFilename);
                 strReadmePath[kReadmePathChars - 1] = 0;
@@ -96,7 +97,8 @@ void ShowReadme(HWND hWnd, const char* strSampleFolder)
             strExeName[MAX_PATH - 1] = 0;
             *strLastSlash = 0;
         }
-        if (char* strLastDot = (char*)_mbsrchr((const unsigned char*)strExeName, '.')) *strLastDot = 0;
+        if (char* strLastDot = (char*)_mbsrchr((const unsigned char*)strExeName, '.'))
+            *strLastDot = 0;
 
         // The folders near the executable: E is its folder, P the parent of E, G the parent of P.
         if (!bFound) {
@@ -130,8 +132,10 @@ void ShowReadme(HWND hWnd, const char* strSampleFolder)
             }
         }
 
-        if (bFound) bOpened = OpenDocument(hWnd, strReadmePath);
-        if (bOpened) return;
+        if (bFound)
+            bOpened = OpenDocument(hWnd, strReadmePath);
+        if (bOpened)
+            return;
     }
 
     MessageBoxA(hWnd, "Could not find readme", "Lighting Demo", MB_ICONWARNING);

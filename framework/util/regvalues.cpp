@@ -27,8 +27,10 @@ bool QueryValue(HKEY hKey, const char* strRegName, DWORD dwWantedType, void* pDe
 {
     DWORD dwType;
     DWORD cbData = cbDest;
-    if (RegQueryValueExA(hKey, strRegName, NULL, &dwType, (BYTE*)pDest, &cbData) != ERROR_SUCCESS) return false;
-    if (pcbRead) *pcbRead = cbData;
+    if (RegQueryValueExA(hKey, strRegName, NULL, &dwType, (BYTE*)pDest, &cbData) != ERROR_SUCCESS)
+        return false;
+    if (pcbRead)
+        *pcbRead = cbData;
     return dwType == dwWantedType;
 }
 
@@ -38,7 +40,8 @@ bool QueryValue(HKEY hKey, const char* strRegName, DWORD dwWantedType, void* pDe
 
 HRESULT WriteRegString(HKEY hKey, const char* strRegName, const char* strValue)
 {
-    if (strValue == NULL) return E_INVALIDARG;
+    if (strValue == NULL)
+        return E_INVALIDARG;
     return SetValue(hKey, strRegName, REG_SZ, strValue, (DWORD)(lstrlenA(strValue) + 1) * sizeof(char));
 }
 
@@ -68,13 +71,15 @@ HRESULT WriteRegDwordAlt(HKEY hKey, const char* strRegName, DWORD dwValue)
 
 HRESULT ReadRegString(HKEY hKey, const char* strRegName, char* strDest, DWORD dwDest, const char* strDefault)
 {
-    if (strDest == NULL || dwDest == 0 || strDefault == NULL) return E_INVALIDARG;
+    if (strDest == NULL || dwDest == 0 || strDefault == NULL)
+        return E_INVALIDARG;
 
     DWORD cbRead = 0;
     if (QueryValue(hKey, strRegName, REG_SZ, strDest, dwDest * sizeof(char), &cbRead)) {
         // A text stored without its terminator is terminated here when there is room for it; one
         // that fills the destination with no terminator does not fit, like a longer one.
-        if (std::memchr(strDest, 0, cbRead) != NULL) return S_OK;
+        if (std::memchr(strDest, 0, cbRead) != NULL)
+            return S_OK;
         if (cbRead < dwDest) {
             strDest[cbRead] = 0;
             return S_OK;
@@ -94,7 +99,8 @@ HRESULT ReadRegStringBytes(HKEY hKey, const char* strRegName, char* strDest, DWO
 
 HRESULT ReadRegFloat(HKEY hKey, const char* strRegName, float* pfDest, float fDefault)
 {
-    if (pfDest == NULL) return E_INVALIDARG;
+    if (pfDest == NULL)
+        return E_INVALIDARG;
 
     char strDefault[kFloatTextChars];
     FloatToText(fDefault, strDefault);
@@ -112,7 +118,8 @@ HRESULT ReadRegFloat(HKEY hKey, const char* strRegName, float* pfDest, float fDe
 
 HRESULT ReadRegDword(HKEY hKey, const char* strRegName, DWORD* pdwDest, DWORD dwDefault)
 {
-    if (pdwDest == NULL) return E_INVALIDARG;
+    if (pdwDest == NULL)
+        return E_INVALIDARG;
     // A shorter value would leave bytes of *pdwDest as they were: it is no 32-bit value.
     DWORD cbRead = 0;
     if (QueryValue(hKey, strRegName, REG_DWORD, pdwDest, sizeof(DWORD), &cbRead) && cbRead == sizeof(DWORD))
@@ -123,9 +130,11 @@ HRESULT ReadRegDword(HKEY hKey, const char* strRegName, DWORD* pdwDest, DWORD dw
 
 HRESULT ReadRegGuid(HKEY hKey, const char* strRegName, GUID* pGuidDest, const GUID& guidDefault)
 {
-    if (pGuidDest == NULL) return E_INVALIDARG;
+    if (pGuidDest == NULL)
+        return E_INVALIDARG;
     // A shorter binary value replaces only the first bytes of *pGuidDest.
-    if (QueryValue(hKey, strRegName, REG_BINARY, pGuidDest, sizeof(GUID), NULL)) return S_OK;
+    if (QueryValue(hKey, strRegName, REG_BINARY, pGuidDest, sizeof(GUID), NULL))
+        return S_OK;
     *pGuidDest = guidDefault;
     return S_FALSE;
 }

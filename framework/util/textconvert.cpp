@@ -15,7 +15,8 @@ constexpr int kGuidTextChars = 39;
 // filled with zeros and its last character set to 0.
 HRESULT CopyText(char* strDestination, const char* strSource, int cchDestChar)
 {
-    if (strDestination == NULL || strSource == NULL || cchDestChar < 1) return E_INVALIDARG;
+    if (strDestination == NULL || strSource == NULL || cchDestChar < 1)
+        return E_INVALIDARG;
 
     std::strncpy(strDestination, strSource, (size_t)cchDestChar);
     strDestination[cchDestChar - 1] = 0;
@@ -26,7 +27,8 @@ HRESULT CopyText(char* strDestination, const char* strSource, int cchDestChar)
 
 HRESULT AnsiToWide(WCHAR* wstrDestination, const char* strSource, int cchDestChar)
 {
-    if (wstrDestination == NULL || strSource == NULL || cchDestChar < 1) return E_INVALIDARG;
+    if (wstrDestination == NULL || strSource == NULL || cchDestChar < 1)
+        return E_INVALIDARG;
 
     const int nResult = MultiByteToWideChar(CP_ACP, 0, strSource, -1, wstrDestination, cchDestChar);
     wstrDestination[cchDestChar - 1] = 0;
@@ -35,7 +37,8 @@ HRESULT AnsiToWide(WCHAR* wstrDestination, const char* strSource, int cchDestCha
 
 HRESULT WideToAnsi(char* strDestination, const WCHAR* wstrSource, int cchDestChar)
 {
-    if (strDestination == NULL || wstrSource == NULL || cchDestChar < 1) return E_INVALIDARG;
+    if (strDestination == NULL || wstrSource == NULL || cchDestChar < 1)
+        return E_INVALIDARG;
 
     const int nResult = WideCharToMultiByte(CP_ACP, 0, wstrSource, -1, strDestination, cchDestChar, NULL, NULL);
     strDestination[cchDestChar - 1] = 0;
@@ -49,7 +52,8 @@ HRESULT GenericToAnsi(char* strDestination, const TCHAR* tstrSource, int cchDest
 
 HRESULT GenericToWide(WCHAR* wstrDestination, const TCHAR* tstrSource, int cchDestChar)
 {
-    if (wstrDestination == NULL || tstrSource == NULL || cchDestChar < 1) return E_INVALIDARG;
+    if (wstrDestination == NULL || tstrSource == NULL || cchDestChar < 1)
+        return E_INVALIDARG;
     return AnsiToWide(wstrDestination, tstrSource, cchDestChar);
 }
 
@@ -60,7 +64,8 @@ HRESULT AnsiToGeneric(TCHAR* tstrDestination, const char* strSource, int cchDest
 
 HRESULT WideToGeneric(TCHAR* tstrDestination, const WCHAR* wstrSource, int cchDestChar)
 {
-    if (tstrDestination == NULL || wstrSource == NULL || cchDestChar < 1) return E_INVALIDARG;
+    if (tstrDestination == NULL || wstrSource == NULL || cchDestChar < 1)
+        return E_INVALIDARG;
     return WideToAnsi(tstrDestination, wstrSource, cchDestChar);
 }
 
@@ -96,16 +101,18 @@ HRESULT WideToGenericBytes(TCHAR* tstrDestination, const WCHAR* wstrSource, int 
 
 HRESULT GuidToString(const GUID* pGuidSrc, char* strDest, int cchDestChar)
 {
-    if (pGuidSrc == NULL || strDest == NULL) return E_INVALIDARG;
+    if (pGuidSrc == NULL || strDest == NULL)
+        return E_INVALIDARG;
     if (cchDestChar < kGuidTextChars) {
         // No part of the text is handed out.
-        if (cchDestChar > 0) strDest[0] = 0;
+        if (cchDestChar > 0)
+            strDest[0] = 0;
         return E_FAIL;
     }
     std::snprintf(strDest, (size_t)cchDestChar, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  (unsigned)pGuidSrc->Data1, (unsigned)pGuidSrc->Data2, (unsigned)pGuidSrc->Data3,
-                  pGuidSrc->Data4[0], pGuidSrc->Data4[1], pGuidSrc->Data4[2], pGuidSrc->Data4[3],
-                  pGuidSrc->Data4[4], pGuidSrc->Data4[5], pGuidSrc->Data4[6], pGuidSrc->Data4[7]);
+                  (unsigned)pGuidSrc->Data1, (unsigned)pGuidSrc->Data2, (unsigned)pGuidSrc->Data3, pGuidSrc->Data4[0],
+                  pGuidSrc->Data4[1], pGuidSrc->Data4[2], pGuidSrc->Data4[3], pGuidSrc->Data4[4], pGuidSrc->Data4[5],
+                  pGuidSrc->Data4[6], pGuidSrc->Data4[7]);
     return S_OK;
 }
 
@@ -116,22 +123,23 @@ HRESULT GuidToStringBytes(const GUID* pGuidSrc, char* strDest, int cbDestChar)
 
 HRESULT StringToGuid(const char* strSrc, GUID* pGuidDest)
 {
-    if (pGuidDest == NULL) return E_INVALIDARG;
+    if (pGuidDest == NULL)
+        return E_INVALIDARG;
 
     // The scan takes lower-case digits and fields shorter than their width, and does not look at
     // the closing brace or anything after the eleventh field.
     unsigned int aiTmp[10];
     const int nFields = strSrc == NULL ? 0
                                        : std::sscanf(strSrc, "{%8X-%4X-%4X-%2X%2X-%2X%2X%2X%2X%2X%2X}",
-                                                     &pGuidDest->Data1, &aiTmp[0], &aiTmp[1], &aiTmp[2],
-                                                     &aiTmp[3], &aiTmp[4], &aiTmp[5], &aiTmp[6], &aiTmp[7],
-                                                     &aiTmp[8], &aiTmp[9]);
+                                                     &pGuidDest->Data1, &aiTmp[0], &aiTmp[1], &aiTmp[2], &aiTmp[3],
+                                                     &aiTmp[4], &aiTmp[5], &aiTmp[6], &aiTmp[7], &aiTmp[8], &aiTmp[9]);
     if (nFields < 11) {
         std::memset(pGuidDest, 0, sizeof(GUID));
         return strSrc == NULL ? E_INVALIDARG : E_FAIL;
     }
     pGuidDest->Data2 = (WORD)aiTmp[0];
     pGuidDest->Data3 = (WORD)aiTmp[1];
-    for (int i = 0; i < 8; ++i) pGuidDest->Data4[i] = (BYTE)aiTmp[i + 2];
+    for (int i = 0; i < 8; ++i)
+        pGuidDest->Data4[i] = (BYTE)aiTmp[i + 2];
     return S_OK;
 }

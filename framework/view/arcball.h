@@ -28,16 +28,16 @@ public:
     const D3DXMATRIX* GetRotationMatrix();
 
     D3DXMATRIX matCurrentRotation;
-    D3DXMATRIX matOffset;       // translation of the right and middle drags
-    D3DXMATRIX matOffsetStep;   // translation of the latest right or middle move
-    int nWidth;                 // window size, pixels
+    D3DXMATRIX matOffset;     // translation of the right and middle drags
+    D3DXMATRIX matOffsetStep; // translation of the latest right or middle move
+    int nWidth;               // window size, pixels
     int nHeight;
-    float fBallRadius;          // fraction of the half width and half height
+    float fBallRadius; // fraction of the half width and half height
     float fOffsetScale;
     D3DXQUATERNION quatAtPress; // rotation when the current drag began
     D3DXQUATERNION quatCurrent;
     BOOL bDragging;
-    POINT ptPrevMouse;          // mouse at the previous right or middle event
+    POINT ptPrevMouse; // mouse at the previous right or middle event
     D3DXVECTOR3 vPressPoint;
     D3DXVECTOR3 vDragPoint;
 };

@@ -63,32 +63,32 @@ public:
     D3DXMATRIX matView;
     D3DXMATRIX matProjection;
     BYTE byKeyState[kKeyStateCount];
-    POINT ptPrevCursor;        // screen coordinates
+    POINT ptPrevCursor; // screen coordinates
     bool bLeftDown;
     bool bMiddleDown;
     bool bRightDown;
-    int nButtonsDown;          // CameraButtonMask bits of the buttons down
-    int nWheelNotches;         // of the last wheel message
+    int nButtonsDown;           // CameraButtonMask bits of the buttons down
+    int nWheelNotches;          // of the last wheel message
     D3DXVECTOR2 vSmoothedDelta; // pixels per sample
     float fSmoothingFrames;
     D3DXVECTOR3 vHomeEye;
     D3DXVECTOR3 vHomeLookAt;
     D3DXVECTOR3 vEye;
     D3DXVECTOR3 vLookAt;
-    float fYaw;                // radians about y
-    float fPitch;              // radians about x
-    D3DXVECTOR3 vVelocity;     // camera space, units per second
+    float fYaw;            // radians about y
+    float fPitch;          // radians about x
+    D3DXVECTOR3 vVelocity; // camera space, units per second
     bool bGlide;
-    D3DXVECTOR3 vGlideDecel;   // velocity lost per second of glide
+    D3DXVECTOR3 vGlideDecel; // velocity lost per second of glide
     float fGlideLeft;
     float fGlideDuration;
-    D3DXVECTOR2 vTurnRate;     // radians from the last sample: x yaw, y pitch
+    D3DXVECTOR2 vTurnRate; // radians from the last sample: x yaw, y pitch
     float fFieldOfView;
     float fAspect;
     float fNearZ;
     float fFarZ;
-    float fTurnScale;          // radians per pixel
-    float fMoveScale;          // units per second
+    float fTurnScale; // radians per pixel
+    float fMoveScale; // units per second
     bool bPitchInverted;
     bool bKeyMovement;
     bool bVerticalMovement;
@@ -126,7 +126,7 @@ public:
     D3DXMATRIX matPrevModelRotation; // model arcball's rotation at the previous Update
     D3DXMATRIX matModelRotation;     // accumulated; its translation row is the look-at point
     D3DXMATRIX matWorld;
-    int nModelButtonMask;            // one CameraButtonMask bit each, compared for equality
+    int nModelButtonMask; // one CameraButtonMask bit each, compared for equality
     int nZoomInputMask;
     int nCameraButtonMask;
     float fDistance;

@@ -26,7 +26,7 @@ public:
     float quatDelta[4];   // the rotation of the latest drag step
     int nLastX;           // cursor of the last sample, client pixels times 3
     int nLastY;
-    int nWidth;           // size given to Init, pixels
+    int nWidth; // size given to Init, pixels
     int nHeight;
 };
 

@@ -13,11 +13,11 @@ namespace d3d9 {
 
 // One device type of an adapter as the Direct3D object reports it.
 struct DeviceTypeDescription {
-    bool present = true;                 // false: GetDeviceCaps and CheckDeviceType fail (not installed)
+    bool present = true; // false: GetDeviceCaps and CheckDeviceType fail (not installed)
     D3DCAPS9 caps{};
-    std::vector<D3DFORMAT> adapterFormats;   // display formats CheckDeviceType accepts
-    std::vector<D3DFORMAT> depthFormats;     // depth-stencil formats CheckDeviceFormat accepts
-    bool postPixelShaderBlending = true;     // D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING
+    std::vector<D3DFORMAT> adapterFormats; // display formats CheckDeviceType accepts
+    std::vector<D3DFORMAT> depthFormats;   // depth-stencil formats CheckDeviceFormat accepts
+    bool postPixelShaderBlending = true;   // D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING
     // Multisample types CheckDeviceMultiSampleType reports besides D3DMULTISAMPLE_NONE, each for
     // one surface format (the device itself still renders one sample per pixel).
     struct MultiSample {
@@ -25,13 +25,13 @@ struct DeviceTypeDescription {
         D3DMULTISAMPLE_TYPE type;
     };
     std::vector<MultiSample> multiSampleTypes;
-    HRESULT createDeviceResult = S_OK;       // a failure makes CreateDevice return it
+    HRESULT createDeviceResult = S_OK; // a failure makes CreateDevice return it
 };
 
 struct AdapterDescription {
-    std::string description;                 // D3DADAPTER_IDENTIFIER9::Description
+    std::string description; // D3DADAPTER_IDENTIFIER9::Description
     D3DDISPLAYMODE desktopMode{};
-    std::vector<D3DDISPLAYMODE> modes;       // in the order EnumAdapterModes reports them
+    std::vector<D3DDISPLAYMODE> modes; // in the order EnumAdapterModes reports them
     DeviceTypeDescription hal;
     DeviceTypeDescription ref;
 };

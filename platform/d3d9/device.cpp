@@ -225,7 +225,7 @@ HRESULT Device::CreateSwapChain(const char* call, const D3DPRESENT_PARAMETERS& i
                           pp.BackBufferHeight, pp.FullScreen_RefreshRateInHz);
     }
     D3DFORMAT display = pp.Windowed ? adapter->desktopMode.Format
-                                    : (pp.BackBufferFormat == D3DFMT_A8R8G8B8 ? D3DFMT_X8R8G8B8
+                                    : (pp.BackBufferFormat == D3DFMT_A8R8G8B8   ? D3DFMT_X8R8G8B8
                                        : pp.BackBufferFormat == D3DFMT_A1R5G5B5 ? D3DFMT_X1R5G5B5
                                                                                 : pp.BackBufferFormat);
     if (FAILED(d3d_->CheckDeviceType(adapter_, type_, display, pp.BackBufferFormat, pp.Windowed)))
@@ -279,7 +279,7 @@ HRESULT Device::CreateSwapChain(const char* call, const D3DPRESENT_PARAMETERS& i
         SetOverride(d3d_, adapter_, this, nullptr);
         if (wasFullscreen) {
             SetFullscreen(window, false, 0, 0, 0);
-            ShowDeviceCursor(window, nullptr, 0, 0, 0, 0, false);   // the device cursor is a full-screen overlay
+            ShowDeviceCursor(window, nullptr, 0, 0, 0, 0, false); // the device cursor is a full-screen overlay
         }
     }
     return S_OK;
@@ -290,7 +290,7 @@ HRESULT Device::TryCreateSwapChain(const char* call, const D3DPRESENT_PARAMETERS
     try {
         return CreateSwapChain(call, pp);
     } catch (const std::bad_alloc&) {
-        return D3DERR_OUTOFVIDEOMEMORY;   // back buffers too large for the memory there is
+        return D3DERR_OUTOFVIDEOMEMORY; // back buffers too large for the memory there is
     }
 }
 
@@ -430,7 +430,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp)
     if (const auto& reset = TheHooks().reset) {
         const HRESULT injected = reset(this);
         if (FAILED(injected)) {
-            needsReset_ = true;   // a failed reset leaves the device waiting for another
+            needsReset_ = true; // a failed reset leaves the device waiting for another
             return injected;
         }
     }
@@ -603,7 +603,8 @@ HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
     }
     if ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED)
         return Refuse(call, "a dynamic texture in D3DPOOL_MANAGED");
-    return MakeChild<TextureImpl>(ppTexture, this, Width, Height, Levels, Usage & ~D3DUSAGE_AUTOGENMIPMAP, Format, Pool);
+    return MakeChild<TextureImpl>(ppTexture, this, Width, Height, Levels, Usage & ~D3DUSAGE_AUTOGENMIPMAP, Format,
+                                  Pool);
 }
 
 HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
@@ -709,8 +710,8 @@ bool ClipCopy(const SurfaceData& src, const RECT* r, RECT& out)
 // A rectangle that ClipCopy refused: empty, or not inside its surface.
 HRESULT RefuseRect(const char* call, const char* which, const RECT& r, const SurfaceData& surface)
 {
-    return Refuse(call, "%s (%d, %d)-(%d, %d) is empty or outside the %u x %u surface", which, r.left, r.top,
-                  r.right, r.bottom, surface.width, surface.height);
+    return Refuse(call, "%s (%d, %d)-(%d, %d) is empty or outside the %u x %u surface", which, r.left, r.top, r.right,
+                  r.bottom, surface.width, surface.height);
 }
 
 } // namespace
@@ -932,7 +933,7 @@ HRESULT Device::EndScene()
     if (!inScene_)
         return Refuse("EndScene", "no scene has begun (BeginScene)");
     inScene_ = false;
-    FinishRendering();   // the scene's draws, and the clears before it, in one pass over the tiles
+    FinishRendering(); // the scene's draws, and the clears before it, in one pass over the tiles
     return S_OK;
 }
 
@@ -1368,8 +1369,7 @@ HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements
     std::vector<D3DVERTEXELEMENT9> elements;
     raster::VertexLayout layout;
     DeclarationFault fault;
-    if (!ParseDeclaration(pVertexElements, elements, layout, &fault))
-    {
+    if (!ParseDeclaration(pVertexElements, elements, layout, &fault)) {
         if (!fault.at)
             return Refuse(call, "element %d: %s", fault.element, fault.what);
         const D3DVERTEXELEMENT9& e = *fault.at;
@@ -1541,7 +1541,9 @@ HRESULT Device::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppSt
         return Refuse("GetStreamSource", "stream %u (at most %d)", StreamNumber, kStreams - 1);
     if (!ppStreamData || !pOffsetInBytes || !pStride)
         return Refuse("GetStreamSource", "%s is null",
-                      !ppStreamData ? "ppStreamData" : !pOffsetInBytes ? "pOffsetInBytes" : "pStride");
+                      !ppStreamData     ? "ppStreamData"
+                      : !pOffsetInBytes ? "pOffsetInBytes"
+                                        : "pStride");
     const StreamBinding& b = state_.streams[StreamNumber];
     *ppStreamData = b.buffer;
     if (b.buffer)
@@ -1595,7 +1597,8 @@ HRESULT Device::GetPixelShader(IDirect3DPixelShader9** ppShader)
 
 HRESULT Device::SetPixelShaderConstantF(UINT StartRegister, const float* pConstantData, UINT Vector4fCount)
 {
-    if (!pConstantData || StartRegister > kPixelConstantRegisters || Vector4fCount > kPixelConstantRegisters - StartRegister)
+    if (!pConstantData || StartRegister > kPixelConstantRegisters ||
+        Vector4fCount > kPixelConstantRegisters - StartRegister)
         return RefuseConstants("SetPixelShaderConstantF", pConstantData, StartRegister, Vector4fCount,
                                kPixelConstantRegisters);
     std::memcpy(TARGET_STATE.psConstants[StartRegister], pConstantData, size_t(Vector4fCount) * 16);
@@ -1607,7 +1610,8 @@ HRESULT Device::SetPixelShaderConstantF(UINT StartRegister, const float* pConsta
 
 HRESULT Device::GetPixelShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount)
 {
-    if (!pConstantData || StartRegister > kPixelConstantRegisters || Vector4fCount > kPixelConstantRegisters - StartRegister)
+    if (!pConstantData || StartRegister > kPixelConstantRegisters ||
+        Vector4fCount > kPixelConstantRegisters - StartRegister)
         return RefuseConstants("GetPixelShaderConstantF", pConstantData, StartRegister, Vector4fCount,
                                kPixelConstantRegisters);
     std::memcpy(pConstantData, state_.psConstants[StartRegister], size_t(Vector4fCount) * 16);

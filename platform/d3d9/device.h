@@ -49,7 +49,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* pCaps) override;
     HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode) override;
     HRESULT STDMETHODCALLTYPE GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pParameters) override;
-    HRESULT STDMETHODCALLTYPE SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurface9* pCursorBitmap) override;
+    HRESULT STDMETHODCALLTYPE SetCursorProperties(UINT XHotSpot, UINT YHotSpot,
+                                                  IDirect3DSurface9* pCursorBitmap) override;
     void STDMETHODCALLTYPE SetCursorPosition(int X, int Y, DWORD Flags) override;
     BOOL STDMETHODCALLTYPE ShowCursor(BOOL bShow) override;
     HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
@@ -61,12 +62,14 @@ public:
     void STDMETHODCALLTYPE SetGammaRamp(UINT iSwapChain, DWORD Flags, const D3DGAMMARAMP* pRamp) override;
     void STDMETHODCALLTYPE GetGammaRamp(UINT iSwapChain, D3DGAMMARAMP* pRamp) override;
     HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
-                                            D3DPOOL Pool, IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
+                                            D3DPOOL Pool, IDirect3DTexture9** ppTexture,
+                                            HANDLE* pSharedHandle) override;
     HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format,
                                                 D3DPOOL Pool, IDirect3DCubeTexture9** ppCubeTexture,
                                                 HANDLE* pSharedHandle) override;
     HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
-                                                 IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) override;
+                                                 IDirect3DVertexBuffer9** ppVertexBuffer,
+                                                 HANDLE* pSharedHandle) override;
     HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                                 IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE* pSharedHandle) override;
     HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format,
@@ -81,13 +84,15 @@ public:
                                             IDirect3DSurface9* pDestinationSurface, const POINT* pDestPoint) override;
     HRESULT STDMETHODCALLTYPE UpdateTexture(IDirect3DBaseTexture9* pSourceTexture,
                                             IDirect3DBaseTexture9* pDestinationTexture) override;
-    HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) override;
+    HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9* pRenderTarget,
+                                                  IDirect3DSurface9* pDestSurface) override;
     HRESULT STDMETHODCALLTYPE StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
                                           IDirect3DSurface9* pDestSurface, const RECT* pDestRect,
                                           D3DTEXTUREFILTERTYPE Filter) override;
     HRESULT STDMETHODCALLTYPE ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOLOR color) override;
     HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
-                                                          IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
+                                                          IDirect3DSurface9** ppSurface,
+                                                          HANDLE* pSharedHandle) override;
     HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) override;
     HRESULT STDMETHODCALLTYPE GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) override;
     HRESULT STDMETHODCALLTYPE SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) override;
@@ -123,7 +128,8 @@ public:
     HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD* pNumPasses) override;
     HRESULT STDMETHODCALLTYPE SetScissorRect(const RECT* pRect) override;
     HRESULT STDMETHODCALLTYPE GetScissorRect(RECT* pRect) override;
-    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override;
+    HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
+                                            UINT PrimitiveCount) override;
     HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex,
                                                    UINT MinVertexIndex, UINT NumVertices, UINT startIndex,
                                                    UINT primCount) override;
@@ -200,13 +206,13 @@ private:
     HWND deviceWindow_ = nullptr;
     std::unique_ptr<SurfaceImpl> backBuffer_;
     std::unique_ptr<SurfaceImpl> autoDepth_;
-    SurfaceImpl* renderTarget_ = nullptr;   // bound (internal reference)
+    SurfaceImpl* renderTarget_ = nullptr; // bound (internal reference)
     SurfaceImpl* depthStencil_ = nullptr;
     DeviceState state_;
     StateBlockImpl* recording_ = nullptr;
     bool inScene_ = false;
-    bool lost_ = false;          // lost; waiting for the window to come back
-    bool needsReset_ = false;    // lost and can be reset
+    bool lost_ = false;       // lost; waiting for the window to come back
+    bool needsReset_ = false; // lost and can be reset
     int defaultPoolLive_ = 0;
     std::unique_ptr<raster::Pipeline> pipeline_;
     raster::VertexLayout fvfLayout_;

@@ -102,7 +102,7 @@ bool Device::BuildLayout(raster::VertexLayout& layout, bool* pretransformed) con
 HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* userStream)
 {
     if (Lost())
-        return S_OK;   // drawing on a lost device does nothing
+        return S_OK; // drawing on a lost device does nothing
     const char* name = DrawName(call, userStream != nullptr);
     raster::VertexLayout layout;
     bool pretransformed = false;
@@ -172,13 +172,14 @@ HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* u
     ++rt.version;
     Tally(Counted::DrawCall, 1);
     Tally(Counted::Primitives, call.primitiveCount);
-    Tally(Counted::Vertices, stats.vertices);   // pixels are counted when the pipeline writes them
+    Tally(Counted::Vertices, stats.vertices); // pixels are counted when the pipeline writes them
     return S_OK;
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)
 {
-    if (const HRESULT hr = RefuseDraw("DrawPrimitive", PrimitiveType, PrimitiveCount, caps_.MaxPrimitiveCount, inScene_);
+    if (const HRESULT hr =
+            RefuseDraw("DrawPrimitive", PrimitiveType, PrimitiveCount, caps_.MaxPrimitiveCount, inScene_);
         FAILED(hr))
         return hr;
     if (PrimitiveCount == 0)

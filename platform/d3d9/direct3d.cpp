@@ -74,8 +74,8 @@ UINT Direct3D9::GetAdapterModeCount(UINT Adapter, D3DFORMAT Format)
     const AdapterDescription* a = this->Adapter(Adapter);
     if (!a)
         return 0;
-    return UINT(std::count_if(a->modes.begin(), a->modes.end(),
-                              [&](const D3DDISPLAYMODE& m) { return m.Format == Format; }));
+    return UINT(
+        std::count_if(a->modes.begin(), a->modes.end(), [&](const D3DDISPLAYMODE& m) { return m.Format == Format; }));
 }
 
 HRESULT Direct3D9::EnumAdapterModes(UINT Adapter, D3DFORMAT Format, UINT Mode, D3DDISPLAYMODE* pMode)
@@ -120,7 +120,8 @@ HRESULT Direct3D9::CheckDeviceType(UINT Adapter, D3DDEVTYPE DevType, D3DFORMAT A
     if (std::find(d->adapterFormats.begin(), d->adapterFormats.end(), AdapterFormat) == d->adapterFormats.end())
         return D3DERR_NOTAVAILABLE;
     if (BackBufferFormat == D3DFMT_UNKNOWN)
-        return bWindowed ? S_OK : Refuse("CheckDeviceType", "a full-screen back buffer needs a format, not D3DFMT_UNKNOWN");
+        return bWindowed ? S_OK
+                         : Refuse("CheckDeviceType", "a full-screen back buffer needs a format, not D3DFMT_UNKNOWN");
     // The back buffer has the display format, or the same with alpha.
     bool match = BackBufferFormat == AdapterFormat ||
                  (AdapterFormat == D3DFMT_X8R8G8B8 && BackBufferFormat == D3DFMT_A8R8G8B8) ||
@@ -180,9 +181,8 @@ HRESULT Direct3D9::CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceTyp
         return D3DERR_NOTAVAILABLE;
     // The pipeline renders one sample per pixel; a replaced description may report more.
     if (MultiSampleType != D3DMULTISAMPLE_NONE &&
-        std::none_of(d->multiSampleTypes.begin(), d->multiSampleTypes.end(), [&](const auto& m) {
-            return m.format == SurfaceFormat && m.type == MultiSampleType;
-        }))
+        std::none_of(d->multiSampleTypes.begin(), d->multiSampleTypes.end(),
+                     [&](const auto& m) { return m.format == SurfaceFormat && m.type == MultiSampleType; }))
         return D3DERR_NOTAVAILABLE;
     if (pQualityLevels)
         *pQualityLevels = 1;
@@ -197,7 +197,8 @@ HRESULT Direct3D9::CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType, D
         return D3DERR_NOTAVAILABLE;
     if (!IsDisplayFormat(AdapterFormat))
         return Refuse("CheckDepthStencilMatch", "adapter format %d is not a display format", int(AdapterFormat));
-    bool listed = std::find(d->depthFormats.begin(), d->depthFormats.end(), DepthStencilFormat) != d->depthFormats.end();
+    bool listed =
+        std::find(d->depthFormats.begin(), d->depthFormats.end(), DepthStencilFormat) != d->depthFormats.end();
     return listed && IsRenderTargetFormat(RenderTargetFormat) ? S_OK : D3DERR_NOTAVAILABLE;
 }
 
@@ -260,8 +261,8 @@ HRESULT Direct3D9::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocus
         return Refuse("CreateDevice", "the device type offers no pure device");
     D3DCAPS9 caps{};
     GetDeviceCaps(Adapter, DeviceType, &caps);
-    return CreateSoftwareDevice(this, Adapter, DeviceType, hFocusWindow, BehaviorFlags, caps,
-                                pPresentationParameters, ppReturnedDeviceInterface);
+    return CreateSoftwareDevice(this, Adapter, DeviceType, hFocusWindow, BehaviorFlags, caps, pPresentationParameters,
+                                ppReturnedDeviceInterface);
 }
 
 } // namespace d3d9

@@ -6,17 +6,20 @@ namespace d3d9 {
 namespace {
 
 const FormatInfo kFormats[] = {
-    {D3DFMT_A8R8G8B8, 4, false, false, false}, {D3DFMT_X8R8G8B8, 4, false, false, false},
-    {D3DFMT_R5G6B5, 2, false, false, false},   {D3DFMT_X1R5G5B5, 2, false, false, false},
-    {D3DFMT_A1R5G5B5, 2, false, false, false}, {D3DFMT_A4R4G4B4, 2, false, false, false},
-    {D3DFMT_A8, 1, false, false, false},       {D3DFMT_L8, 1, false, false, false},
-    {D3DFMT_A8L8, 2, false, false, false},     {D3DFMT_V8U8, 2, false, false, true},
-    {D3DFMT_Q8W8V8U8, 4, false, false, true},  {D3DFMT_D16, 2, true, false, false},
+    {D3DFMT_A8R8G8B8, 4, false, false, false},    {D3DFMT_X8R8G8B8, 4, false, false, false},
+    {D3DFMT_R5G6B5, 2, false, false, false},      {D3DFMT_X1R5G5B5, 2, false, false, false},
+    {D3DFMT_A1R5G5B5, 2, false, false, false},    {D3DFMT_A4R4G4B4, 2, false, false, false},
+    {D3DFMT_A8, 1, false, false, false},          {D3DFMT_L8, 1, false, false, false},
+    {D3DFMT_A8L8, 2, false, false, false},        {D3DFMT_V8U8, 2, false, false, true},
+    {D3DFMT_Q8W8V8U8, 4, false, false, true},     {D3DFMT_D16, 2, true, false, false},
     {D3DFMT_D16_LOCKABLE, 2, true, false, false}, {D3DFMT_D24X8, 4, true, false, false},
-    {D3DFMT_D24S8, 4, true, true, false},      {D3DFMT_D32, 4, true, false, false},
+    {D3DFMT_D24S8, 4, true, true, false},         {D3DFMT_D32, 4, true, false, false},
 };
 
-inline uint32_t Expand(uint32_t v, int bits) { return bits == 8 ? v : (v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1); }
+inline uint32_t Expand(uint32_t v, int bits)
+{
+    return bits == 8 ? v : (v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1);
+}
 inline uint32_t Reduce(uint32_t v, int bits) { return (v * ((1u << bits) - 1) + 127) / 255; }
 
 } // namespace

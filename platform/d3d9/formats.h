@@ -12,7 +12,7 @@ struct FormatInfo {
     int bytesPerPixel;
     bool depth;
     bool stencil;
-    bool signedTexels;   // V8U8, Q8W8V8U8: channels are two's-complement bytes
+    bool signedTexels; // V8U8, Q8W8V8U8: channels are two's-complement bytes
 };
 
 // Null for formats the device does not store.

@@ -37,7 +37,7 @@ ULONG DeviceChild::ReleaseExternal()
         if (defaultPool_)
             d->CountDefaultPool(-1);
         if (internal_ == 0) {
-            d->FinishRendering();   // a queued draw may still use the object
+            d->FinishRendering(); // a queued draw may still use the object
             delete this;
         }
         d->Release();
@@ -48,7 +48,7 @@ ULONG DeviceChild::ReleaseExternal()
 void DeviceChild::UnbindInternal()
 {
     if (--internal_ == 0 && external_ == 0) {
-        device_->FinishRendering();   // a queued draw may still use the object
+        device_->FinishRendering(); // a queued draw may still use the object
         delete this;
     }
 }
@@ -133,7 +133,8 @@ SurfaceImpl::SurfaceImpl(Device* device, D3DFORMAT format, UINT w, UINT h, DWORD
 
 HRESULT SurfaceImpl::QueryInterface(REFIID riid, void** ppv)
 {
-    return QueryFor(static_cast<IDirect3DSurface9*>(this), riid, ppv, {&IID_IDirect3DResource9, &IID_IDirect3DSurface9});
+    return QueryFor(static_cast<IDirect3DSurface9*>(this), riid, ppv,
+                    {&IID_IDirect3DResource9, &IID_IDirect3DSurface9});
 }
 
 ULONG SurfaceImpl::AddRef()
@@ -207,7 +208,7 @@ HRESULT SurfaceImpl::Lock(const char* call, D3DLOCKED_RECT* pLockedRect, const R
         return Refuse(call, "the surface is locked already");
     if (!lockable)
         return Refuse(call, "the surface is not lockable");
-    device_->FinishRendering();   // queued draws write or read these pixels first
+    device_->FinishRendering(); // queued draws write or read these pixels first
     const FormatInfo* info = FindFormat(data.format);
     if (info && info->depth && data.format != D3DFMT_D16_LOCKABLE)
         return Refuse(call, "depth format %d cannot be locked", int(data.format));
@@ -263,8 +264,8 @@ TextureImpl::TextureImpl(Device* device, UINT w, UINT h, UINT levels, DWORD usag
     UINT full = FullChain(w, h);
     levelCount = levels == 0 ? full : std::min(levels, full);
     for (UINT i = 0; i < levelCount; ++i) {
-        surfaces.push_back(std::make_unique<SurfaceImpl>(this, static_cast<IDirect3DTexture9*>(this), format, w, h,
-                                                         usage, pool));
+        surfaces.push_back(
+            std::make_unique<SurfaceImpl>(this, static_cast<IDirect3DTexture9*>(this), format, w, h, usage, pool));
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
     }
@@ -272,7 +273,8 @@ TextureImpl::TextureImpl(Device* device, UINT w, UINT h, UINT levels, DWORD usag
 
 HRESULT TextureImpl::QueryInterface(REFIID riid, void** ppv)
 {
-    return QueryFor(static_cast<IDirect3DTexture9*>(this), riid, ppv, {&IID_IDirect3DResource9, &IID_IDirect3DBaseTexture9, &IID_IDirect3DTexture9});
+    return QueryFor(static_cast<IDirect3DTexture9*>(this), riid, ppv,
+                    {&IID_IDirect3DResource9, &IID_IDirect3DBaseTexture9, &IID_IDirect3DTexture9});
 }
 
 HRESULT TextureImpl::GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel)
@@ -311,8 +313,8 @@ CubeTextureImpl::CubeTextureImpl(Device* device, UINT edge, UINT levels, DWORD u
     for (int face = 0; face < 6; ++face) {
         UINT e = edge;
         for (UINT i = 0; i < levelCount; ++i) {
-            surfaces.push_back(std::make_unique<SurfaceImpl>(this, static_cast<IDirect3DCubeTexture9*>(this), format,
-                                                             e, e, usage, pool));
+            surfaces.push_back(std::make_unique<SurfaceImpl>(this, static_cast<IDirect3DCubeTexture9*>(this), format, e,
+                                                             e, usage, pool));
             e = std::max(1u, e / 2);
         }
     }
@@ -334,7 +336,8 @@ HRESULT RefuseFace(const char* call, D3DCUBEMAP_FACES face, UINT level, UINT lev
 
 HRESULT CubeTextureImpl::QueryInterface(REFIID riid, void** ppv)
 {
-    return QueryFor(static_cast<IDirect3DCubeTexture9*>(this), riid, ppv, {&IID_IDirect3DResource9, &IID_IDirect3DBaseTexture9, &IID_IDirect3DCubeTexture9});
+    return QueryFor(static_cast<IDirect3DCubeTexture9*>(this), riid, ppv,
+                    {&IID_IDirect3DResource9, &IID_IDirect3DBaseTexture9, &IID_IDirect3DCubeTexture9});
 }
 
 HRESULT CubeTextureImpl::GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level, IDirect3DSurface9** ppCubeMapSurface)
@@ -349,8 +352,8 @@ HRESULT CubeTextureImpl::GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level
     return S_OK;
 }
 
-HRESULT CubeTextureImpl::LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect,
-                                  const RECT* pRect, DWORD Flags)
+HRESULT CubeTextureImpl::LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect,
+                                  DWORD Flags)
 {
     const char* call = "IDirect3DCubeTexture9::LockRect";
     if (const HRESULT hr = RefuseFace(call, FaceType, Level, levelCount); FAILED(hr))
@@ -397,7 +400,8 @@ HRESULT LockBytes(const char* call, std::vector<uint8_t>& bytes, UINT offset, UI
 
 HRESULT VertexBufferImpl::QueryInterface(REFIID riid, void** ppv)
 {
-    return QueryFor(static_cast<IDirect3DVertexBuffer9*>(this), riid, ppv, {&IID_IDirect3DResource9, &IID_IDirect3DVertexBuffer9});
+    return QueryFor(static_cast<IDirect3DVertexBuffer9*>(this), riid, ppv,
+                    {&IID_IDirect3DResource9, &IID_IDirect3DVertexBuffer9});
 }
 
 HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
@@ -415,7 +419,8 @@ HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
 
 HRESULT IndexBufferImpl::QueryInterface(REFIID riid, void** ppv)
 {
-    return QueryFor(static_cast<IDirect3DIndexBuffer9*>(this), riid, ppv, {&IID_IDirect3DResource9, &IID_IDirect3DIndexBuffer9});
+    return QueryFor(static_cast<IDirect3DIndexBuffer9*>(this), riid, ppv,
+                    {&IID_IDirect3DResource9, &IID_IDirect3DIndexBuffer9});
 }
 
 HRESULT IndexBufferImpl::GetDesc(D3DINDEXBUFFER_DESC* pDesc)

@@ -54,7 +54,7 @@ public:
     void BindInternal() { ++internal_; }
     void UnbindInternal();
     Device* OwnerDevice() const { return device_; }
-    HRESULT DeviceOf(IDirect3DDevice9** ppDevice) const;   // GetDevice of every child
+    HRESULT DeviceOf(IDirect3DDevice9** ppDevice) const; // GetDevice of every child
 
 protected:
     Device* device_;
@@ -101,7 +101,9 @@ struct LineAllocator {
     using value_type = T;
     LineAllocator() = default;
     template <class U>
-    LineAllocator(const LineAllocator<U>&) {}
+    LineAllocator(const LineAllocator<U>&)
+    {
+    }
     // Through the plain operator new, with the block's start kept just before the aligned bytes.
     T* allocate(size_t n)
     {
@@ -114,7 +116,10 @@ struct LineAllocator {
     }
     void deallocate(T* p, size_t) { ::operator delete(reinterpret_cast<void**>(p)[-1]); }
     template <class U>
-    bool operator==(const LineAllocator<U>&) const { return true; }
+    bool operator==(const LineAllocator<U>&) const
+    {
+        return true;
+    }
 };
 
 struct SurfaceData {
@@ -123,14 +128,14 @@ struct SurfaceData {
     int bytesPerPixel = 0;
     int pitch = 0;
     std::vector<uint8_t, LineAllocator<uint8_t>> bits;
-    uint64_t version = 1;                 // bumped whenever the contents may have changed
+    uint64_t version = 1; // bumped whenever the contents may have changed
     // 0xAARRGGBB copy for sampling, rebuilt when `version` moves on.
     std::vector<uint32_t> argb;
     uint64_t argbVersion = 0;
 
     void Allocate(D3DFORMAT f, UINT w, UINT h);
     uint8_t* Row(UINT y) { return bits.data() + size_t(y) * pitch; }
-    const uint32_t* ArgbTexels();          // decoded copy (A8R8G8B8 storage is returned directly)
+    const uint32_t* ArgbTexels(); // decoded copy (A8R8G8B8 storage is returned directly)
 };
 
 class SurfaceImpl;
@@ -142,8 +147,8 @@ public:
     // Stand-alone surface (render target, depth stencil, offscreen plain).
     SurfaceImpl(Device* device, D3DFORMAT format, UINT w, UINT h, DWORD usage, D3DPOOL pool, bool lockable);
     // A level of a texture: reference counting goes to the container.
-    SurfaceImpl(BaseTextureImpl* container, IUnknown* containerInterface, D3DFORMAT format, UINT w, UINT h,
-                DWORD usage, D3DPOOL pool);
+    SurfaceImpl(BaseTextureImpl* container, IUnknown* containerInterface, D3DFORMAT format, UINT w, UINT h, DWORD usage,
+                D3DPOOL pool);
     // An implicit surface of the device (back buffer, auto depth stencil): counts go to the device.
     SurfaceImpl(Device* device, D3DFORMAT format, UINT w, UINT h, DWORD usage, bool lockable, bool implicitSurface);
 
@@ -177,13 +182,16 @@ public:
 // What textures share: levels of surfaces (six faces for cube maps), pool, usage.
 class BaseTextureImpl : public DeviceChild {
 public:
-    BaseTextureImpl(Device* device, D3DPOOL pool, DWORD usage) : DeviceChild(device, pool == D3DPOOL_DEFAULT), pool(pool), usage(usage) {}
+    BaseTextureImpl(Device* device, D3DPOOL pool, DWORD usage)
+        : DeviceChild(device, pool == D3DPOOL_DEFAULT), pool(pool), usage(usage)
+    {
+    }
     D3DPOOL pool;
     DWORD usage;
     DWORD lod = 0;
     bool cube = false;
     UINT levelCount = 0;
-    std::vector<std::unique_ptr<SurfaceImpl>> surfaces;   // face-major: face * levelCount + level
+    std::vector<std::unique_ptr<SurfaceImpl>> surfaces; // face-major: face * levelCount + level
     SurfaceImpl* Level(UINT face, UINT level) { return surfaces[size_t(face) * levelCount + level].get(); }
     virtual IDirect3DBaseTexture9* AsBase() = 0;
 };
@@ -211,7 +219,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override
     {
         const char* call = std::is_same_v<I, IDirect3DTexture9> ? "IDirect3DTexture9::GetLevelDesc"
-                                                                 : "IDirect3DCubeTexture9::GetLevelDesc";
+                                                                : "IDirect3DCubeTexture9::GetLevelDesc";
         if (Level >= this->levelCount)
             return Refuse(call, "level %u (the texture has %u)", Level, this->levelCount);
         if (!pDesc)
@@ -227,7 +235,8 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_TEXTURE; }
     HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel) override;
-    HRESULT STDMETHODCALLTYPE LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+    HRESULT STDMETHODCALLTYPE LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect,
+                                       DWORD Flags) override;
     HRESULT STDMETHODCALLTYPE UnlockRect(UINT Level) override;
     HRESULT STDMETHODCALLTYPE AddDirtyRect(const RECT*) override { return S_OK; }
 };

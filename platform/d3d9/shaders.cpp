@@ -155,12 +155,10 @@ HRESULT CopyTokens(const char* call, const std::vector<DWORD>& tokens, void* pDa
     return S_OK;
 }
 
-
 HRESULT VertexShaderImpl::QueryInterface(REFIID riid, void** ppv)
 {
     return QueryFor(static_cast<IDirect3DVertexShader9*>(this), riid, ppv, {&IID_IDirect3DVertexShader9});
 }
-
 
 HRESULT PixelShaderImpl::QueryInterface(REFIID riid, void** ppv)
 {

@@ -22,7 +22,7 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT* pNumElements) override;
 
-    std::vector<D3DVERTEXELEMENT9> elements;   // with the end marker
+    std::vector<D3DVERTEXELEMENT9> elements; // with the end marker
     raster::VertexLayout layout;
 };
 
@@ -30,7 +30,7 @@ public:
 struct DeclarationFault {
     int element = 0;
     const char* what = "";
-    const D3DVERTEXELEMENT9* at = nullptr;   // the element at fault, when it was read
+    const D3DVERTEXELEMENT9* at = nullptr; // the element at fault, when it was read
 };
 // Parses a declaration (up to D3DDECL_END); false for a malformed one, with the fault.
 bool ParseDeclaration(const D3DVERTEXELEMENT9* elements, std::vector<D3DVERTEXELEMENT9>& out,
@@ -55,7 +55,6 @@ public:
     std::vector<DWORD> tokens;
     std::unique_ptr<Program> program;
 };
-
 
 class VertexShaderImpl final : public ShaderOf<IDirect3DVertexShader9, sm1::VertexProgram> {
 public:

@@ -28,9 +28,9 @@ using raster::kSamplers;
 using raster::kSamplerStates;
 using raster::kStreams;
 constexpr int kVertexConstants = 256;
-constexpr int kPixelConstantRegisters = 32;   // SetPixelShaderConstantF's (pixel programs read sm1::kPixelConstants)
-constexpr int kLightIndices = 64;             // SetLight's (raster::kMaxActiveLights of them lit at once)
-constexpr int kTransforms = 25;   // view, projection, textures 0-7 and world: see TransformSlot
+constexpr int kPixelConstantRegisters = 32; // SetPixelShaderConstantF's (pixel programs read sm1::kPixelConstants)
+constexpr int kLightIndices = 64;           // SetLight's (raster::kMaxActiveLights of them lit at once)
+constexpr int kTransforms = 25;             // view, projection, textures 0-7 and world: see TransformSlot
 
 // Index into DeviceState::transforms, or -1 for a transform the device does not keep.
 int TransformSlot(D3DTRANSFORMSTATETYPE t);
@@ -59,7 +59,7 @@ struct DeviceState {
     D3DMATRIX transforms[kTransforms];
     D3DVIEWPORT9 viewport;
     D3DMATERIAL9 material;
-    std::vector<LightSlot> lights;   // by index; grows with SetLight
+    std::vector<LightSlot> lights; // by index; grows with SetLight
     RECT scissor;
     BaseTextureImpl* textures[kSamplers];
     StreamBinding streams[kStreams];
@@ -86,10 +86,10 @@ struct StateMask {
     std::bitset<kStreams> streams;
     std::bitset<kVertexConstants> vsConstants;
     std::bitset<kPixelConstantRegisters> psConstants;
-    std::vector<bool> lights;         // light defined (SetLight) by index
-    std::vector<bool> lightEnables;   // LightEnable by index
-    bool viewport = false, material = false, scissor = false, indices = false, declaration = false,
-         fvf = false, vertexShader = false, pixelShader = false;
+    std::vector<bool> lights;       // light defined (SetLight) by index
+    std::vector<bool> lightEnables; // LightEnable by index
+    bool viewport = false, material = false, scissor = false, indices = false, declaration = false, fvf = false,
+         vertexShader = false, pixelShader = false;
 };
 
 void MaskAll(StateMask& m);

@@ -12,7 +12,10 @@ constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiJp
                    kBiAlphaBitfields = 6;
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t U32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 int32_t S32(const uint8_t* p) { return int32_t(U32(p)); }
 
 std::string Format(const char* fmtText, unsigned long long a = 0, unsigned long long b = 0)
@@ -31,23 +34,27 @@ struct Channel {
     bool Set(uint32_t m)
     {
         mask = m;
-        if (!m) return true;
+        if (!m)
+            return true;
         shift = 0;
-        while (!((m >> shift) & 1)) ++shift;
+        while (!((m >> shift) & 1))
+            ++shift;
         bits = 0;
-        while (shift + bits < 32 && ((m >> (shift + bits)) & 1)) ++bits;
-        return shift + bits == 32 || (m >> (shift + bits)) == 0;  // contiguous
+        while (shift + bits < 32 && ((m >> (shift + bits)) & 1))
+            ++bits;
+        return shift + bits == 32 || (m >> (shift + bits)) == 0; // contiguous
     }
     uint32_t Read(uint32_t value, uint32_t absent) const
     {
-        if (!bits) return absent;
+        if (!bits)
+            return absent;
         const uint64_t v = (value & mask) >> shift;
         const uint64_t top = (uint64_t(1) << bits) - 1;
         return uint32_t((v * 255 + top / 2) / top);
     }
 };
 
-}  // namespace
+} // namespace
 
 bool LooksLikeBmp(const uint8_t* data, size_t size) { return size >= 2 && data[0] == 'B' && data[1] == 'M'; }
 
@@ -115,7 +122,8 @@ bool DecodeBmp(const uint8_t* data, size_t size, BmpInfo& info, Image* image, st
         return false;
     }
     const bool topDown = height < 0;
-    if (topDown) height = -height;
+    if (topDown)
+        height = -height;
     if (width <= 0 || height <= 0) {
         fault = Format("bad image size %llu x %llu", uint64_t(width < 0 ? 0 : width), uint64_t(height));
         return false;
@@ -142,8 +150,10 @@ bool DecodeBmp(const uint8_t* data, size_t size, BmpInfo& info, Image* image, st
             }
             afterHeader += 4 * (maskCount - held);
         }
-        for (uint32_t i = 0; i < maskCount; ++i) masks[i] = U32(m + 4 * i);
-        if (headerSize >= 56) masks[3] = U32(m + 12);
+        for (uint32_t i = 0; i < maskCount; ++i)
+            masks[i] = U32(m + 4 * i);
+        if (headerSize >= 56)
+            masks[3] = U32(m + 12);
     } else if (bitCount == 16) {
         masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
     } else if (bitCount == 32) {
@@ -201,18 +211,25 @@ bool DecodeBmp(const uint8_t* data, size_t size, BmpInfo& info, Image* image, st
         info.textureFormat = fmt::X8R8G8B8;
     } else if (bitCount == 16) {
         const uint32_t r = masks[0], g = masks[1], b = masks[2], a = masks[3];
-        if (r == 0xF800 && g == 0x07E0 && b == 0x001F && !a) info.fileFormat = fmt::R5G6B5;
-        else if (r == 0x7C00 && g == 0x03E0 && b == 0x001F && !a) info.fileFormat = fmt::X1R5G5B5;
-        else if (r == 0x7C00 && g == 0x03E0 && b == 0x001F && a == 0x8000) info.fileFormat = fmt::A1R5G5B5;
-        else if (r == 0x0F00 && g == 0x00F0 && b == 0x000F && a == 0xF000) info.fileFormat = fmt::A4R4G4B4;
-        else if (r == 0x0F00 && g == 0x00F0 && b == 0x000F && !a) info.fileFormat = fmt::X4R4G4B4;
-        else info.fileFormat = info.hasAlpha ? fmt::A8R8G8B8 : fmt::X8R8G8B8;
+        if (r == 0xF800 && g == 0x07E0 && b == 0x001F && !a)
+            info.fileFormat = fmt::R5G6B5;
+        else if (r == 0x7C00 && g == 0x03E0 && b == 0x001F && !a)
+            info.fileFormat = fmt::X1R5G5B5;
+        else if (r == 0x7C00 && g == 0x03E0 && b == 0x001F && a == 0x8000)
+            info.fileFormat = fmt::A1R5G5B5;
+        else if (r == 0x0F00 && g == 0x00F0 && b == 0x000F && a == 0xF000)
+            info.fileFormat = fmt::A4R4G4B4;
+        else if (r == 0x0F00 && g == 0x00F0 && b == 0x000F && !a)
+            info.fileFormat = fmt::X4R4G4B4;
+        else
+            info.fileFormat = info.hasAlpha ? fmt::A8R8G8B8 : fmt::X8R8G8B8;
         info.textureFormat = info.fileFormat;
     } else {
         info.fileFormat = info.hasAlpha ? fmt::A8R8G8B8 : fmt::X8R8G8B8;
         info.textureFormat = info.fileFormat;
     }
-    if (!image) return true;
+    if (!image)
+        return true;
 
     image->width = info.width;
     image->height = info.height;
@@ -247,4 +264,4 @@ bool DecodeBmp(const uint8_t* data, size_t size, BmpInfo& info, Image* image, st
     return true;
 }
 
-}  // namespace d3dx
+} // namespace d3dx

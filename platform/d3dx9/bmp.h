@@ -10,9 +10,9 @@ struct BmpInfo {
     uint32_t height = 0;
     uint32_t bitCount = 0;
     bool topDown = false;
-    bool hasAlpha = false;     // an alpha mask in a bit-field header
-    uint32_t fileFormat = 0;   // the format the file stores (fmt::P8, fmt::R8G8B8, fmt::R5G6B5 ...)
-    uint32_t textureFormat = 0;  // the texture format that holds it without loss
+    bool hasAlpha = false;      // an alpha mask in a bit-field header
+    uint32_t fileFormat = 0;    // the format the file stores (fmt::P8, fmt::R8G8B8, fmt::R5G6B5 ...)
+    uint32_t textureFormat = 0; // the texture format that holds it without loss
 };
 
 // Decodes data (the whole file) into image (optional: info only when null). On failure returns false
@@ -22,4 +22,4 @@ bool DecodeBmp(const uint8_t* data, size_t size, BmpInfo& info, Image* image, st
 // True when data starts like a BMP file.
 bool LooksLikeBmp(const uint8_t* data, size_t size);
 
-}  // namespace d3dx
+} // namespace d3dx

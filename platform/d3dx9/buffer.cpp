@@ -18,7 +18,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {
-        if (!ppv) return E_POINTER;
+        if (!ppv)
+            return E_POINTER;
         if (riid == IID_IUnknown || riid == IID_ID3DXBuffer) {
             AddRef();
             *ppv = static_cast<ID3DXBuffer*>(this);
@@ -31,7 +32,8 @@ public:
     ULONG STDMETHODCALLTYPE Release() override
     {
         const ULONG left = --refs_;
-        if (!left) delete this;
+        if (!left)
+            delete this;
         return left;
     }
     LPVOID STDMETHODCALLTYPE GetBufferPointer() override { return data_; }
@@ -49,16 +51,20 @@ private:
     std::atomic<ULONG> refs_{1};
 };
 
-}  // namespace
+} // namespace
 
 HRESULT CreateBuffer(const void* data, size_t size, ID3DXBuffer** out)
 {
-    if (!out) return Refuse("D3DXCreateBuffer", "ppBuffer is null");
+    if (!out)
+        return Refuse("D3DXCreateBuffer", "ppBuffer is null");
     *out = nullptr;
-    if (size > kMaxBufferSize) return E_OUTOFMEMORY;
+    if (size > kMaxBufferSize)
+        return E_OUTOFMEMORY;
     void* mem = std::calloc(size ? size : 1, 1);
-    if (!mem) return E_OUTOFMEMORY;
-    if (data) std::memcpy(mem, data, size);
+    if (!mem)
+        return E_OUTOFMEMORY;
+    if (data)
+        std::memcpy(mem, data, size);
     Buffer* b = new (std::nothrow) Buffer(mem, DWORD(size));
     if (!b) {
         std::free(mem);
@@ -73,7 +79,7 @@ HRESULT CreateTextBuffer(const std::string& text, ID3DXBuffer** out)
     return CreateBuffer(text.c_str(), text.size() + 1, out);
 }
 
-}  // namespace d3dx
+} // namespace d3dx
 
 HRESULT WINAPI D3DXCreateBuffer(DWORD NumBytes, LPD3DXBUFFER* ppBuffer)
 {

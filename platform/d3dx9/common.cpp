@@ -39,7 +39,8 @@ ReadStatus ReadWholeFile(const char* path, size_t maxSize, std::vector<uint8_t>&
         return ReadStatus::NotFound;
     }
     const int fd = win32::OpenRegularFile(win32::HostPath(path), O_RDONLY, 0, why);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::NotFound : ReadStatus::Failed;
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadStatus::NotFound : ReadStatus::Failed;
     // Closed also when the buffer cannot be had.
     const struct Closer {
         int fd;
@@ -58,8 +59,10 @@ ReadStatus ReadWholeFile(const char* path, size_t maxSize, std::vector<uint8_t>&
         size_t done = 0;
         while (done < data.size()) {
             const ssize_t n = read(fd, data.data() + done, data.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
             done += size_t(n);
         }
         if (done != data.size()) {
@@ -71,4 +74,4 @@ ReadStatus ReadWholeFile(const char* path, size_t maxSize, std::vector<uint8_t>&
     return status;
 }
 
-}  // namespace d3dx
+} // namespace d3dx

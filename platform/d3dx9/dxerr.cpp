@@ -102,11 +102,12 @@ constexpr ErrorEntry kErrors[] = {
 const ErrorEntry* FindError(HRESULT hr)
 {
     for (const ErrorEntry& e : kErrors)
-        if (e.code == hr) return &e;
+        if (e.code == hr)
+            return &e;
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 const ErrorEntry* ErrorTable(size_t& count)
 {
@@ -114,7 +115,7 @@ const ErrorEntry* ErrorTable(size_t& count)
     return kErrors;
 }
 
-}  // namespace d3dx
+} // namespace d3dx
 
 const char* WINAPI DXGetErrorString9A(HRESULT hr)
 {

@@ -13,4 +13,4 @@ struct ErrorEntry {
 
 const ErrorEntry* ErrorTable(size_t& count);
 
-}  // namespace d3dx
+} // namespace d3dx

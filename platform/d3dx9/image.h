@@ -28,9 +28,9 @@ std::vector<float> ResamplePlane(const std::vector<float>& src, uint32_t w, uint
 
 // Texel formats by their D3DFORMAT numbers.
 namespace fmt {
-constexpr uint32_t R8G8B8 = 20, A8R8G8B8 = 21, X8R8G8B8 = 22, R5G6B5 = 23, X1R5G5B5 = 24, A1R5G5B5 = 25,
-                   A4R4G4B4 = 26, R3G3B2 = 27, A8 = 28, X4R4G4B4 = 30, A8B8G8R8 = 32, X8B8G8R8 = 33, P8 = 41,
-                   L8 = 50, A8L8 = 51, V8U8 = 60, Q8W8V8U8 = 63;
+constexpr uint32_t R8G8B8 = 20, A8R8G8B8 = 21, X8R8G8B8 = 22, R5G6B5 = 23, X1R5G5B5 = 24, A1R5G5B5 = 25, A4R4G4B4 = 26,
+                   R3G3B2 = 27, A8 = 28, X4R4G4B4 = 30, A8B8G8R8 = 32, X8B8G8R8 = 33, P8 = 41, L8 = 50, A8L8 = 51,
+                   V8U8 = 60, Q8W8V8U8 = 63;
 }
 
 // Bytes per texel of a format the converters handle, 0 for the others.
@@ -40,4 +40,4 @@ bool EncodeTexel(uint32_t format, const float rgba[4], uint8_t* dst);
 // Reads one texel into rgba; channels a format lacks read as 0 (colour) and 1 (alpha).
 bool DecodeTexel(uint32_t format, const uint8_t* src, float rgba[4]);
 
-}  // namespace d3dx
+} // namespace d3dx

@@ -30,4 +30,4 @@ enum class ReadStatus { Ok, NotFound, TooLarge, Failed };
 // Reads a whole file (Windows or host path) of at most maxSize bytes.
 ReadStatus ReadWholeFile(const char* path, size_t maxSize, std::vector<uint8_t>& data, std::string& why);
 
-}  // namespace d3dx
+} // namespace d3dx

@@ -30,14 +30,21 @@ constexpr BufferOptions kIndexBufferOptions = {D3DXMESH_IB_WRITEONLY, D3DXMESH_I
 DWORD BufferUsage(DWORD o, const BufferOptions& b)
 {
     DWORD u = 0;
-    if (o & b.writeOnly) u |= D3DUSAGE_WRITEONLY;
-    if (o & b.dynamic) u |= D3DUSAGE_DYNAMIC;
-    if (o & b.softwareProcessing) u |= D3DUSAGE_SOFTWAREPROCESSING;
+    if (o & b.writeOnly)
+        u |= D3DUSAGE_WRITEONLY;
+    if (o & b.dynamic)
+        u |= D3DUSAGE_DYNAMIC;
+    if (o & b.softwareProcessing)
+        u |= D3DUSAGE_SOFTWAREPROCESSING;
     // These apply to both buffers.
-    if (o & D3DXMESH_DONOTCLIP) u |= D3DUSAGE_DONOTCLIP;
-    if (o & D3DXMESH_POINTS) u |= D3DUSAGE_POINTS;
-    if (o & D3DXMESH_RTPATCHES) u |= D3DUSAGE_RTPATCHES;
-    if (o & D3DXMESH_NPATCHES) u |= D3DUSAGE_NPATCHES;
+    if (o & D3DXMESH_DONOTCLIP)
+        u |= D3DUSAGE_DONOTCLIP;
+    if (o & D3DXMESH_POINTS)
+        u |= D3DUSAGE_POINTS;
+    if (o & D3DXMESH_RTPATCHES)
+        u |= D3DUSAGE_RTPATCHES;
+    if (o & D3DXMESH_NPATCHES)
+        u |= D3DUSAGE_NPATCHES;
     return u;
 }
 D3DPOOL BufferPool(DWORD o, const BufferOptions& b)
@@ -54,7 +61,8 @@ public:
     {
         device_->AddRef();
         std::memcpy(decl_, decl, sizeof(D3DVERTEXELEMENT9) * (elements + 1));
-        if (FvfFromDeclarator(decl_, &fvf_)) fvf_ = 0;   // no FVF describes the declaration
+        if (FvfFromDeclarator(decl_, &fvf_))
+            fvf_ = 0; // no FVF describes the declaration
     }
 
     HRESULT Init()
@@ -62,7 +70,8 @@ public:
         const BufferOptions& v = kVertexBufferOptions;
         HRESULT hr = device_->CreateVertexBuffer(UINT(uint64_t(vertices_) * vertexSize_), BufferUsage(options_, v),
                                                  fvf_, BufferPool(options_, v), &vb_, nullptr);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         const BufferOptions& i = kIndexBufferOptions;
         const UINT indexSize = (options_ & D3DXMESH_32BIT) ? 4 : 2;
         return device_->CreateIndexBuffer(UINT(uint64_t(faces_) * 3 * indexSize), BufferUsage(options_, i),
@@ -72,7 +81,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {
-        if (!ppv) return E_POINTER;
+        if (!ppv)
+            return E_POINTER;
         if (riid == IID_IUnknown || riid == IID_ID3DXBaseMesh || riid == IID_ID3DXMesh) {
             AddRef();
             *ppv = static_cast<ID3DXMesh*>(this);
@@ -85,27 +95,34 @@ public:
     ULONG STDMETHODCALLTYPE Release() override
     {
         const ULONG left = --refs_;
-        if (!left) delete this;
+        if (!left)
+            delete this;
         return left;
     }
 
     HRESULT STDMETHODCALLTYPE DrawSubset(DWORD AttribId) override
     {
         HRESULT hr = device_->SetStreamSource(0, vb_, 0, vertexSize_);
-        if (FAILED(hr)) return hr;
-        if (FAILED(hr = device_->SetIndices(ib_))) return hr;
+        if (FAILED(hr))
+            return hr;
+        if (FAILED(hr = device_->SetIndices(ib_)))
+            return hr;
         if (fvf_) {
             hr = device_->SetFVF(fvf_);
         } else {
-            if (!declaration_ && FAILED(hr = device_->CreateVertexDeclaration(decl_, &declaration_))) return hr;
+            if (!declaration_ && FAILED(hr = device_->CreateVertexDeclaration(decl_, &declaration_)))
+                return hr;
             hr = device_->SetVertexDeclaration(declaration_);
         }
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         UpdateTable();
         for (const D3DXATTRIBUTERANGE& r : table_) {
-            if (r.AttribId != AttribId) continue;
+            if (r.AttribId != AttribId)
+                continue;
             hr = device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, vertices_, r.FaceStart * 3, r.FaceCount);
-            if (FAILED(hr)) return hr;
+            if (FAILED(hr))
+                return hr;
         }
         return S_OK;
     }
@@ -114,7 +131,8 @@ public:
     DWORD STDMETHODCALLTYPE GetFVF() override { return fvf_; }
     HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9 Declaration[MAX_FVF_DECL_SIZE]) override
     {
-        if (!Declaration) return Refuse("ID3DXMesh::GetDeclaration", "Declaration is null");
+        if (!Declaration)
+            return Refuse("ID3DXMesh::GetDeclaration", "Declaration is null");
         std::memcpy(Declaration, decl_, sizeof(D3DVERTEXELEMENT9) * (D3DXGetDeclLength(decl_) + 1));
         return S_OK;
     }
@@ -122,7 +140,8 @@ public:
     DWORD STDMETHODCALLTYPE GetOptions() override { return options_; }
     HRESULT STDMETHODCALLTYPE GetDevice(LPDIRECT3DDEVICE9* ppDevice) override
     {
-        if (!ppDevice) return Refuse("ID3DXMesh::GetDevice", "ppDevice is null");
+        if (!ppDevice)
+            return Refuse("ID3DXMesh::GetDevice", "ppDevice is null");
         device_->AddRef();
         *ppDevice = device_;
         return S_OK;
@@ -130,7 +149,8 @@ public:
     HRESULT STDMETHODCALLTYPE CloneMeshFVF(DWORD Options, DWORD FVF, LPDIRECT3DDEVICE9 pD3DDevice,
                                            LPD3DXMESH* ppCloneMesh) override
     {
-        if (!ppCloneMesh) return Refuse("ID3DXMesh::CloneMeshFVF", "ppCloneMesh is null");
+        if (!ppCloneMesh)
+            return Refuse("ID3DXMesh::CloneMeshFVF", "ppCloneMesh is null");
         *ppCloneMesh = nullptr;
         D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
         if (const char* fault = DeclaratorFromFvf(FVF, decl))
@@ -140,20 +160,23 @@ public:
     HRESULT STDMETHODCALLTYPE CloneMesh(DWORD Options, const D3DVERTEXELEMENT9* pDeclaration,
                                         LPDIRECT3DDEVICE9 pD3DDevice, LPD3DXMESH* ppCloneMesh) override
     {
-        if (!ppCloneMesh) return Refuse("ID3DXMesh::CloneMesh", "ppCloneMesh is null");
+        if (!ppCloneMesh)
+            return Refuse("ID3DXMesh::CloneMesh", "ppCloneMesh is null");
         *ppCloneMesh = nullptr;
         return Clone("ID3DXMesh::CloneMesh", Options, pDeclaration, pD3DDevice, ppCloneMesh);
     }
     HRESULT STDMETHODCALLTYPE GetVertexBuffer(LPDIRECT3DVERTEXBUFFER9* ppVB) override
     {
-        if (!ppVB) return Refuse("ID3DXMesh::GetVertexBuffer", "ppVB is null");
+        if (!ppVB)
+            return Refuse("ID3DXMesh::GetVertexBuffer", "ppVB is null");
         vb_->AddRef();
         *ppVB = vb_;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetIndexBuffer(LPDIRECT3DINDEXBUFFER9* ppIB) override
     {
-        if (!ppIB) return Refuse("ID3DXMesh::GetIndexBuffer", "ppIB is null");
+        if (!ppIB)
+            return Refuse("ID3DXMesh::GetIndexBuffer", "ppIB is null");
         ib_->AddRef();
         *ppIB = ib_;
         return S_OK;
@@ -171,26 +194,32 @@ public:
     HRESULT STDMETHODCALLTYPE GetAttributeTable(D3DXATTRIBUTERANGE* pAttribTable, DWORD* pAttribTableSize) override
     {
         UpdateTable();
-        if (pAttribTableSize) *pAttribTableSize = DWORD(table_.size());
-        if (pAttribTable) std::copy(table_.begin(), table_.end(), pAttribTable);
+        if (pAttribTableSize)
+            *pAttribTableSize = DWORD(table_.size());
+        if (pAttribTable)
+            std::copy(table_.begin(), table_.end(), pAttribTable);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GenerateAdjacency(FLOAT Epsilon, DWORD* pAdjacency) override
     {
         const char* call = "ID3DXMesh::GenerateAdjacency";
-        if (!pAdjacency) return Refuse(call, "pAdjacency is null");
+        if (!pAdjacency)
+            return Refuse(call, "pAdjacency is null");
         std::vector<uint32_t> indices;
         std::vector<float> positions;
         HRESULT hr = ReadIndices(this, indices);
-        if (SUCCEEDED(hr)) hr = ReadElements(call, this, D3DDECLUSAGE_POSITION, 0, 3, positions);
-        if (FAILED(hr)) return hr;
+        if (SUCCEEDED(hr))
+            hr = ReadElements(call, this, D3DDECLUSAGE_POSITION, 0, 3, positions);
+        if (FAILED(hr))
+            return hr;
         return d3dx::GenerateAdjacency(positions.data(), vertices_, indices.data(), faces_, Epsilon, pAdjacency)
                    ? S_OK
                    : Refuse(call, "%s", kIndexOutOfRange);
     }
     HRESULT STDMETHODCALLTYPE LockAttributeBuffer(DWORD, DWORD** ppData) override
     {
-        if (!ppData) return Refuse("ID3DXMesh::LockAttributeBuffer", "ppData is null");
+        if (!ppData)
+            return Refuse("ID3DXMesh::LockAttributeBuffer", "ppData is null");
         *ppData = attributes_.data();
         tableValid_ = false;
         return S_OK;
@@ -205,20 +234,24 @@ public:
 
 private:
     // CloneMesh and CloneMeshFVF once their arguments are read (call: the one a refusal names).
-    HRESULT Clone(const char* call, DWORD Options, const D3DVERTEXELEMENT9* pDeclaration,
-                  LPDIRECT3DDEVICE9 pD3DDevice, LPD3DXMESH* ppCloneMesh);
+    HRESULT Clone(const char* call, DWORD Options, const D3DVERTEXELEMENT9* pDeclaration, LPDIRECT3DDEVICE9 pD3DDevice,
+                  LPD3DXMESH* ppCloneMesh);
 
     ~Mesh()
     {
-        if (declaration_) declaration_->Release();
-        if (ib_) ib_->Release();
-        if (vb_) vb_->Release();
+        if (declaration_)
+            declaration_->Release();
+        if (ib_)
+            ib_->Release();
+        if (vb_)
+            vb_->Release();
         device_->Release();
     }
 
     void UpdateTable()
     {
-        if (tableValid_) return;
+        if (tableValid_)
+            return;
         table_.clear();
         for (DWORD f = 0; f < faces_; ++f) {
             if (table_.empty() || table_.back().AttribId != attributes_[f])
@@ -254,7 +287,8 @@ public:
     }
     ~MeshLock()
     {
-        if (SUCCEEDED(hr_)) Vertex ? mesh_->UnlockVertexBuffer() : mesh_->UnlockIndexBuffer();
+        if (SUCCEEDED(hr_))
+            Vertex ? mesh_->UnlockVertexBuffer() : mesh_->UnlockIndexBuffer();
     }
     HRESULT Result() const { return hr_; }
     uint8_t* Data() const { return data_; }
@@ -271,21 +305,26 @@ HRESULT Mesh::Clone(const char* call, DWORD Options, const D3DVERTEXELEMENT9* pD
     ID3DXMesh* clone = nullptr;
     std::string why;
     HRESULT hr = d3dx::CreateMesh(faces_, vertices_, Options, pDeclaration, pD3DDevice, &clone, &why);
-    if (hr == D3DERR_INVALIDCALL) return Refuse(call, "%s", why.c_str());
-    if (FAILED(hr)) return hr;
+    if (hr == D3DERR_INVALIDCALL)
+        return Refuse(call, "%s", why.c_str());
+    if (FAILED(hr))
+        return hr;
     D3DVERTEXELEMENT9 to[MAX_FVF_DECL_SIZE];
     clone->GetDeclaration(to);
     const UINT toSize = clone->GetNumBytesPerVertex();
     {
         MeshLock<true> src(this, D3DLOCK_READONLY), dst(clone, 0);
         MeshLock<false> srcI(this, D3DLOCK_READONLY), dstI(clone, 0);
-        hr = FAILED(src.Result()) ? src.Result() : FAILED(dst.Result()) ? dst.Result()
-           : FAILED(srcI.Result()) ? srcI.Result() : dstI.Result();
+        hr = FAILED(src.Result())    ? src.Result()
+             : FAILED(dst.Result())  ? dst.Result()
+             : FAILED(srcI.Result()) ? srcI.Result()
+                                     : dstI.Result();
         if (SUCCEEDED(hr)) {
             std::memset(dst.Data(), 0, size_t(vertices_) * toSize);
             for (UINT i = 0; to[i].Stream != 0xFF; ++i) {
                 const D3DVERTEXELEMENT9* from = FindElement(decl_, to[i].Usage, to[i].UsageIndex);
-                if (!from) continue;  // new elements stay zero
+                if (!from)
+                    continue; // new elements stay zero
                 for (DWORD v = 0; v < vertices_; ++v) {
                     const uint8_t* s = src.Data() + size_t(v) * vertexSize_ + from->Offset;
                     uint8_t* d = dst.Data() + size_t(v) * toSize + to[i].Offset;
@@ -301,13 +340,15 @@ HRESULT Mesh::Clone(const char* call, DWORD Options, const D3DVERTEXELEMENT9* pD
             const bool from32 = options_ & D3DXMESH_32BIT, to32 = Options & D3DXMESH_32BIT;
             for (size_t k = 0; k < size_t(faces_) * 3; ++k) {
                 uint32_t index;
-                if (from32) std::memcpy(&index, srcI.Data() + 4 * k, 4);
+                if (from32)
+                    std::memcpy(&index, srcI.Data() + 4 * k, 4);
                 else {
                     uint16_t i16;
                     std::memcpy(&i16, srcI.Data() + 2 * k, 2);
                     index = i16;
                 }
-                if (to32) std::memcpy(dstI.Data() + 4 * k, &index, 4);
+                if (to32)
+                    std::memcpy(dstI.Data() + 4 * k, &index, 4);
                 else {
                     const uint16_t i16 = uint16_t(index);
                     std::memcpy(dstI.Data() + 2 * k, &i16, 2);
@@ -324,32 +365,39 @@ HRESULT Mesh::Clone(const char* call, DWORD Options, const D3DVERTEXELEMENT9* pD
     return S_OK;
 }
 
-}  // namespace
+} // namespace
 
-HRESULT CreateMesh(DWORD faces, DWORD vertices, DWORD options, const D3DVERTEXELEMENT9* decl,
-                   IDirect3DDevice9* device, ID3DXMesh** out, std::string* why)
+HRESULT CreateMesh(DWORD faces, DWORD vertices, DWORD options, const D3DVERTEXELEMENT9* decl, IDirect3DDevice9* device,
+                   ID3DXMesh** out, std::string* why)
 {
     std::string reason;
     UINT elements = 0, vertexSize = 0;
     HRESULT hr = D3DERR_INVALIDCALL;
-    if (!out || !device) reason = "no device or no output";
-    else if (!faces || !vertices) reason = "a mesh needs at least one face and one vertex";
+    if (!out || !device)
+        reason = "no device or no output";
+    else if (!faces || !vertices)
+        reason = "a mesh needs at least one face and one vertex";
     else if (!(options & D3DXMESH_32BIT) && vertices > kMax16BitVertices)
         reason = "more than 65535 vertices need 32-bit indices (D3DXMESH_32BIT)";
-    else if (!ValidateDecl(decl, elements, vertexSize, reason)) reason = "bad vertex declaration: " + reason;
+    else if (!ValidateDecl(decl, elements, vertexSize, reason))
+        reason = "bad vertex declaration: " + reason;
     else if (!FindElement(decl, D3DDECLUSAGE_POSITION, 0) && !FindElement(decl, D3DDECLUSAGE_POSITIONT, 0))
         reason = "the declaration has no position";
     else if (uint64_t(vertices) * vertexSize > kMaxBufferBytes || uint64_t(faces) * 12 > kMaxBufferBytes)
         reason = "the mesh is too large", hr = E_OUTOFMEMORY;
-    if (out) *out = nullptr;
+    if (out)
+        *out = nullptr;
     if (!reason.empty()) {
-        if (why) *why = reason;
+        if (why)
+            *why = reason;
         return hr;
     }
     Mesh* mesh = new (std::nothrow) Mesh(device, faces, vertices, options, decl, elements, vertexSize);
-    if (!mesh) return E_OUTOFMEMORY;
+    if (!mesh)
+        return E_OUTOFMEMORY;
     if (FAILED(hr = mesh->Init())) {
-        if (why) *why = "the device refused the mesh's buffers";
+        if (why)
+            *why = "the device refused the mesh's buffers";
         mesh->Release();
         return hr;
     }
@@ -373,7 +421,8 @@ HRESULT ReadIndices(ID3DXBaseMesh* mesh, std::vector<uint32_t>& indices)
 {
     const size_t n = size_t(mesh->GetNumFaces()) * 3;
     MeshLock<false> lock(mesh, D3DLOCK_READONLY);
-    if (FAILED(lock.Result())) return lock.Result();
+    if (FAILED(lock.Result()))
+        return lock.Result();
     indices.resize(n);
     if (mesh->GetOptions() & D3DXMESH_32BIT) {
         std::memcpy(indices.data(), lock.Data(), n * 4);
@@ -392,12 +441,15 @@ HRESULT ReadElements(const char* call, ID3DXBaseMesh* mesh, BYTE usage, BYTE ind
 {
     D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
     HRESULT hr = mesh->GetDeclaration(decl);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     const D3DVERTEXELEMENT9* e = FindElement(decl, usage, index);
-    if (!e) return RefuseMissing(call, usage, index);
+    if (!e)
+        return RefuseMissing(call, usage, index);
     const DWORD n = mesh->GetNumVertices(), stride = mesh->GetNumBytesPerVertex();
     MeshLock<true> lock(mesh, D3DLOCK_READONLY);
-    if (FAILED(lock.Result())) return lock.Result();
+    if (FAILED(lock.Result()))
+        return lock.Result();
     out.resize(size_t(n) * components);
     for (DWORD v = 0; v < n; ++v) {
         float value[4];
@@ -412,14 +464,17 @@ HRESULT WriteElements(const char* call, ID3DXBaseMesh* mesh, BYTE usage, BYTE in
 {
     D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
     HRESULT hr = mesh->GetDeclaration(decl);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     const D3DVERTEXELEMENT9* e = FindElement(decl, usage, index);
-    if (!e) return RefuseMissing(call, usage, index);
+    if (!e)
+        return RefuseMissing(call, usage, index);
     const DWORD n = mesh->GetNumVertices(), stride = mesh->GetNumBytesPerVertex();
     if (in.size() < size_t(n) * components)
         return Refuse(call, "%zu values for %u vertices of %d components", in.size(), n, components);
     MeshLock<true> lock(mesh, 0);
-    if (FAILED(lock.Result())) return lock.Result();
+    if (FAILED(lock.Result()))
+        return lock.Result();
     for (DWORD v = 0; v < n; ++v) {
         float value[4] = {0, 0, 0, 1};
         std::copy(in.begin() + ptrdiff_t(v) * components, in.begin() + ptrdiff_t(v + 1) * components, value);
@@ -428,7 +483,7 @@ HRESULT WriteElements(const char* call, ID3DXBaseMesh* mesh, BYTE usage, BYTE in
     return S_OK;
 }
 
-}  // namespace d3dx
+} // namespace d3dx
 
 namespace {
 
@@ -441,7 +496,7 @@ HRESULT CreateMeshAs(const char* call, DWORD faces, DWORD vertices, DWORD option
     return hr == D3DERR_INVALIDCALL ? d3dx::Refuse(call, "%s", why.c_str()) : hr;
 }
 
-}  // namespace
+} // namespace
 
 HRESULT WINAPI D3DXCreateMesh(DWORD NumFaces, DWORD NumVertices, DWORD Options, const D3DVERTEXELEMENT9* pDeclaration,
                               LPDIRECT3DDEVICE9 pD3DDevice, LPD3DXMESH* ppMesh)
@@ -452,7 +507,8 @@ HRESULT WINAPI D3DXCreateMesh(DWORD NumFaces, DWORD NumVertices, DWORD Options, 
 HRESULT WINAPI D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Options, DWORD FVF,
                                  LPDIRECT3DDEVICE9 pD3DDevice, LPD3DXMESH* ppMesh)
 {
-    if (ppMesh) *ppMesh = nullptr;
+    if (ppMesh)
+        *ppMesh = nullptr;
     D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
     if (const char* fault = d3dx::DeclaratorFromFvf(FVF, decl))
         return d3dx::Refuse("D3DXCreateMeshFVF", "FVF 0x%X: %s", FVF, fault);
@@ -462,15 +518,19 @@ HRESULT WINAPI D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Option
 HRESULT WINAPI D3DXComputeNormals(LPD3DXBASEMESH pMesh, const DWORD* pAdjacency)
 {
     const char* call = "D3DXComputeNormals";
-    if (!pMesh) return d3dx::Refuse(call, "pMesh is null");
+    if (!pMesh)
+        return d3dx::Refuse(call, "pMesh is null");
     std::vector<uint32_t> indices, reps;
     std::vector<float> positions;
     HRESULT hr = d3dx::ReadIndices(pMesh, indices);
-    if (SUCCEEDED(hr)) hr = d3dx::ReadElements(call, pMesh, D3DDECLUSAGE_POSITION, 0, 3, positions);
-    if (FAILED(hr)) return hr;
+    if (SUCCEEDED(hr))
+        hr = d3dx::ReadElements(call, pMesh, D3DDECLUSAGE_POSITION, 0, 3, positions);
+    if (FAILED(hr))
+        return hr;
     const size_t nv = pMesh->GetNumVertices(), nf = pMesh->GetNumFaces();
     std::string fault;
-    if (pAdjacency && !d3dx::PointRepsFromAdjacency(positions.data(), nv, indices.data(), nf, pAdjacency, reps, fault)) {
+    if (pAdjacency &&
+        !d3dx::PointRepsFromAdjacency(positions.data(), nv, indices.data(), nf, pAdjacency, reps, fault)) {
         return d3dx::Refuse(call, "%s", fault.c_str());
     }
     std::vector<float> normals(nv * 3);
@@ -483,14 +543,16 @@ HRESULT WINAPI D3DXComputeTangent(LPD3DXMESH Mesh, DWORD TexStage, DWORD Tangent
                                   const DWORD* pAdjacency)
 {
     const char* call = "D3DXComputeTangent";
-    if (!Mesh) return d3dx::Refuse(call, "Mesh is null");
+    if (!Mesh)
+        return d3dx::Refuse(call, "Mesh is null");
     if (TexStage > MAXD3DDECLUSAGEINDEX || TangentIndex > MAXD3DDECLUSAGEINDEX ||
         (BinormIndex != D3DX_DEFAULT && BinormIndex > MAXD3DDECLUSAGEINDEX))
         return d3dx::Refuse(call, "TexStage %u, TangentIndex %u, BinormIndex %u (each at most %d)", TexStage,
                             TangentIndex, BinormIndex, MAXD3DDECLUSAGEINDEX);
     D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
     HRESULT hr = Mesh->GetDeclaration(decl);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     if (!d3dx::FindElement(decl, D3DDECLUSAGE_TANGENT, BYTE(TangentIndex)))
         return d3dx::RefuseMissing(call, D3DDECLUSAGE_TANGENT, BYTE(TangentIndex));
     if (BinormIndex != D3DX_DEFAULT && !d3dx::FindElement(decl, D3DDECLUSAGE_BINORMAL, BYTE(BinormIndex)))
@@ -498,14 +560,18 @@ HRESULT WINAPI D3DXComputeTangent(LPD3DXMESH Mesh, DWORD TexStage, DWORD Tangent
     std::vector<uint32_t> indices, reps;
     std::vector<float> positions, texcoords, normals;
     hr = d3dx::ReadIndices(Mesh, indices);
-    if (SUCCEEDED(hr)) hr = d3dx::ReadElements(call, Mesh, D3DDECLUSAGE_POSITION, 0, 3, positions);
-    if (SUCCEEDED(hr)) hr = d3dx::ReadElements(call, Mesh, D3DDECLUSAGE_TEXCOORD, BYTE(TexStage), 2, texcoords);
-    if (FAILED(hr)) return hr;
+    if (SUCCEEDED(hr))
+        hr = d3dx::ReadElements(call, Mesh, D3DDECLUSAGE_POSITION, 0, 3, positions);
+    if (SUCCEEDED(hr))
+        hr = d3dx::ReadElements(call, Mesh, D3DDECLUSAGE_TEXCOORD, BYTE(TexStage), 2, texcoords);
+    if (FAILED(hr))
+        return hr;
     const bool hasNormals = d3dx::FindElement(decl, D3DDECLUSAGE_NORMAL, 0) &&
                             SUCCEEDED(d3dx::ReadElements(call, Mesh, D3DDECLUSAGE_NORMAL, 0, 3, normals));
     const size_t nv = Mesh->GetNumVertices(), nf = Mesh->GetNumFaces();
     std::string fault;
-    if (pAdjacency && !d3dx::PointRepsFromAdjacency(positions.data(), nv, indices.data(), nf, pAdjacency, reps, fault)) {
+    if (pAdjacency &&
+        !d3dx::PointRepsFromAdjacency(positions.data(), nv, indices.data(), nf, pAdjacency, reps, fault)) {
         return d3dx::Refuse(call, "%s", fault.c_str());
     }
     const bool binormals = BinormIndex != D3DX_DEFAULT;

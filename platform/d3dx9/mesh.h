@@ -9,8 +9,8 @@
 namespace d3dx {
 
 // Creates a mesh with validated arguments (counts, options, declaration); why explains a refusal.
-HRESULT CreateMesh(DWORD faces, DWORD vertices, DWORD options, const D3DVERTEXELEMENT9* decl,
-                   IDirect3DDevice9* device, ID3DXMesh** out, std::string* why);
+HRESULT CreateMesh(DWORD faces, DWORD vertices, DWORD options, const D3DVERTEXELEMENT9* decl, IDirect3DDevice9* device,
+                   ID3DXMesh** out, std::string* why);
 
 // The mesh's indices as 32-bit values.
 HRESULT ReadIndices(ID3DXBaseMesh* mesh, std::vector<uint32_t>& indices);
@@ -26,4 +26,4 @@ HRESULT RefuseMissing(const char* call, BYTE usage, BYTE index);
 // Why the mesh computations refuse a mesh.
 extern const char* const kIndexOutOfRange;
 
-}  // namespace d3dx
+} // namespace d3dx

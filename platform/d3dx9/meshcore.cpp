@@ -26,7 +26,8 @@ class Sets {
 public:
     explicit Sets(size_t n) : parent_(n)
     {
-        for (size_t i = 0; i < n; ++i) parent_[i] = uint32_t(i);
+        for (size_t i = 0; i < n; ++i)
+            parent_[i] = uint32_t(i);
     }
     uint32_t Find(uint32_t v)
     {
@@ -39,14 +40,18 @@ public:
     void Join(uint32_t a, uint32_t b)
     {
         a = Find(a), b = Find(b);
-        if (a == b) return;
-        if (a < b) parent_[b] = a;
-        else parent_[a] = b;
+        if (a == b)
+            return;
+        if (a < b)
+            parent_[b] = a;
+        else
+            parent_[a] = b;
     }
     std::vector<uint32_t> Reps()
     {
         std::vector<uint32_t> r(parent_.size());
-        for (size_t i = 0; i < r.size(); ++i) r[i] = Find(uint32_t(i));
+        for (size_t i = 0; i < r.size(); ++i)
+            r[i] = Find(uint32_t(i));
         return r;
     }
 
@@ -71,8 +76,10 @@ struct CellHash {
 int64_t CellOf(double v, double size)
 {
     const double c = std::floor(v / size);
-    if (!(c > -4.0e18)) return INT64_MIN / 2;  // also NaN
-    if (c > 4.0e18) return INT64_MAX / 2;
+    if (!(c > -4.0e18))
+        return INT64_MIN / 2; // also NaN
+    if (c > 4.0e18)
+        return INT64_MAX / 2;
     return int64_t(c);
 }
 
@@ -81,7 +88,8 @@ double CornerAngle(V3 a, V3 b, V3 c)
 {
     const V3 u = Sub(b, a), v = Sub(c, a);
     const double lu = Length(u), lv = Length(v);
-    if (!(lu > 0) || !(lv > 0)) return 0;
+    if (!(lu > 0) || !(lv > 0))
+        return 0;
     const double cosine = std::clamp(Dot(u, v) / (lu * lv), -1.0, 1.0);
     const double angle = std::acos(cosine);
     return std::isfinite(angle) ? angle : 0;
@@ -90,16 +98,18 @@ double CornerAngle(V3 a, V3 b, V3 c)
 std::vector<uint32_t> IdentityReps(size_t n)
 {
     std::vector<uint32_t> r(n);
-    for (size_t i = 0; i < n; ++i) r[i] = uint32_t(i);
+    for (size_t i = 0; i < n; ++i)
+        r[i] = uint32_t(i);
     return r;
 }
 
-}  // namespace
+} // namespace
 
 bool IndicesInRange(const uint32_t* indices, size_t faceCount, size_t vertexCount)
 {
     for (size_t i = 0; i < faceCount * 3; ++i)
-        if (indices[i] >= vertexCount) return false;
+        if (indices[i] >= vertexCount)
+            return false;
     return true;
 }
 
@@ -127,8 +137,9 @@ std::vector<uint32_t> PointRepsFromPositions(const float* positions, size_t vert
         first.reserve(vertexCount);
         for (size_t i = 0; i < vertexCount; ++i) {
             Key k{{positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]}};
-            auto [it, added] = first.emplace(k, uint32_t(i));  // NaN never compares equal: its own point
-            if (!added) sets.Join(it->second, uint32_t(i));
+            auto [it, added] = first.emplace(k, uint32_t(i)); // NaN never compares equal: its own point
+            if (!added)
+                sets.Join(it->second, uint32_t(i));
         }
         return sets.Reps();
     }
@@ -142,10 +153,12 @@ std::vector<uint32_t> PointRepsFromPositions(const float* positions, size_t vert
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dz = -1; dz <= 1; ++dz) {
                     auto it = grid.find({c.x + dx, c.y + dy, c.z + dz});
-                    if (it == grid.end()) continue;
+                    if (it == grid.end())
+                        continue;
                     for (uint32_t j : it->second) {
                         const V3 d = Sub(p, Load(positions, j));
-                        if (Dot(d, d) <= eps2) sets.Join(j, uint32_t(i));
+                        if (Dot(d, d) <= eps2)
+                            sets.Join(j, uint32_t(i));
                     }
                 }
         grid[c].push_back(uint32_t(i));
@@ -156,7 +169,8 @@ std::vector<uint32_t> PointRepsFromPositions(const float* positions, size_t vert
 bool GenerateAdjacency(const float* positions, size_t vertexCount, const uint32_t* indices, size_t faceCount,
                        float epsilon, uint32_t* adjacency)
 {
-    if (!IndicesInRange(indices, faceCount, vertexCount)) return false;
+    if (!IndicesInRange(indices, faceCount, vertexCount))
+        return false;
     const std::vector<uint32_t> reps = PointRepsFromPositions(positions, vertexCount, epsilon);
     struct Edge {
         uint32_t lo, hi, slot;
@@ -168,7 +182,8 @@ bool GenerateAdjacency(const float* positions, size_t vertexCount, const uint32_
         for (uint32_t e = 0; e < 3; ++e) {
             adjacency[3 * f + e] = kNoNeighbour;
             const uint32_t a = reps[indices[3 * f + e]], b = reps[indices[3 * f + (e + 1) % 3]];
-            if (a != b) edges.push_back({std::min(a, b), std::max(a, b), uint32_t(3 * f + e), a < b});
+            if (a != b)
+                edges.push_back({std::min(a, b), std::max(a, b), uint32_t(3 * f + e), a < b});
         }
     }
     std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
@@ -177,13 +192,17 @@ bool GenerateAdjacency(const float* positions, size_t vertexCount, const uint32_
     std::vector<bool> matched(edges.size(), false);
     for (size_t i = 0; i < edges.size();) {
         size_t end = i;
-        while (end < edges.size() && edges[end].lo == edges[i].lo && edges[end].hi == edges[i].hi) ++end;
+        while (end < edges.size() && edges[end].lo == edges[i].lo && edges[end].hi == edges[i].hi)
+            ++end;
         for (size_t a = i; a < end; ++a) {
-            if (matched[a]) continue;
+            if (matched[a])
+                continue;
             for (size_t b = a + 1; b < end; ++b) {
-                if (matched[b] || edges[b].forward == edges[a].forward) continue;
+                if (matched[b] || edges[b].forward == edges[a].forward)
+                    continue;
                 const uint32_t fa = edges[a].slot / 3, fb = edges[b].slot / 3;
-                if (fa == fb) continue;
+                if (fa == fb)
+                    continue;
                 matched[a] = matched[b] = true;
                 adjacency[edges[a].slot] = fb;
                 adjacency[edges[b].slot] = fa;
@@ -195,9 +214,8 @@ bool GenerateAdjacency(const float* positions, size_t vertexCount, const uint32_
     return true;
 }
 
-bool PointRepsFromAdjacency(const float* positions, size_t vertexCount, const uint32_t* indices,
-                            size_t faceCount, const uint32_t* adjacency, std::vector<uint32_t>& reps,
-                            std::string& fault)
+bool PointRepsFromAdjacency(const float* positions, size_t vertexCount, const uint32_t* indices, size_t faceCount,
+                            const uint32_t* adjacency, std::vector<uint32_t>& reps, std::string& fault)
 {
     if (!IndicesInRange(indices, faceCount, vertexCount)) {
         fault = "an index lies outside the vertex range";
@@ -213,20 +231,24 @@ bool PointRepsFromAdjacency(const float* positions, size_t vertexCount, const ui
     for (size_t f = 0; f < faceCount; ++f) {
         for (uint32_t e = 0; e < 3; ++e) {
             const uint32_t g = adjacency[3 * f + e];
-            if (g == kNoNeighbour || g == f) continue;
+            if (g == kNoNeighbour || g == f)
+                continue;
             const uint32_t v0 = indices[3 * f + e], v1 = indices[3 * f + (e + 1) % 3];
             // The neighbour's edge that points back here; its corners run the other way.
             int best = -1;
             double bestDistance = 0;
             for (uint32_t j = 0; j < 3; ++j) {
-                if (adjacency[3 * size_t(g) + j] != f) continue;
+                if (adjacency[3 * size_t(g) + j] != f)
+                    continue;
                 const uint32_t w0 = indices[3 * size_t(g) + j], w1 = indices[3 * size_t(g) + (j + 1) % 3];
                 const V3 d0 = Sub(Load(positions, v0), Load(positions, w1));
                 const V3 d1 = Sub(Load(positions, v1), Load(positions, w0));
                 const double d = Dot(d0, d0) + Dot(d1, d1);
-                if (best < 0 || d < bestDistance) best = int(j), bestDistance = d;
+                if (best < 0 || d < bestDistance)
+                    best = int(j), bestDistance = d;
             }
-            if (best < 0) continue;
+            if (best < 0)
+                continue;
             sets.Join(v0, indices[3 * size_t(g) + (best + 1) % 3]);
             sets.Join(v1, indices[3 * size_t(g) + best]);
         }
@@ -238,7 +260,8 @@ bool PointRepsFromAdjacency(const float* positions, size_t vertexCount, const ui
 bool ComputeNormals(const float* positions, size_t vertexCount, const uint32_t* indices, size_t faceCount,
                     const std::vector<uint32_t>& repsIn, float* normals)
 {
-    if (!IndicesInRange(indices, faceCount, vertexCount)) return false;
+    if (!IndicesInRange(indices, faceCount, vertexCount))
+        return false;
     const std::vector<uint32_t> reps = repsIn.size() == vertexCount ? repsIn : IdentityReps(vertexCount);
     std::vector<V3> sum(vertexCount, V3{0, 0, 0});
     for (size_t f = 0; f < faceCount; ++f) {
@@ -246,7 +269,8 @@ bool ComputeNormals(const float* positions, size_t vertexCount, const uint32_t* 
         const V3 p[3] = {Load(positions, t[0]), Load(positions, t[1]), Load(positions, t[2])};
         V3 n = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
         const double len = Length(n);
-        if (!(len > 0) || !Finite(n)) continue;
+        if (!(len > 0) || !Finite(n))
+            continue;
         n = Scale(n, 1.0 / len);
         for (int k = 0; k < 3; ++k) {
             const double w = CornerAngle(p[k], p[(k + 1) % 3], p[(k + 2) % 3]);
@@ -267,16 +291,20 @@ bool ComputeTangentFrames(const float* positions, const float* texcoords, const 
                           const uint32_t* indices, size_t faceCount, const std::vector<uint32_t>& repsIn, bool wrap,
                           float* tangents, float* binormals)
 {
-    if (!IndicesInRange(indices, faceCount, vertexCount)) return false;
+    if (!IndicesInRange(indices, faceCount, vertexCount))
+        return false;
     const std::vector<uint32_t> reps = repsIn.size() == vertexCount ? repsIn : IdentityReps(vertexCount);
 
     // Sharing groups: one point, the same texture coordinate (to 1/4096, modulo 1 with wrap).
     auto quantise = [wrap](float c) -> int64_t {
         double v = c;
-        if (wrap) v -= std::floor(v);
-        if (!std::isfinite(v) || std::fabs(v) > 1.0e6) return INT64_MIN;
+        if (wrap)
+            v -= std::floor(v);
+        if (!std::isfinite(v) || std::fabs(v) > 1.0e6)
+            return INT64_MIN;
         int64_t q = std::llround(v * 4096.0);
-        if (wrap) q &= 4095;
+        if (wrap)
+            q &= 4095;
         return q;
     };
     std::vector<uint32_t> group(vertexCount);
@@ -299,15 +327,18 @@ bool ComputeTangentFrames(const float* positions, const float* texcoords, const 
         double dv2 = double(texcoords[2 * t[2] + 1]) - texcoords[2 * t[0] + 1];
         if (wrap) {
             for (double* d : {&du1, &dv1, &du2, &dv2})
-                if (std::isfinite(*d)) *d -= std::round(*d);
+                if (std::isfinite(*d))
+                    *d -= std::round(*d);
         }
         const double r = du1 * dv2 - du2 * dv1;
-        if (!(std::fabs(r) > 1e-20) || !std::isfinite(r)) continue;
+        if (!(std::fabs(r) > 1e-20) || !std::isfinite(r))
+            continue;
         const V3 e1 = Sub(p[1], p[0]), e2 = Sub(p[2], p[0]);
         V3 tan = Scale(Sub(Scale(e1, dv2), Scale(e2, dv1)), 1.0 / r);
         V3 bin = Scale(Sub(Scale(e2, du1), Scale(e1, du2)), 1.0 / r);
         const double lt = Length(tan), lb = Length(bin);
-        if (!(lt > 0) || !(lb > 0) || !std::isfinite(lt) || !std::isfinite(lb)) continue;
+        if (!(lt > 0) || !(lb > 0) || !std::isfinite(lt) || !std::isfinite(lb))
+            continue;
         tan = Scale(tan, 1.0 / lt);
         bin = Scale(bin, 1.0 / lb);
         for (int k = 0; k < 3; ++k) {
@@ -318,10 +349,13 @@ bool ComputeTangentFrames(const float* positions, const float* texcoords, const 
         }
     }
     auto finish = [](V3 v, const V3* n, float* out) {
-        if (n) v = Sub(v, Scale(*n, Dot(*n, v)));
+        if (n)
+            v = Sub(v, Scale(*n, Dot(*n, v)));
         const double len = Length(v);
-        if (!(len > 1e-12) || !std::isfinite(len)) v = V3{0, 0, 0};
-        else v = Scale(v, 1.0 / len);
+        if (!(len > 1e-12) || !std::isfinite(len))
+            v = V3{0, 0, 0};
+        else
+            v = Scale(v, 1.0 / len);
         out[0] = float(v.x), out[1] = float(v.y), out[2] = float(v.z);
     };
     for (size_t v = 0; v < vertexCount; ++v) {
@@ -335,10 +369,12 @@ bool ComputeTangentFrames(const float* positions, const float* texcoords, const 
                 np = &n;
             }
         }
-        if (tangents) finish(tsum[group[v]], np, tangents + 3 * v);
-        if (binormals) finish(bsum[group[v]], np, binormals + 3 * v);
+        if (tangents)
+            finish(tsum[group[v]], np, tangents + 3 * v);
+        if (binormals)
+            finish(bsum[group[v]], np, binormals + 3 * v);
     }
     return true;
 }
 
-}  // namespace d3dx
+} // namespace d3dx

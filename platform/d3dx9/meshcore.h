@@ -26,9 +26,8 @@ bool GenerateAdjacency(const float* positions, size_t vertexCount, const uint32_
 
 // Groups the vertices that an adjacency array joins: across every shared edge the matching corners of
 // the two faces are one point. Fails (with a reason) on entries outside the face range.
-bool PointRepsFromAdjacency(const float* positions, size_t vertexCount, const uint32_t* indices,
-                            size_t faceCount, const uint32_t* adjacency, std::vector<uint32_t>& reps,
-                            std::string& fault);
+bool PointRepsFromAdjacency(const float* positions, size_t vertexCount, const uint32_t* indices, size_t faceCount,
+                            const uint32_t* adjacency, std::vector<uint32_t>& reps, std::string& fault);
 
 // Angle-weighted face normals, summed over each point (reps: one entry per vertex, or empty for no
 // sharing), normalised; a point without a usable face gets (0, 0, 0). Front faces are clockwise:
@@ -45,4 +44,4 @@ bool ComputeTangentFrames(const float* positions, const float* texcoords, const 
                           const uint32_t* indices, size_t faceCount, const std::vector<uint32_t>& reps, bool wrap,
                           float* tangents, float* binormals);
 
-}  // namespace d3dx
+} // namespace d3dx

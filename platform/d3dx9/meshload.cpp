@@ -17,9 +17,11 @@ HRESULT MaterialBuffer(const std::vector<d3dx::XMaterial>& materials, ID3DXBuffe
 {
     size_t size = materials.size() * sizeof(D3DXMATERIAL);
     for (const auto& m : materials)
-        if (!m.textureFile.empty()) size += m.textureFile.size() + 1;
+        if (!m.textureFile.empty())
+            size += m.textureFile.size() + 1;
     HRESULT hr = d3dx::CreateBuffer(nullptr, size, out);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     auto* records = static_cast<D3DXMATERIAL*>((*out)->GetBufferPointer());
     char* names = reinterpret_cast<char*>(records + materials.size());
     for (size_t i = 0; i < materials.size(); ++i) {
@@ -40,17 +42,22 @@ HRESULT MaterialBuffer(const std::vector<d3dx::XMaterial>& materials, ID3DXBuffe
     return S_OK;
 }
 
-}  // namespace
+} // namespace
 
 HRESULT WINAPI D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEVICE9 pD3DDevice,
-                                  LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials,
-                                  LPD3DXBUFFER* ppEffectInstances, DWORD* pNumMaterials, LPD3DXMESH* ppMesh)
+                                  LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials, LPD3DXBUFFER* ppEffectInstances,
+                                  DWORD* pNumMaterials, LPD3DXMESH* ppMesh)
 {
-    if (ppAdjacency) *ppAdjacency = nullptr;
-    if (ppMaterials) *ppMaterials = nullptr;
-    if (ppEffectInstances) *ppEffectInstances = nullptr;
-    if (pNumMaterials) *pNumMaterials = 0;
-    if (!ppMesh) return d3dx::Refuse("D3DXLoadMeshFromXA", "ppMesh is null");
+    if (ppAdjacency)
+        *ppAdjacency = nullptr;
+    if (ppMaterials)
+        *ppMaterials = nullptr;
+    if (ppEffectInstances)
+        *ppEffectInstances = nullptr;
+    if (pNumMaterials)
+        *pNumMaterials = 0;
+    if (!ppMesh)
+        return d3dx::Refuse("D3DXLoadMeshFromXA", "ppMesh is null");
     *ppMesh = nullptr;
     if (!pFilename || !pD3DDevice)
         return d3dx::Refuse("D3DXLoadMeshFromXA", "%s is null", pFilename ? "pD3DDevice" : "pFilename");
@@ -65,7 +72,8 @@ HRESULT WINAPI D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEV
     d3dx::XFault fault;
     if (!d3dx::ParseXFile(reinterpret_cast<const char*>(data.data()), data.size(), x, fault)) {
         char line[32] = "";
-        if (fault.line) std::snprintf(line, sizeof line, "(%u)", fault.line);
+        if (fault.line)
+            std::snprintf(line, sizeof line, "(%u)", fault.line);
         d3dx::Trace(std::string(pFilename) + line + ": " + fault.text);
         return D3DXERR_INVALIDDATA;
     }
@@ -85,11 +93,14 @@ HRESULT WINAPI D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEV
     if (SUCCEEDED(hr = mesh->LockVertexBuffer(0, &p))) {
         float* v = static_cast<float*>(p);
         for (DWORD i = 0; i < nv; ++i) {
-            for (int k = 0; k < 3; ++k) *v++ = x.positions[3 * size_t(i) + k];
+            for (int k = 0; k < 3; ++k)
+                *v++ = x.positions[3 * size_t(i) + k];
             if (x.hasNormals)
-                for (int k = 0; k < 3; ++k) *v++ = x.normals[3 * size_t(i) + k];
+                for (int k = 0; k < 3; ++k)
+                    *v++ = x.normals[3 * size_t(i) + k];
             if (x.hasTexcoords)
-                for (int k = 0; k < 2; ++k) *v++ = x.texcoords[2 * size_t(i) + k];
+                for (int k = 0; k < 2; ++k)
+                    *v++ = x.texcoords[2 * size_t(i) + k];
         }
         mesh->UnlockVertexBuffer();
     }
@@ -98,7 +109,8 @@ HRESULT WINAPI D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEV
             std::memcpy(p, x.indices.data(), x.indices.size() * 4);
         } else {
             uint16_t* i16 = static_cast<uint16_t*>(p);
-            for (uint32_t i : x.indices) *i16++ = uint16_t(i);
+            for (uint32_t i : x.indices)
+                *i16++ = uint16_t(i);
         }
         mesh->UnlockIndexBuffer();
     }
@@ -109,17 +121,20 @@ HRESULT WINAPI D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEV
     }
     if (SUCCEEDED(hr) && ppAdjacency && SUCCEEDED(hr = d3dx::CreateBuffer(nullptr, size_t(nf) * 3 * 4, ppAdjacency)))
         hr = mesh->GenerateAdjacency(0.0f, static_cast<DWORD*>((*ppAdjacency)->GetBufferPointer()));
-    if (SUCCEEDED(hr) && ppMaterials && !x.materials.empty()) hr = MaterialBuffer(x.materials, ppMaterials);
+    if (SUCCEEDED(hr) && ppMaterials && !x.materials.empty())
+        hr = MaterialBuffer(x.materials, ppMaterials);
     if (SUCCEEDED(hr) && ppEffectInstances && !x.materials.empty())
         hr = d3dx::CreateBuffer(nullptr, x.materials.size() * sizeof(D3DXEFFECTINSTANCE), ppEffectInstances);
     if (FAILED(hr)) {
         d3dx::Trace(std::string(pFilename) + ": cannot fill the mesh");
         for (ID3DXBuffer** b : {ppAdjacency, ppMaterials, ppEffectInstances})
-            if (b && *b) (*b)->Release(), *b = nullptr;
+            if (b && *b)
+                (*b)->Release(), *b = nullptr;
         mesh->Release();
         return hr;
     }
-    if (pNumMaterials) *pNumMaterials = DWORD(x.materials.size());
+    if (pNumMaterials)
+        *pNumMaterials = DWORD(x.materials.size());
     *ppMesh = mesh;
     return S_OK;
 }

@@ -12,9 +12,12 @@ constexpr DWORD kEndToken = 0x0000FFFF;
 // Refused options: anything but no macros (NULL or a list that ends at once) and no include handler.
 bool Unsupported(const char* name, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude, std::string& why)
 {
-    if (!name) name = "memory";
-    if (pDefines && pDefines->Name) why = std::string(name) + ": error: macro definitions are not supported\n";
-    else if (pInclude) why = std::string(name) + ": error: include handlers are not supported\n";
+    if (!name)
+        name = "memory";
+    if (pDefines && pDefines->Name)
+        why = std::string(name) + ": error: macro definitions are not supported\n";
+    else if (pInclude)
+        why = std::string(name) + ": error: include handlers are not supported\n";
     return !why.empty();
 }
 
@@ -23,9 +26,11 @@ HRESULT Finish(bool ok, const std::vector<uint32_t>& tokens, const std::string& 
 {
     if (ppErrorMsgs && !errors.empty()) {
         const HRESULT hr = d3dx::CreateTextBuffer(errors, ppErrorMsgs);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
     }
-    if (!ok) return D3DXERR_INVALIDDATA;
+    if (!ok)
+        return D3DXERR_INVALIDDATA;
     const HRESULT hr = d3dx::CreateBuffer(tokens.data(), tokens.size() * sizeof(uint32_t), ppShader);
     if (FAILED(hr) && ppErrorMsgs && *ppErrorMsgs) {
         (*ppErrorMsgs)->Release();
@@ -41,39 +46,46 @@ HRESULT Assemble(const char* call, const char* source, size_t length, const char
     std::vector<uint32_t> tokens;
     if (Unsupported(name, pDefines, pInclude, errors)) {
         Finish(false, tokens, errors, ppShader, ppErrorMsgs);
-        return d3dx::Refuse(call, "%s", pInclude && !(pDefines && pDefines->Name)
-                                            ? "include handlers are not supported"
-                                            : "macro definitions are not supported");
+        return d3dx::Refuse(call, "%s",
+                            pInclude && !(pDefines && pDefines->Name) ? "include handlers are not supported"
+                                                                      : "macro definitions are not supported");
     }
     const bool ok = sm1::Assemble(source, length, name, (Flags & D3DXSHADER_DEBUG) != 0, tokens, errors);
     return Finish(ok, tokens, errors, ppShader, ppErrorMsgs);
 }
 
-}  // namespace
+} // namespace
 
-HRESULT WINAPI D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines,
-                                  LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXBUFFER* ppShader,
-                                  LPD3DXBUFFER* ppErrorMsgs)
+HRESULT WINAPI D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
+                                  DWORD Flags, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs)
 {
-    if (ppErrorMsgs) *ppErrorMsgs = nullptr;
-    if (!ppShader) return d3dx::Refuse("D3DXAssembleShader", "ppShader is null");
+    if (ppErrorMsgs)
+        *ppErrorMsgs = nullptr;
+    if (!ppShader)
+        return d3dx::Refuse("D3DXAssembleShader", "ppShader is null");
     *ppShader = nullptr;
-    if (!pSrcData) return d3dx::Refuse("D3DXAssembleShader", "pSrcData is null");
-    return Assemble("D3DXAssembleShader", pSrcData, SrcDataLen, nullptr, pDefines, pInclude, Flags, ppShader, ppErrorMsgs);
+    if (!pSrcData)
+        return d3dx::Refuse("D3DXAssembleShader", "pSrcData is null");
+    return Assemble("D3DXAssembleShader", pSrcData, SrcDataLen, nullptr, pDefines, pInclude, Flags, ppShader,
+                    ppErrorMsgs);
 }
 
 HRESULT WINAPI D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
                                            DWORD Flags, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs)
 {
-    if (ppErrorMsgs) *ppErrorMsgs = nullptr;
-    if (!ppShader) return d3dx::Refuse("D3DXAssembleShaderFromFileA", "ppShader is null");
+    if (ppErrorMsgs)
+        *ppErrorMsgs = nullptr;
+    if (!ppShader)
+        return d3dx::Refuse("D3DXAssembleShaderFromFileA", "ppShader is null");
     *ppShader = nullptr;
-    if (!pSrcFile) return d3dx::Refuse("D3DXAssembleShaderFromFileA", "pSrcFile is null");
+    if (!pSrcFile)
+        return d3dx::Refuse("D3DXAssembleShaderFromFileA", "pSrcFile is null");
     std::vector<uint8_t> data;
     std::string why;
     if (d3dx::ReadWholeFile(pSrcFile, kMaxSourceSize, data, why) != d3dx::ReadStatus::Ok) {
         const std::string text = std::string(pSrcFile) + ": error: cannot read the file (" + why + ")\n";
-        if (ppErrorMsgs) d3dx::CreateTextBuffer(text, ppErrorMsgs);
+        if (ppErrorMsgs)
+            d3dx::CreateTextBuffer(text, ppErrorMsgs);
         return D3DXERR_INVALIDDATA;
     }
     return Assemble("D3DXAssembleShaderFromFileA", reinterpret_cast<const char*>(data.data()), data.size(), pSrcFile,
@@ -84,24 +96,31 @@ DWORD WINAPI D3DXGetShaderVersion(const DWORD* pFunction) { return pFunction ? p
 
 UINT WINAPI D3DXGetShaderSize(const DWORD* pFunction)
 {
-    if (!pFunction) return 0;
+    if (!pFunction)
+        return 0;
     // Comment tokens (0xFFFE with the length in the upper half) are stepped over whole.
     size_t i = 1;
     for (;;) {
         const DWORD t = pFunction[i];
-        if (t == kEndToken) return UINT((i + 1) * sizeof(DWORD));
-        if ((t & 0xFFFF) == 0xFFFE) i += 1 + (t >> 16);
-        else ++i;
+        if (t == kEndToken)
+            return UINT((i + 1) * sizeof(DWORD));
+        if ((t & 0xFFFF) == 0xFFFE)
+            i += 1 + (t >> 16);
+        else
+            ++i;
     }
 }
 
 HRESULT WINAPI D3DXDisassembleShader(const DWORD* pShader, BOOL, LPCSTR pComments, LPD3DXBUFFER* ppDisassembly)
 {
-    if (!ppDisassembly) return d3dx::Refuse("D3DXDisassembleShader", "ppDisassembly is null");
+    if (!ppDisassembly)
+        return d3dx::Refuse("D3DXDisassembleShader", "ppDisassembly is null");
     *ppDisassembly = nullptr;
-    if (!pShader) return d3dx::Refuse("D3DXDisassembleShader", "pShader is null");
+    if (!pShader)
+        return d3dx::Refuse("D3DXDisassembleShader", "pShader is null");
     std::string text;
-    if (pComments) text += std::string("// ") + pComments + "\n";
+    if (pComments)
+        text += std::string("// ") + pComments + "\n";
     text += sm1::Disassemble(pShader, D3DXGetShaderSize(pShader) / sizeof(DWORD));
     return d3dx::CreateTextBuffer(text, ppDisassembly);
 }

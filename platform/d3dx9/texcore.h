@@ -14,7 +14,7 @@ float HeightOf(const float rgba[4], HeightChannel channel);
 
 struct NormalMapOptions {
     float amplitude = 1.0f;
-    bool mirrorU = false;  // edges mirror instead of wrapping around
+    bool mirrorU = false; // edges mirror instead of wrapping around
     bool mirrorV = false;
     bool invertSign = false;
 };
@@ -24,7 +24,6 @@ struct NormalMapOptions {
 // same along v. The normal (-dh/du * amplitude, -dh/dv * amplitude, 1), normalised, is written as
 // rgba = (0.5 n + 0.5, 1): a raised bump gets normals that lean away from its top, towards growing u
 // on its right side and towards growing v on its lower side. invertSign negates x and y.
-void NormalMapFromHeights(const float* heights, uint32_t w, uint32_t h, const NormalMapOptions& options,
-                          float* rgba);
+void NormalMapFromHeights(const float* heights, uint32_t w, uint32_t h, const NormalMapOptions& options, float* rgba);
 
-}  // namespace d3dx
+} // namespace d3dx

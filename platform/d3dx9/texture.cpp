@@ -14,13 +14,13 @@
 namespace {
 
 static_assert(d3dx::fmt::A8R8G8B8 == D3DFMT_A8R8G8B8 && d3dx::fmt::X8R8G8B8 == D3DFMT_X8R8G8B8 &&
-              d3dx::fmt::R5G6B5 == D3DFMT_R5G6B5 && d3dx::fmt::X1R5G5B5 == D3DFMT_X1R5G5B5 &&
-              d3dx::fmt::A1R5G5B5 == D3DFMT_A1R5G5B5 && d3dx::fmt::A4R4G4B4 == D3DFMT_A4R4G4B4 &&
-              d3dx::fmt::X4R4G4B4 == D3DFMT_X4R4G4B4 && d3dx::fmt::R8G8B8 == D3DFMT_R8G8B8 &&
-              d3dx::fmt::A8 == D3DFMT_A8 && d3dx::fmt::L8 == D3DFMT_L8 && d3dx::fmt::A8L8 == D3DFMT_A8L8 &&
-              d3dx::fmt::V8U8 == D3DFMT_V8U8 && d3dx::fmt::Q8W8V8U8 == D3DFMT_Q8W8V8U8 && d3dx::fmt::P8 == D3DFMT_P8 &&
-              d3dx::fmt::A8B8G8R8 == D3DFMT_A8B8G8R8 && d3dx::fmt::X8B8G8R8 == D3DFMT_X8B8G8R8 &&
-              d3dx::fmt::R3G3B2 == D3DFMT_R3G3B2,
+                  d3dx::fmt::R5G6B5 == D3DFMT_R5G6B5 && d3dx::fmt::X1R5G5B5 == D3DFMT_X1R5G5B5 &&
+                  d3dx::fmt::A1R5G5B5 == D3DFMT_A1R5G5B5 && d3dx::fmt::A4R4G4B4 == D3DFMT_A4R4G4B4 &&
+                  d3dx::fmt::X4R4G4B4 == D3DFMT_X4R4G4B4 && d3dx::fmt::R8G8B8 == D3DFMT_R8G8B8 &&
+                  d3dx::fmt::A8 == D3DFMT_A8 && d3dx::fmt::L8 == D3DFMT_L8 && d3dx::fmt::A8L8 == D3DFMT_A8L8 &&
+                  d3dx::fmt::V8U8 == D3DFMT_V8U8 && d3dx::fmt::Q8W8V8U8 == D3DFMT_Q8W8V8U8 &&
+                  d3dx::fmt::P8 == D3DFMT_P8 && d3dx::fmt::A8B8G8R8 == D3DFMT_A8B8G8R8 &&
+                  d3dx::fmt::X8B8G8R8 == D3DFMT_X8B8G8R8 && d3dx::fmt::R3G3B2 == D3DFMT_R3G3B2,
               "texel format numbers");
 
 constexpr size_t kMaxImageFileSize = size_t(256) << 20;
@@ -30,21 +30,23 @@ bool IsDefault(UINT v) { return v == 0 || v == D3DX_DEFAULT || v == D3DX_DEFAULT
 UINT RoundUpPow2(UINT v)
 {
     UINT p = 1;
-    while (p < v && p < 0x80000000u) p <<= 1;
+    while (p < v && p < 0x80000000u)
+        p <<= 1;
     return p;
 }
 
 UINT FullChain(UINT w, UINT h)
 {
     UINT levels = 1;
-    for (UINT m = std::max(w, h); m > 1; m >>= 1) ++levels;
+    for (UINT m = std::max(w, h); m > 1; m >>= 1)
+        ++levels;
     return levels;
 }
 
 bool HasAlpha(D3DFORMAT f)
 {
-    return f == D3DFMT_A8R8G8B8 || f == D3DFMT_A1R5G5B5 || f == D3DFMT_A4R4G4B4 || f == D3DFMT_A8 ||
-           f == D3DFMT_A8L8 || f == D3DFMT_A8B8G8R8 || f == D3DFMT_A2R10G10B10 || f == D3DFMT_A2B10G10R10;
+    return f == D3DFMT_A8R8G8B8 || f == D3DFMT_A1R5G5B5 || f == D3DFMT_A4R4G4B4 || f == D3DFMT_A8 || f == D3DFMT_A8L8 ||
+           f == D3DFMT_A8B8G8R8 || f == D3DFMT_A2R10G10B10 || f == D3DFMT_A2B10G10R10;
 }
 
 // The closest format to one the device refuses that keeps its channels: 32 bits, with alpha or not.
@@ -55,7 +57,8 @@ D3DFORMAT Fallback(D3DFORMAT f) { return HasAlpha(f) ? D3DFMT_A8R8G8B8 : D3DFMT_
 D3DFORMAT SupportedFormat(IDirect3DDevice9* device, D3DFORMAT format, DWORD usage)
 {
     IDirect3D9* d3d = nullptr;
-    if (FAILED(device->GetDirect3D(&d3d))) return format;
+    if (FAILED(device->GetDirect3D(&d3d)))
+        return format;
     D3DDEVICE_CREATION_PARAMETERS cp;
     D3DDISPLAYMODE mode;
     D3DFORMAT result = format;
@@ -65,15 +68,16 @@ D3DFORMAT SupportedFormat(IDirect3DDevice9* device, D3DFORMAT format, DWORD usag
             return SUCCEEDED(
                 d3d->CheckDeviceFormat(cp.AdapterOrdinal, cp.DeviceType, mode.Format, checked, D3DRTYPE_TEXTURE, f));
         };
-        if (!supported(format) && supported(Fallback(format))) result = Fallback(format);
+        if (!supported(format) && supported(Fallback(format)))
+            result = Fallback(format);
     }
     d3d->Release();
     return result;
 }
 
 // Creates the texture; a format the device refuses falls back to A8R8G8B8 or X8R8G8B8 when allowed.
-HRESULT MakeTexture(IDirect3DDevice9* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format,
-                    D3DPOOL pool, bool fallback, IDirect3DTexture9** out)
+HRESULT MakeTexture(IDirect3DDevice9* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                    bool fallback, IDirect3DTexture9** out)
 {
     HRESULT hr = device->CreateTexture(w, h, levels, usage, format, pool, out, nullptr);
     if (FAILED(hr) && fallback && format != Fallback(format) && hr != E_OUTOFMEMORY && hr != D3DERR_OUTOFVIDEOMEMORY)
@@ -86,13 +90,15 @@ class LockedLevel {
 public:
     LockedLevel(IDirect3DTexture9* t, UINT level, DWORD flags) : texture_(t), level_(level)
     {
-        if (FAILED(hr_ = t->GetLevelDesc(level, &desc_))) return;
+        if (FAILED(hr_ = t->GetLevelDesc(level, &desc_)))
+            return;
         hr_ = t->LockRect(level, &rect_, nullptr, flags);
         locked_ = SUCCEEDED(hr_);
     }
     ~LockedLevel()
     {
-        if (locked_) texture_->UnlockRect(level_);
+        if (locked_)
+            texture_->UnlockRect(level_);
     }
     HRESULT Result() const { return hr_; }
     const D3DSURFACE_DESC& Desc() const { return desc_; }
@@ -111,10 +117,12 @@ private:
 HRESULT WriteLevel(IDirect3DTexture9* t, UINT level, const d3dx::Image& image)
 {
     LockedLevel l(t, level, 0);
-    if (FAILED(l.Result())) return l.Result();
+    if (FAILED(l.Result()))
+        return l.Result();
     const D3DFORMAT format = l.Desc().Format;
     const uint32_t bytes = d3dx::TexelBytes(format);
-    if (!bytes || l.Desc().Width != image.width || l.Desc().Height != image.height) return D3DERR_INVALIDCALL;
+    if (!bytes || l.Desc().Width != image.width || l.Desc().Height != image.height)
+        return D3DERR_INVALIDCALL;
     for (UINT y = 0; y < image.height; ++y) {
         uint8_t* row = l.Row(y);
         const uint32_t* src = image.argb.data() + size_t(y) * image.width;
@@ -149,12 +157,14 @@ HRESULT FillLevels(IDirect3DTexture9* t, const d3dx::Image& top)
     for (DWORD i = 0; i < count; ++i) {
         D3DSURFACE_DESC desc;
         HRESULT hr = t->GetLevelDesc(i, &desc);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         if (above->width != desc.Width || above->height != desc.Height) {
             level = d3dx::ResampleBox(*above, desc.Width, desc.Height);
             above = &level;
         }
-        if (FAILED(hr = WriteLevel(t, i, *above))) return hr;
+        if (FAILED(hr = WriteLevel(t, i, *above)))
+            return hr;
     }
     return S_OK;
 }
@@ -164,16 +174,20 @@ HRESULT FillTexture(IDirect3DDevice9* device, IDirect3DTexture9* t, const d3dx::
 {
     D3DSURFACE_DESC desc;
     HRESULT hr = t->GetLevelDesc(0, &desc);
-    if (FAILED(hr)) return hr;
-    if (desc.Pool != D3DPOOL_DEFAULT || (desc.Usage & D3DUSAGE_DYNAMIC)) return FillLevels(t, top);
+    if (FAILED(hr))
+        return hr;
+    if (desc.Pool != D3DPOOL_DEFAULT || (desc.Usage & D3DUSAGE_DYNAMIC))
+        return FillLevels(t, top);
     IDirect3DTexture9* staging = nullptr;
-    hr = device->CreateTexture(desc.Width, desc.Height, t->GetLevelCount(), 0, desc.Format, D3DPOOL_SYSTEMMEM,
-                               &staging, nullptr);
-    if (FAILED(hr)) return hr;
+    hr = device->CreateTexture(desc.Width, desc.Height, t->GetLevelCount(), 0, desc.Format, D3DPOOL_SYSTEMMEM, &staging,
+                               nullptr);
+    if (FAILED(hr))
+        return hr;
     const std::unique_ptr<IDirect3DTexture9, void (*)(IDirect3DTexture9*)> release(
         staging, [](IDirect3DTexture9* p) { p->Release(); });
     hr = FillLevels(staging, top);
-    if (SUCCEEDED(hr)) hr = device->UpdateTexture(staging, t);
+    if (SUCCEEDED(hr))
+        hr = device->UpdateTexture(staging, t);
     return hr;
 }
 
@@ -192,12 +206,18 @@ HRESULT OrOutOfMemory(const std::string& what, Fn&& fn)
 const char* SignatureName(const std::vector<uint8_t>& d)
 {
     auto starts = [&](const char* s, size_t n) { return d.size() >= n && std::memcmp(d.data(), s, n) == 0; };
-    if (starts("\x89PNG", 4)) return "PNG";
-    if (starts("\xFF\xD8\xFF", 3)) return "JPEG";
-    if (starts("DDS ", 4)) return "DDS";
-    if (starts("GIF8", 4)) return "GIF";
-    if (starts("#?RADIANCE", 10)) return "HDR";
-    if (d.size() >= 2 && d[0] == 'P' && d[1] >= '1' && d[1] <= '6') return "PPM";
+    if (starts("\x89PNG", 4))
+        return "PNG";
+    if (starts("\xFF\xD8\xFF", 3))
+        return "JPEG";
+    if (starts("DDS ", 4))
+        return "DDS";
+    if (starts("GIF8", 4))
+        return "GIF";
+    if (starts("#?RADIANCE", 10))
+        return "HDR";
+    if (d.size() >= 2 && d[0] == 'P' && d[1] >= '1' && d[1] <= '6')
+        return "PPM";
     return nullptr;
 }
 
@@ -214,7 +234,8 @@ HRESULT LoadImage(const char* file, d3dx::BmpInfo& info, d3dx::Image* image)
     std::string fault;
     if (!d3dx::LooksLikeBmp(data.data(), data.size())) {
         const char* kind = SignatureName(data);
-        fault = kind ? std::string(kind) + " files are not supported (only BMP)" : "not a supported image file (only BMP)";
+        fault =
+            kind ? std::string(kind) + " files are not supported (only BMP)" : "not a supported image file (only BMP)";
     } else if (!d3dx::DecodeBmp(data.data(), data.size(), info, image, fault)) {
         fault = "bad BMP file: " + fault;
     }
@@ -227,7 +248,8 @@ HRESULT LoadImage(const char* file, d3dx::BmpInfo& info, d3dx::Image* image)
 
 void FillInfo(const d3dx::BmpInfo& info, D3DXIMAGE_INFO* out)
 {
-    if (!out) return;
+    if (!out)
+        return;
     out->Width = info.width;
     out->Height = info.height;
     out->Depth = 1;
@@ -237,35 +259,51 @@ void FillInfo(const d3dx::BmpInfo& info, D3DXIMAGE_INFO* out)
     out->ImageFileFormat = D3DXIFF_BMP;
 }
 
-}  // namespace
+} // namespace
 
-HRESULT WINAPI D3DXCheckTextureRequirements(LPDIRECT3DDEVICE9 pDevice, UINT* pWidth, UINT* pHeight,
-                                            UINT* pNumMipLevels, DWORD Usage, D3DFORMAT* pFormat, D3DPOOL)
+HRESULT WINAPI D3DXCheckTextureRequirements(LPDIRECT3DDEVICE9 pDevice, UINT* pWidth, UINT* pHeight, UINT* pNumMipLevels,
+                                            DWORD Usage, D3DFORMAT* pFormat, D3DPOOL)
 {
-    if (!pDevice) return d3dx::Refuse("D3DXCheckTextureRequirements", "pDevice is null");
+    if (!pDevice)
+        return d3dx::Refuse("D3DXCheckTextureRequirements", "pDevice is null");
     D3DCAPS9 caps;
     HRESULT hr = pDevice->GetDeviceCaps(&caps);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     UINT w = pWidth ? *pWidth : 0, h = pHeight ? *pHeight : 0;
-    if (IsDefault(w) && IsDefault(h)) w = h = 256;
-    else if (IsDefault(w)) w = h;
-    else if (IsDefault(h)) h = w;
+    if (IsDefault(w) && IsDefault(h))
+        w = h = 256;
+    else if (IsDefault(w))
+        w = h;
+    else if (IsDefault(h))
+        h = w;
     UINT levels = pNumMipLevels ? *pNumMipLevels : 0;
     const bool pow2 = (caps.TextureCaps & D3DPTEXTURECAPS_POW2) &&
                       !((caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) && levels == 1);
-    if (pow2) w = RoundUpPow2(w), h = RoundUpPow2(h);
-    if (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) w = h = std::max(w, h);
-    if (caps.MaxTextureWidth) w = std::min<UINT>(w, caps.MaxTextureWidth);
-    if (caps.MaxTextureHeight) h = std::min<UINT>(h, caps.MaxTextureHeight);
+    if (pow2)
+        w = RoundUpPow2(w), h = RoundUpPow2(h);
+    if (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY)
+        w = h = std::max(w, h);
+    if (caps.MaxTextureWidth)
+        w = std::min<UINT>(w, caps.MaxTextureWidth);
+    if (caps.MaxTextureHeight)
+        h = std::min<UINT>(h, caps.MaxTextureHeight);
     const UINT full = FullChain(w, h);
-    if (!(caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP)) levels = 1;
-    else if (levels == 0 || levels == D3DX_DEFAULT || levels > full) levels = full;
-    if (Usage & D3DUSAGE_AUTOGENMIPMAP) levels = 0;
-    if (pWidth) *pWidth = w;
-    if (pHeight) *pHeight = h;
-    if (pNumMipLevels) *pNumMipLevels = levels;
+    if (!(caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP))
+        levels = 1;
+    else if (levels == 0 || levels == D3DX_DEFAULT || levels > full)
+        levels = full;
+    if (Usage & D3DUSAGE_AUTOGENMIPMAP)
+        levels = 0;
+    if (pWidth)
+        *pWidth = w;
+    if (pHeight)
+        *pHeight = h;
+    if (pNumMipLevels)
+        *pNumMipLevels = levels;
     if (pFormat) {
-        if (*pFormat == D3DFMT_UNKNOWN || *pFormat == D3DFORMAT(D3DX_DEFAULT)) *pFormat = D3DFMT_A8R8G8B8;
+        if (*pFormat == D3DFMT_UNKNOWN || *pFormat == D3DFORMAT(D3DX_DEFAULT))
+            *pFormat = D3DFMT_A8R8G8B8;
         *pFormat = SupportedFormat(pDevice, *pFormat, Usage);
     }
     return S_OK;
@@ -274,11 +312,14 @@ HRESULT WINAPI D3DXCheckTextureRequirements(LPDIRECT3DDEVICE9 pDevice, UINT* pWi
 HRESULT WINAPI D3DXCreateTexture(LPDIRECT3DDEVICE9 pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
                                  D3DFORMAT Format, D3DPOOL Pool, LPDIRECT3DTEXTURE9* ppTexture)
 {
-    if (!ppTexture) return d3dx::Refuse("D3DXCreateTexture", "ppTexture is null");
+    if (!ppTexture)
+        return d3dx::Refuse("D3DXCreateTexture", "ppTexture is null");
     *ppTexture = nullptr;
-    if (!pDevice) return d3dx::Refuse("D3DXCreateTexture", "pDevice is null");
+    if (!pDevice)
+        return d3dx::Refuse("D3DXCreateTexture", "pDevice is null");
     HRESULT hr = D3DXCheckTextureRequirements(pDevice, &Width, &Height, &MipLevels, Usage, &Format, Pool);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     return MakeTexture(pDevice, Width, Height, MipLevels, Usage, Format, Pool, false, ppTexture);
 }
 
@@ -293,28 +334,38 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pS
                                             D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY*,
                                             LPDIRECT3DTEXTURE9* ppTexture)
 {
-    if (!ppTexture) return d3dx::Refuse("D3DXCreateTextureFromFileExA", "ppTexture is null");
+    if (!ppTexture)
+        return d3dx::Refuse("D3DXCreateTextureFromFileExA", "ppTexture is null");
     *ppTexture = nullptr;
     if (!pDevice || !pSrcFile)
         return d3dx::Refuse("D3DXCreateTextureFromFileExA", "%s is null", pDevice ? "pSrcFile" : "pDevice");
     d3dx::BmpInfo info;
     d3dx::Image image;
-    HRESULT hr = OrOutOfMemory(std::string(pSrcFile) + ": cannot load the image", [&] { return LoadImage(pSrcFile, info, &image); });
-    if (FAILED(hr)) return hr;
+    HRESULT hr = OrOutOfMemory(std::string(pSrcFile) + ": cannot load the image",
+                               [&] { return LoadImage(pSrcFile, info, &image); });
+    if (FAILED(hr))
+        return hr;
     FillInfo(info, pSrcInfo);
 
-    if (IsDefault(Width)) Width = info.width;
-    if (IsDefault(Height)) Height = info.height;
-    if (MipLevels == D3DX_FROM_FILE) MipLevels = 1;
+    if (IsDefault(Width))
+        Width = info.width;
+    if (IsDefault(Height))
+        Height = info.height;
+    if (MipLevels == D3DX_FROM_FILE)
+        MipLevels = 1;
     const bool fromFile = Format == D3DFMT_UNKNOWN || Format == D3DFMT_FROM_FILE;
-    if (fromFile) Format = D3DFORMAT(info.textureFormat);
+    if (fromFile)
+        Format = D3DFORMAT(info.textureFormat);
     if (ColorKey) {
         for (uint32_t& c : image.argb)
-            if (c == ColorKey) c = 0;
-        if (fromFile && !HasAlpha(Format)) Format = D3DFMT_A8R8G8B8;
+            if (c == ColorKey)
+                c = 0;
+        if (fromFile && !HasAlpha(Format))
+            Format = D3DFMT_A8R8G8B8;
     }
     hr = D3DXCheckTextureRequirements(pDevice, &Width, &Height, &MipLevels, Usage, &Format, Pool);
-    if (SUCCEEDED(hr)) hr = MakeTexture(pDevice, Width, Height, MipLevels, Usage, Format, Pool, fromFile, ppTexture);
+    if (SUCCEEDED(hr))
+        hr = MakeTexture(pDevice, Width, Height, MipLevels, Usage, Format, Pool, fromFile, ppTexture);
     if (FAILED(hr)) {
         d3dx::Trace(std::string(pSrcFile) + ": cannot create the texture");
         return hr;
@@ -334,8 +385,10 @@ HRESULT WINAPI D3DXGetImageInfoFromFileA(LPCSTR pSrcFile, D3DXIMAGE_INFO* pSrcIn
     if (!pSrcFile || !pSrcInfo)
         return d3dx::Refuse("D3DXGetImageInfoFromFileA", "%s is null", pSrcFile ? "pSrcInfo" : "pSrcFile");
     d3dx::BmpInfo info;
-    const HRESULT hr = OrOutOfMemory(std::string(pSrcFile) + ": cannot load the image", [&] { return LoadImage(pSrcFile, info, nullptr); });
-    if (SUCCEEDED(hr)) FillInfo(info, pSrcInfo);
+    const HRESULT hr = OrOutOfMemory(std::string(pSrcFile) + ": cannot load the image",
+                                     [&] { return LoadImage(pSrcFile, info, nullptr); });
+    if (SUCCEEDED(hr))
+        FillInfo(info, pSrcInfo);
     return hr;
 }
 
@@ -346,10 +399,12 @@ HRESULT WINAPI D3DXFillTexture(LPDIRECT3DTEXTURE9 pTexture, LPD3DXFILL2D pFuncti
     const DWORD count = pTexture->GetLevelCount();
     for (DWORD level = 0; level < count; ++level) {
         LockedLevel l(pTexture, level, 0);
-        if (FAILED(l.Result())) return l.Result();
+        if (FAILED(l.Result()))
+            return l.Result();
         const D3DSURFACE_DESC& d = l.Desc();
         const uint32_t bytes = d3dx::TexelBytes(d.Format);
-        if (!bytes) return d3dx::Refuse("D3DXFillTexture", "level %u: format %d is not one D3DX writes", level, int(d.Format));
+        if (!bytes)
+            return d3dx::Refuse("D3DXFillTexture", "level %u: format %d is not one D3DX writes", level, int(d.Format));
         const D3DXVECTOR2 size(1.0f / d.Width, 1.0f / d.Height);
         for (UINT y = 0; y < d.Height; ++y) {
             uint8_t* row = l.Row(y);
@@ -372,12 +427,14 @@ HRESULT ReadHeights(IDirect3DTexture9* src, UINT level, const PALETTEENTRY* pale
                     std::vector<float>& heights, UINT& w, UINT& h, const char** fault)
 {
     LockedLevel l(src, level, D3DLOCK_READONLY);
-    if (FAILED(l.Result())) return l.Result();
+    if (FAILED(l.Result()))
+        return l.Result();
     const D3DSURFACE_DESC& d = l.Desc();
     const bool paletted = d.Format == D3DFMT_P8;
     const uint32_t bytes = paletted ? 1 : d3dx::TexelBytes(d.Format);
     if (!bytes || (paletted && !palette)) {
-        if (fault) *fault = bytes ? "a D3DFMT_P8 source without pSrcPalette" : "the source's format is not one D3DX reads";
+        if (fault)
+            *fault = bytes ? "a D3DFMT_P8 source without pSrcPalette" : "the source's format is not one D3DX reads";
         return D3DERR_INVALIDCALL;
     }
     static const struct {
@@ -404,7 +461,8 @@ HRESULT ReadHeights(IDirect3DTexture9* src, UINT level, const PALETTEENTRY* pale
             float sum = 0;
             int n = 0;
             for (const auto& c : kChannels)
-                if (channel & c.flag) sum += d3dx::HeightOf(rgba, c.channel), ++n;
+                if (channel & c.flag)
+                    sum += d3dx::HeightOf(rgba, c.channel), ++n;
             heights[size_t(y) * w + x] = sum / float(n);
         }
     }
@@ -414,12 +472,15 @@ HRESULT ReadHeights(IDirect3DTexture9* src, UINT level, const PALETTEENTRY* pale
 HRESULT ComputeNormalMap(IDirect3DTexture9* pTexture, IDirect3DTexture9* pSrcTexture, const PALETTEENTRY* pSrcPalette,
                          DWORD Flags, DWORD Channel, FLOAT Amplitude)
 {
-    const DWORD channels = D3DX_CHANNEL_RED | D3DX_CHANNEL_GREEN | D3DX_CHANNEL_BLUE | D3DX_CHANNEL_ALPHA |
-                           D3DX_CHANNEL_LUMINANCE;
+    const DWORD channels =
+        D3DX_CHANNEL_RED | D3DX_CHANNEL_GREEN | D3DX_CHANNEL_BLUE | D3DX_CHANNEL_ALPHA | D3DX_CHANNEL_LUMINANCE;
     const char* call = "D3DXComputeNormalMap";
-    if (!pTexture || !pSrcTexture) return d3dx::Refuse(call, "%s is null", pTexture ? "pSrcTexture" : "pTexture");
-    if (!(Channel & channels) || (Channel & ~channels)) return d3dx::Refuse(call, "Channel 0x%X", Channel);
-    if (Flags & D3DX_NORMALMAP_COMPUTE_OCCLUSION) return E_NOTIMPL;
+    if (!pTexture || !pSrcTexture)
+        return d3dx::Refuse(call, "%s is null", pTexture ? "pSrcTexture" : "pTexture");
+    if (!(Channel & channels) || (Channel & ~channels))
+        return d3dx::Refuse(call, "Channel 0x%X", Channel);
+    if (Flags & D3DX_NORMALMAP_COMPUTE_OCCLUSION)
+        return E_NOTIMPL;
     d3dx::NormalMapOptions options;
     options.amplitude = Amplitude;
     options.mirrorU = (Flags & D3DX_NORMALMAP_MIRROR_U) != 0;
@@ -430,26 +491,34 @@ HRESULT ComputeNormalMap(IDirect3DTexture9* pTexture, IDirect3DTexture9* pSrcTex
     UINT topW = 0, topH = 0;
     const char* fault = nullptr;
     HRESULT hr = ReadHeights(pSrcTexture, 0, pSrcPalette, Channel, top, topW, topH, &fault);
-    if (fault) return d3dx::Refuse(call, "%s", fault);
-    if (FAILED(hr)) return hr;
+    if (fault)
+        return d3dx::Refuse(call, "%s", fault);
+    if (FAILED(hr))
+        return hr;
     const DWORD srcLevels = pSrcTexture->GetLevelCount();
     const DWORD count = pTexture->GetLevelCount();
     std::vector<float> heights, rgba;
     for (DWORD level = 0; level < count; ++level) {
         LockedLevel l(pTexture, level, 0);
-        if (FAILED(l.Result())) return l.Result();
+        if (FAILED(l.Result()))
+            return l.Result();
         const D3DSURFACE_DESC& d = l.Desc();
         const uint32_t bytes = d3dx::TexelBytes(d.Format);
-        if (!bytes) return d3dx::Refuse(call, "level %u: format %d is not one D3DX writes", level, int(d.Format));
+        if (!bytes)
+            return d3dx::Refuse(call, "level %u: format %d is not one D3DX writes", level, int(d.Format));
         bool found = false;
         for (DWORD s = 0; s < srcLevels && !found; ++s) {
             D3DSURFACE_DESC sd;
-            if (FAILED(pSrcTexture->GetLevelDesc(s, &sd)) || sd.Width != d.Width || sd.Height != d.Height) continue;
+            if (FAILED(pSrcTexture->GetLevelDesc(s, &sd)) || sd.Width != d.Width || sd.Height != d.Height)
+                continue;
             UINT w, h;
-            if (s == 0) heights = top, found = true;
-            else found = SUCCEEDED(ReadHeights(pSrcTexture, s, pSrcPalette, Channel, heights, w, h, nullptr));
+            if (s == 0)
+                heights = top, found = true;
+            else
+                found = SUCCEEDED(ReadHeights(pSrcTexture, s, pSrcPalette, Channel, heights, w, h, nullptr));
         }
-        if (!found) heights = d3dx::ResamplePlane(top, topW, topH, d.Width, d.Height);
+        if (!found)
+            heights = d3dx::ResamplePlane(top, topW, topH, d.Width, d.Height);
         rgba.resize(size_t(d.Width) * d.Height * 4);
         d3dx::NormalMapFromHeights(heights.data(), d.Width, d.Height, options, rgba.data());
         for (UINT y = 0; y < d.Height; ++y) {
@@ -461,7 +530,7 @@ HRESULT ComputeNormalMap(IDirect3DTexture9* pTexture, IDirect3DTexture9* pSrcTex
     return S_OK;
 }
 
-}  // namespace
+} // namespace
 
 HRESULT WINAPI D3DXComputeNormalMap(LPDIRECT3DTEXTURE9 pTexture, LPDIRECT3DTEXTURE9 pSrcTexture,
                                     const PALETTEENTRY* pSrcPalette, DWORD Flags, DWORD Channel, FLOAT Amplitude)

@@ -24,4 +24,4 @@ const D3DVERTEXELEMENT9* FindElement(const D3DVERTEXELEMENT9* decl, BYTE usage, 
 const char* DeclaratorFromFvf(DWORD fvf, D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE]);
 const char* FvfFromDeclarator(const D3DVERTEXELEMENT9* decl, DWORD* fvf);
 
-}  // namespace d3dx
+} // namespace d3dx

@@ -16,7 +16,7 @@ constexpr uint32_t kMaxXNesting = 32;
 constexpr uint64_t kMaxXPlacedNumbers = uint64_t(1) << 26;
 
 struct XMaterial {
-    float diffuse[4] = {0, 0, 0, 1};  // faceColor
+    float diffuse[4] = {0, 0, 0, 1}; // faceColor
     float power = 0;
     float specular[3] = {0, 0, 0};
     float emissive[3] = {0, 0, 0};
@@ -26,20 +26,20 @@ struct XMaterial {
 // Every Mesh of the file, frame transforms applied, merged into one triangle list. A vertex is split
 // where one position has several normals; polygons become fans (v0, vi, vi+1).
 struct XMeshData {
-    std::vector<float> positions;   // 3 per vertex
-    std::vector<float> normals;     // 3 per vertex, when hasNormals
-    std::vector<float> texcoords;   // 2 per vertex, when hasTexcoords
+    std::vector<float> positions; // 3 per vertex
+    std::vector<float> normals;   // 3 per vertex, when hasNormals
+    std::vector<float> texcoords; // 2 per vertex, when hasTexcoords
     bool hasNormals = false;
     bool hasTexcoords = false;
-    std::vector<uint32_t> indices;     // 3 per triangle
-    std::vector<uint32_t> attributes;  // material index per triangle
+    std::vector<uint32_t> indices;    // 3 per triangle
+    std::vector<uint32_t> attributes; // material index per triangle
     std::vector<XMaterial> materials;
     size_t VertexCount() const { return positions.size() / 3; }
     size_t FaceCount() const { return indices.size() / 3; }
 };
 
 struct XFault {
-    uint32_t line = 0;  // 0: not tied to a line
+    uint32_t line = 0; // 0: not tied to a line
     std::string text;
 };
 
@@ -48,4 +48,4 @@ struct XFault {
 bool ParseXFile(const char* data, size_t size, XMeshData& mesh, XFault& fault,
                 uint64_t maxPlacedNumbers = kMaxXPlacedNumbers);
 
-}  // namespace d3dx
+} // namespace d3dx

@@ -12,11 +12,15 @@ int main(int argc, char** argv)
     LPSTR cmdLine = GetCommandLineA();
     if (*cmdLine == '"') {
         ++cmdLine;
-        while (*cmdLine && *cmdLine != '"') ++cmdLine;
-        if (*cmdLine) ++cmdLine;
+        while (*cmdLine && *cmdLine != '"')
+            ++cmdLine;
+        if (*cmdLine)
+            ++cmdLine;
     } else {
-        while (*cmdLine && *cmdLine != ' ') ++cmdLine;
+        while (*cmdLine && *cmdLine != ' ')
+            ++cmdLine;
     }
-    while (*cmdLine == ' ') ++cmdLine;
+    while (*cmdLine == ' ')
+        ++cmdLine;
     return WinMain(GetModuleHandleA(NULL), NULL, cmdLine, SW_SHOWDEFAULT);
 }

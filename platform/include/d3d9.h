@@ -22,7 +22,8 @@ DEFINE_GUID(IID_IDirect3DCubeTexture9, 0xfff32f81, 0xd953, 0x473a, 0x92, 0x23, 0
 DEFINE_GUID(IID_IDirect3DSurface9, 0x0cfbaf3a, 0x9ff6, 0x429a, 0x99, 0xb3, 0xa2, 0x79, 0x6a, 0xf8, 0xb8, 0x9b);
 DEFINE_GUID(IID_IDirect3DVertexBuffer9, 0xb64bb1b5, 0xfd70, 0x4df6, 0xbf, 0x91, 0x19, 0xd0, 0xa1, 0x24, 0x55, 0xe3);
 DEFINE_GUID(IID_IDirect3DIndexBuffer9, 0x7c9dd65e, 0xd3f7, 0x4529, 0xac, 0xee, 0x78, 0x58, 0x30, 0xac, 0xde, 0x35);
-DEFINE_GUID(IID_IDirect3DVertexDeclaration9, 0xdd13c59c, 0x36fa, 0x4098, 0xa8, 0xfb, 0xc7, 0xed, 0x39, 0xdc, 0x85, 0x46);
+DEFINE_GUID(IID_IDirect3DVertexDeclaration9, 0xdd13c59c, 0x36fa, 0x4098, 0xa8, 0xfb, 0xc7, 0xed, 0x39, 0xdc, 0x85,
+            0x46);
 DEFINE_GUID(IID_IDirect3DVertexShader9, 0xefc5557e, 0x6265, 0x4613, 0x8a, 0x94, 0x43, 0x85, 0x78, 0x89, 0xeb, 0x36);
 DEFINE_GUID(IID_IDirect3DPixelShader9, 0x6d3bdbdc, 0x5b02, 0x4415, 0xb8, 0x52, 0xce, 0x5e, 0x8b, 0xcc, 0xb2, 0x89);
 DEFINE_GUID(IID_IDirect3DStateBlock9, 0xb07c4fe5, 0x310d, 0x4ba8, 0xa2, 0x3c, 0x4f, 0x0f, 0x20, 0x6f, 0x21, 0x8b);
@@ -112,8 +113,7 @@ typedef IDirect3DVertexShader9* LPDIRECT3DVERTEXSHADER9;
 typedef IDirect3DPixelShader9* LPDIRECT3DPIXELSHADER9;
 typedef IDirect3DStateBlock9* LPDIRECT3DSTATEBLOCK9;
 
-interface IDirect3D9 : public IUnknown
-{
+interface IDirect3D9 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void* pInitializeFunction) = 0;
     virtual UINT STDMETHODCALLTYPE GetAdapterCount() = 0;
     virtual HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT Adapter, DWORD Flags,
@@ -125,8 +125,7 @@ interface IDirect3D9 : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT Adapter, D3DDEVTYPE DevType, D3DFORMAT AdapterFormat,
                                                       D3DFORMAT BackBufferFormat, BOOL bWindowed) = 0;
     virtual HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat,
-                                                        DWORD Usage, D3DRESOURCETYPE RType,
-                                                        D3DFORMAT CheckFormat) = 0;
+                                                        DWORD Usage, D3DRESOURCETYPE RType, D3DFORMAT CheckFormat) = 0;
     virtual HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType,
                                                                  D3DFORMAT SurfaceFormat, BOOL Windowed,
                                                                  D3DMULTISAMPLE_TYPE MultiSampleType,
@@ -135,8 +134,7 @@ interface IDirect3D9 : public IUnknown
                                                              D3DFORMAT AdapterFormat, D3DFORMAT RenderTargetFormat,
                                                              D3DFORMAT DepthStencilFormat) = 0;
     virtual HRESULT STDMETHODCALLTYPE CheckDeviceFormatConversion(UINT Adapter, D3DDEVTYPE DeviceType,
-                                                                  D3DFORMAT SourceFormat,
-                                                                  D3DFORMAT TargetFormat) = 0;
+                                                                  D3DFORMAT SourceFormat, D3DFORMAT TargetFormat) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9* pCaps) = 0;
     virtual HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow,
@@ -147,8 +145,7 @@ protected:
     ~IDirect3D9() = default;
 };
 
-interface IDirect3DResource9 : public IUnknown
-{
+interface IDirect3DResource9 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID refguid, const void* pData, DWORD SizeOfData,
                                                      DWORD Flags) = 0;
@@ -163,8 +160,7 @@ protected:
     ~IDirect3DResource9() = default;
 };
 
-interface IDirect3DBaseTexture9 : public IDirect3DResource9
-{
+interface IDirect3DBaseTexture9 : public IDirect3DResource9 {
     virtual DWORD STDMETHODCALLTYPE SetLOD(DWORD LODNew) = 0;
     virtual DWORD STDMETHODCALLTYPE GetLOD() = 0;
     virtual DWORD STDMETHODCALLTYPE GetLevelCount() = 0;
@@ -176,8 +172,7 @@ protected:
     ~IDirect3DBaseTexture9() = default;
 };
 
-interface IDirect3DSurface9 : public IDirect3DResource9
-{
+interface IDirect3DSurface9 : public IDirect3DResource9 {
     // The texture the surface belongs to (IID_IDirect3DTexture9 / IID_IDirect3DCubeTexture9),
     // or the device for a stand-alone surface (IID_IDirect3DDevice9).
     virtual HRESULT STDMETHODCALLTYPE GetContainer(REFIID riid, void** ppContainer) = 0;
@@ -189,8 +184,7 @@ protected:
     ~IDirect3DSurface9() = default;
 };
 
-interface IDirect3DTexture9 : public IDirect3DBaseTexture9
-{
+interface IDirect3DTexture9 : public IDirect3DBaseTexture9 {
     virtual HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel) = 0;
     virtual HRESULT STDMETHODCALLTYPE LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect,
@@ -202,8 +196,7 @@ protected:
     ~IDirect3DTexture9() = default;
 };
 
-interface IDirect3DCubeTexture9 : public IDirect3DBaseTexture9
-{
+interface IDirect3DCubeTexture9 : public IDirect3DBaseTexture9 {
     virtual HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level,
                                                         IDirect3DSurface9** ppCubeMapSurface) = 0;
@@ -216,8 +209,7 @@ protected:
     ~IDirect3DCubeTexture9() = default;
 };
 
-interface IDirect3DVertexBuffer9 : public IDirect3DResource9
-{
+interface IDirect3DVertexBuffer9 : public IDirect3DResource9 {
     virtual HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) = 0;
     virtual HRESULT STDMETHODCALLTYPE Unlock() = 0;
     virtual HRESULT STDMETHODCALLTYPE GetDesc(D3DVERTEXBUFFER_DESC* pDesc) = 0;
@@ -226,8 +218,7 @@ protected:
     ~IDirect3DVertexBuffer9() = default;
 };
 
-interface IDirect3DIndexBuffer9 : public IDirect3DResource9
-{
+interface IDirect3DIndexBuffer9 : public IDirect3DResource9 {
     virtual HRESULT STDMETHODCALLTYPE Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) = 0;
     virtual HRESULT STDMETHODCALLTYPE Unlock() = 0;
     virtual HRESULT STDMETHODCALLTYPE GetDesc(D3DINDEXBUFFER_DESC* pDesc) = 0;
@@ -236,8 +227,7 @@ protected:
     ~IDirect3DIndexBuffer9() = default;
 };
 
-interface IDirect3DVertexDeclaration9 : public IUnknown
-{
+interface IDirect3DVertexDeclaration9 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) = 0;
     // pElement NULL: *pNumElements receives the element count, the end marker included.
     virtual HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT* pNumElements) = 0;
@@ -246,8 +236,7 @@ protected:
     ~IDirect3DVertexDeclaration9() = default;
 };
 
-interface IDirect3DVertexShader9 : public IUnknown
-{
+interface IDirect3DVertexShader9 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) = 0;
     // pData NULL: *pSizeOfData receives the size of the token stream in bytes.
     virtual HRESULT STDMETHODCALLTYPE GetFunction(void* pData, UINT* pSizeOfData) = 0;
@@ -256,8 +245,7 @@ protected:
     ~IDirect3DVertexShader9() = default;
 };
 
-interface IDirect3DPixelShader9 : public IUnknown
-{
+interface IDirect3DPixelShader9 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetFunction(void* pData, UINT* pSizeOfData) = 0;
 
@@ -265,8 +253,7 @@ protected:
     ~IDirect3DPixelShader9() = default;
 };
 
-interface IDirect3DStateBlock9 : public IUnknown
-{
+interface IDirect3DStateBlock9 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) = 0;
     virtual HRESULT STDMETHODCALLTYPE Capture() = 0;
     virtual HRESULT STDMETHODCALLTYPE Apply() = 0;
@@ -275,8 +262,7 @@ protected:
     ~IDirect3DStateBlock9() = default;
 };
 
-interface IDirect3DDevice9 : public IUnknown
-{
+interface IDirect3DDevice9 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE TestCooperativeLevel() = 0;
     virtual UINT STDMETHODCALLTYPE GetAvailableTextureMem() = 0;
     virtual HRESULT STDMETHODCALLTYPE EvictManagedResources() = 0;
@@ -289,15 +275,15 @@ interface IDirect3DDevice9 : public IUnknown
     virtual void STDMETHODCALLTYPE SetCursorPosition(int X, int Y, DWORD Flags) = 0;
     virtual BOOL STDMETHODCALLTYPE ShowCursor(BOOL bShow) = 0;
     virtual HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Present(const RECT* pSourceRect, const RECT* pDestRect,
-                                              HWND hDestWindowOverride, const void* pDirtyRegion) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                                              const void* pDirtyRegion) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type,
                                                     IDirect3DSurface9** ppBackBuffer) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetRasterStatus(UINT iSwapChain, D3DRASTER_STATUS* pRasterStatus) = 0;
     virtual void STDMETHODCALLTYPE SetGammaRamp(UINT iSwapChain, DWORD Flags, const D3DGAMMARAMP* pRamp) = 0;
     virtual void STDMETHODCALLTYPE GetGammaRamp(UINT iSwapChain, D3DGAMMARAMP* pRamp) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
-                                                    D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture9** ppTexture,
+    virtual HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                                                    D3DPOOL Pool, IDirect3DTexture9** ppTexture,
                                                     HANDLE* pSharedHandle) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format,
                                                         D3DPOOL Pool, IDirect3DCubeTexture9** ppCubeTexture,
@@ -327,15 +313,12 @@ interface IDirect3DDevice9 : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
                                                   IDirect3DSurface9* pDestSurface, const RECT* pDestRect,
                                                   D3DTEXTUREFILTERTYPE Filter) = 0;
-    virtual HRESULT STDMETHODCALLTYPE ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect,
-                                                D3DCOLOR color) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOLOR color) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format,
                                                                   D3DPOOL Pool, IDirect3DSurface9** ppSurface,
                                                                   HANDLE* pSharedHandle) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD RenderTargetIndex,
-                                                      IDirect3DSurface9* pRenderTarget) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetRenderTarget(DWORD RenderTargetIndex,
-                                                      IDirect3DSurface9** ppRenderTarget) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) = 0;
     virtual HRESULT STDMETHODCALLTYPE BeginScene() = 0;
@@ -364,8 +347,7 @@ interface IDirect3DDevice9 : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
                                                            DWORD* pValue) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
-                                                           DWORD Value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) = 0;
     virtual HRESULT STDMETHODCALLTYPE ValidateDevice(DWORD* pNumPasses) = 0;
@@ -390,8 +372,7 @@ interface IDirect3DDevice9 : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetFVF(DWORD FVF) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetFVF(DWORD* pFVF) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD* pFunction,
-                                                         IDirect3DVertexShader9** ppShader) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetVertexShader(IDirect3DVertexShader9* pShader) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetVertexShader(IDirect3DVertexShader9** ppShader) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetVertexShaderConstantF(UINT StartRegister, const float* pConstantData,

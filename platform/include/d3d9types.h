@@ -8,8 +8,7 @@
 
 // ---- Colours --------------------------------------------------------------------------------------
 typedef DWORD D3DCOLOR;
-#define D3DCOLOR_ARGB(a, r, g, b) \
-    ((D3DCOLOR)((((a)&0xff) << 24) | (((r)&0xff) << 16) | (((g)&0xff) << 8) | ((b)&0xff)))
+#define D3DCOLOR_ARGB(a, r, g, b) ((D3DCOLOR)((((a)&0xff) << 24) | (((r)&0xff) << 16) | (((g)&0xff) << 8) | ((b)&0xff)))
 #define D3DCOLOR_RGBA(r, g, b, a) D3DCOLOR_ARGB(a, r, g, b)
 #define D3DCOLOR_XRGB(r, g, b) D3DCOLOR_ARGB(0xff, r, g, b)
 #define D3DCOLOR_XYUV(y, u, v) D3DCOLOR_ARGB(0xff, y, u, v)
@@ -154,12 +153,7 @@ typedef enum _D3DTEXTUREADDRESS {
     D3DTADDRESS_FORCE_DWORD = 0x7fffffff
 } D3DTEXTUREADDRESS;
 
-typedef enum _D3DCULL {
-    D3DCULL_NONE = 1,
-    D3DCULL_CW = 2,
-    D3DCULL_CCW = 3,
-    D3DCULL_FORCE_DWORD = 0x7fffffff
-} D3DCULL;
+typedef enum _D3DCULL { D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3, D3DCULL_FORCE_DWORD = 0x7fffffff } D3DCULL;
 
 typedef enum _D3DCMPFUNC {
     D3DCMP_NEVER = 1,
@@ -889,6 +883,7 @@ static_assert(sizeof(D3DLIGHT9) == 104 && offsetof(D3DLIGHT9, Position) == 52 &&
               "D3DLIGHT9 layout");
 static_assert(sizeof(D3DDISPLAYMODE) == 16, "D3DDISPLAYMODE layout");
 static_assert(sizeof(D3DSURFACE_DESC) == 32, "D3DSURFACE_DESC layout");
-static_assert(sizeof(void*) != 8 || (sizeof(D3DPRESENT_PARAMETERS) == 64 && offsetof(D3DPRESENT_PARAMETERS, hDeviceWindow) == 32),
+static_assert(sizeof(void*) != 8 ||
+                  (sizeof(D3DPRESENT_PARAMETERS) == 64 && offsetof(D3DPRESENT_PARAMETERS, hDeviceWindow) == 32),
               "D3DPRESENT_PARAMETERS layout");
 static_assert(offsetof(D3DADAPTER_IDENTIFIER9, DriverVersion) == 1056, "D3DADAPTER_IDENTIFIER9 layout");

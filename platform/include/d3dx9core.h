@@ -31,8 +31,7 @@ enum _D3DXERR {
 DEFINE_GUID(IID_ID3DXBuffer, 0x8ba5fb08, 0x5195, 0x40e2, 0xac, 0x58, 0x0d, 0x98, 0x9c, 0x3a, 0x01, 0x02);
 
 // A block of memory with a reference count (assembled code, error text, materials, adjacency).
-interface ID3DXBuffer : public IUnknown
-{
+interface ID3DXBuffer : public IUnknown {
     virtual LPVOID STDMETHODCALLTYPE GetBufferPointer() = 0;
     virtual DWORD STDMETHODCALLTYPE GetBufferSize() = 0;
 

@@ -74,8 +74,7 @@ DEFINE_GUID(IID_ID3DXMesh, 0x4020e5c2, 0x1403, 0x4929, 0x88, 0x3f, 0xe2, 0xe8, 0
 
 // A triangle list: one vertex buffer (one stream), one index buffer (16-bit unless D3DXMESH_32BIT) and
 // an attribute (subset id) per face. The buffers handed out hold references of their own.
-interface ID3DXBaseMesh : public IUnknown
-{
+interface ID3DXBaseMesh : public IUnknown {
     // Draws the faces whose attribute is AttribId, with the mesh's vertex format.
     virtual HRESULT STDMETHODCALLTYPE DrawSubset(DWORD AttribId) = 0;
     virtual DWORD STDMETHODCALLTYPE GetNumFaces() = 0;
@@ -98,8 +97,7 @@ interface ID3DXBaseMesh : public IUnknown
     virtual HRESULT STDMETHODCALLTYPE LockIndexBuffer(DWORD Flags, LPVOID* ppData) = 0;
     virtual HRESULT STDMETHODCALLTYPE UnlockIndexBuffer() = 0;
     // One range per run of faces with the same attribute.
-    virtual HRESULT STDMETHODCALLTYPE GetAttributeTable(D3DXATTRIBUTERANGE* pAttribTable,
-                                                        DWORD* pAttribTableSize) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAttributeTable(D3DXATTRIBUTERANGE* pAttribTable, DWORD* pAttribTableSize) = 0;
     // Three entries per face: the face across edge (i, i + 1), or 0xFFFFFFFF. Vertices closer than
     // Epsilon are one point.
     virtual HRESULT STDMETHODCALLTYPE GenerateAdjacency(FLOAT Epsilon, DWORD* pAdjacency) = 0;
@@ -109,8 +107,7 @@ protected:
 };
 typedef ID3DXBaseMesh* LPD3DXBASEMESH;
 
-interface ID3DXMesh : public ID3DXBaseMesh
-{
+interface ID3DXMesh : public ID3DXBaseMesh {
     virtual HRESULT STDMETHODCALLTYPE LockAttributeBuffer(DWORD Flags, DWORD** ppData) = 0;
     virtual HRESULT STDMETHODCALLTYPE UnlockAttributeBuffer() = 0;
 
@@ -129,8 +126,8 @@ HRESULT WINAPI D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Option
 // them. Malformed files give D3DXERR_INVALIDDATA and a debugger line "file(line): fault".
 // ppAdjacency, ppMaterials, ppEffectInstances and pNumMaterials may each be NULL.
 HRESULT WINAPI D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEVICE9 pD3DDevice,
-                                  LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials,
-                                  LPD3DXBUFFER* ppEffectInstances, DWORD* pNumMaterials, LPD3DXMESH* ppMesh);
+                                  LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials, LPD3DXBUFFER* ppEffectInstances,
+                                  DWORD* pNumMaterials, LPD3DXMESH* ppMesh);
 #define D3DXLoadMeshFromX D3DXLoadMeshFromXA
 
 // Per-vertex tangents (along growing u of texture stage TexStage) into the TANGENT element of

@@ -20,14 +20,9 @@ typedef struct _D3DXMACRO {
     LPCSTR Definition;
 } D3DXMACRO, *LPD3DXMACRO;
 
-typedef enum _D3DXINCLUDE_TYPE {
-    D3DXINC_LOCAL,
-    D3DXINC_SYSTEM,
-    D3DXINC_FORCE_DWORD = 0x7fffffff
-} D3DXINCLUDE_TYPE;
+typedef enum _D3DXINCLUDE_TYPE { D3DXINC_LOCAL, D3DXINC_SYSTEM, D3DXINC_FORCE_DWORD = 0x7fffffff } D3DXINCLUDE_TYPE;
 
-interface ID3DXInclude
-{
+interface ID3DXInclude {
     virtual HRESULT STDMETHODCALLTYPE Open(D3DXINCLUDE_TYPE IncludeType, LPCSTR pFileName, LPCVOID pParentData,
                                            LPCVOID* ppData, UINT* pBytes) = 0;
     virtual HRESULT STDMETHODCALLTYPE Close(LPCVOID pData) = 0;
@@ -43,9 +38,8 @@ typedef ID3DXInclude* LPD3DXINCLUDE;
 // ppShader receives the token stream; ppErrorMsgs (optional) the assembler's messages as text, one
 // "file(line): error Xnnnn: ..." line each, or NULL when there are none. Failures: D3DXERR_INVALIDDATA
 // (the source does not assemble, or the file cannot be read), D3DERR_INVALIDCALL (bad arguments).
-HRESULT WINAPI D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines,
-                                  LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXBUFFER* ppShader,
-                                  LPD3DXBUFFER* ppErrorMsgs);
+HRESULT WINAPI D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
+                                  DWORD Flags, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs);
 HRESULT WINAPI D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
                                            DWORD Flags, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs);
 #define D3DXAssembleShaderFromFile D3DXAssembleShaderFromFileA

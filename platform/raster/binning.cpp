@@ -17,7 +17,8 @@ bool ReserveChunks(std::vector<PrimitiveChunk>& chunks, int count, UINT prims, i
         const size_t words = (sizeof(Setup) + 7) / 8 + (size_t(attrCount) * 12 + 7) / 8;
         for (int j = 0; j < count; ++j) {
             PrimitiveChunk& chunk = chunks[size_t(j)];
-            const size_t n = size_t(uint64_t(prims) * UINT(j + 1) / UINT(count) - uint64_t(prims) * UINT(j) / UINT(count));
+            const size_t n =
+                size_t(uint64_t(prims) * UINT(j + 1) / UINT(count) - uint64_t(prims) * UINT(j) / UINT(count));
             chunk.arena.words.reserve(n * words);
             chunk.arena.offsets.reserve(n);
             chunk.items.reserve(n * 2);

@@ -21,7 +21,7 @@ struct alignas(64) PrimitiveChunk {
     std::vector<uint32_t> start;
     std::vector<uint32_t> fill;
     std::vector<uint32_t> items;
-    bool outOfMemory = false;   // the chunk's set-up or binning needed memory that was not there
+    bool outOfMemory = false; // the chunk's set-up or binning needed memory that was not there
 };
 
 // A varying as the rasteriser interpolates it: its place among the varyings' planes and its lane-0
@@ -33,7 +33,7 @@ struct Interpolant {
 
 struct DrawContext {
     VaryingLayout varyings;
-    Interpolant interpolants[kMaxVaryings];   // the colours (clamped to [0, 1]) first
+    Interpolant interpolants[kMaxVaryings]; // the colours (clamped to [0, 1]) first
     int interpolantCount = 0, colorCount = 0;
     SetupContext setup;
     PixelSetup pixel;
@@ -47,9 +47,9 @@ struct DrawContext {
 // or the tile ends; then they are interpolated, shaded and merged together.
 struct alignas(64) RasterScratch {
     PixelBatch batch;
-    alignas(32) float fx[kPixelLanes], fy[kPixelLanes];   // each lane's place relative to its plane origin
-    alignas(32) float w[kPixelLanes];                      // 1 / (1/w) of each lane
-    int qx[kPixelLanes / 4], qy[kPixelLanes / 4];          // each quad's top-left pixel
+    alignas(32) float fx[kPixelLanes], fy[kPixelLanes]; // each lane's place relative to its plane origin
+    alignas(32) float w[kPixelLanes];                   // 1 / (1/w) of each lane
+    int qx[kPixelLanes / 4], qy[kPixelLanes / 4];       // each quad's top-left pixel
     // Runs of quads that share a primitive, in batch order: quads first .. (next run's first) - 1.
     struct Run {
         const Setup* setup;
@@ -58,7 +58,7 @@ struct alignas(64) RasterScratch {
     };
     Run runs[kPixelLanes / 4];
     int runCount = 0;
-    uint64_t pixelsShaded = 0;   // summed by the pipeline after the draw (no shared counter per quad)
+    uint64_t pixelsShaded = 0; // summed by the pipeline after the draw (no shared counter per quad)
 };
 
 // Which varyings the pixel stage reads (the vertex stage writes those after the position) and where

@@ -59,7 +59,7 @@ inline int EarlyDepthGroup(const MergeSetup& m, int x, int y, int cover, typenam
     const bool whole = x + W / 2 <= m.depth.width && y + 1 < m.depth.height;
     if (whole && (m.depth24 || m.depth16)) {
         const F zero = F{}, one = zero + 1.0f;
-        const F clamped = MinF<W>(MaxF<W>(z, zero), one);   // not a number: 0
+        const F clamped = MinF<W>(MaxF<W>(z, zero), one); // not a number: 0
         uint8_t* row0 = m.depth.bits + size_t(y) * m.depth.pitch;
         uint8_t* row1 = row0 + m.depth.pitch;
         if (m.depth24) {

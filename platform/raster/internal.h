@@ -18,13 +18,13 @@ constexpr int kPixelLanes = sm1::kPixelLanes;
 // ---- Vertex stage output ------------------------------------------------------------------------
 // Each processed vertex is `stride` floats: x, y, z, w (clip space; for pre-transformed vertices
 // screen x, y, z and 1/w), then the attributes the pixel stage reads.
-constexpr int kMaxVaryings = 4 * (2 + sm1::kTexCoordSets);   // floats of two colours and every set
+constexpr int kMaxVaryings = 4 * (2 + sm1::kTexCoordSets); // floats of two colours and every set
 
 struct VaryingLayout {
-    int count = 0;        // attribute floats after the position
+    int count = 0; // attribute floats after the position
     int color[2] = {-1, -1};
     int tex[sm1::kTexCoordSets] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    uint8_t texMask[sm1::kTexCoordSets] = {};   // components of each set the pixel stage reads (bit 0: u .. bit 3: q)
+    uint8_t texMask[sm1::kTexCoordSets] = {}; // components of each set the pixel stage reads (bit 0: u .. bit 3: q)
     int stride() const { return 4 + count; }
 };
 
@@ -41,18 +41,18 @@ struct SamplerSetup {
     float lodBias;
     int maxMipLevel;
     float border[4];
-    FlatSampler flat = nullptr;        // set when the usual case applies, for flatLevel
+    FlatSampler flat = nullptr; // set when the usual case applies, for flatLevel
     const TextureLevel* flatLevel = nullptr;
 };
 void PrepareSampler(SamplerSetup& s, const TextureView* view, const DWORD* samplerStates);
 // The TextureSampler entry point (ctx is a SamplerSetup).
-void SampleQuads(const void* ctx, int n, const float* u, const float* v, const float* w, float* r, float* g,
-                 float* b, float* a);
+void SampleQuads(const void* ctx, int n, const float* u, const float* v, const float* w, float* r, float* g, float* b,
+                 float* a);
 
 // ---- Pixel stage ----------------------------------------------------------------------------------
 struct StageSetup {
     int colorOp, alphaOp;
-    DWORD colorArg[3], alphaArg[3];   // arg0, arg1, arg2
+    DWORD colorArg[3], alphaArg[3]; // arg0, arg1, arg2
     bool resultTemp;
     bool usesTexture;
     float bump[4], lscale, loffset;
@@ -83,7 +83,7 @@ struct MergeSetup {
     uint32_t stencilRef, stencilMask, stencilWriteMask;
     bool alphaTest = false;
     int alphaFunc;
-    float alphaRef;   // 0..255 scale, compared with the 8-bit alpha
+    float alphaRef; // 0..255 scale, compared with the 8-bit alpha
     bool blend = false;
     int srcBlend, destBlend, blendOp;
     bool separateAlpha = false;
@@ -91,9 +91,9 @@ struct MergeSetup {
     float blendFactor[4];
     uint32_t writeMask = 0xF;
     Target color, depth;
-    bool earlyDepth = false;   // the test can run before the pixel stage
-    bool depth24 = false;      // 24-bit depth, LESS or LESSEQUAL, no stencil: the common early test
-    bool depth16 = false;      // the same with 16-bit depth
+    bool earlyDepth = false; // the test can run before the pixel stage
+    bool depth24 = false;    // 24-bit depth, LESS or LESSEQUAL, no stencil: the common early test
+    bool depth16 = false;    // the same with 16-bit depth
 };
 void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pixelWritesDepth);
 // Depth (and stencil) test before shading, one lane at a time, of the lanes `cover` (bit per lane)
@@ -107,7 +107,7 @@ void Merge(const MergeSetup& m, PixelBatch& b, const int* qx, const int* qy);
 
 // ---- Triangle setup -------------------------------------------------------------------------------
 struct Bounds {
-    int minX, minY, maxX, maxY;   // inclusive pixel range that may be drawn
+    int minX, minY, maxX, maxY; // inclusive pixel range that may be drawn
 };
 
 enum class PrimitiveKind : uint8_t { Triangle, Line, Point };
@@ -130,6 +130,6 @@ struct Setup {
     // d/dx, then attrCount d/dy.
 };
 
-struct DrawContext;   // everything prepared for one draw (pipeline.cpp)
+struct DrawContext; // everything prepared for one draw (pipeline.cpp)
 
 } // namespace raster

@@ -48,13 +48,16 @@ VaryingLayout ChooseVaryings(const DrawState& s)
     }
     for (int i = 0; i < kTextureStages && s.stageStates[i][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++i) {
         add(v.tex[i]);
-        v.texMask[i] = s.textures[i].cube ? 0x7 : 0x3;   // the stages read u, v (and w for cube maps)
+        v.texMask[i] = s.textures[i].cube ? 0x7 : 0x3; // the stages read u, v (and w for cube maps)
     }
     return v;
 }
 
 // The place of lane 0 of a batch array, in floats from the batch's start.
-int BatchOffset(size_t array, int row) { return int((array + sizeof(float) * size_t(row) * kPixelLanes) / sizeof(float)); }
+int BatchOffset(size_t array, int row)
+{
+    return int((array + sizeof(float) * size_t(row) * kPixelLanes) / sizeof(float));
+}
 
 // The varyings of W lanes from lane i of one primitive: perspective-correct, a / w interpolated
 // and multiplied by w.

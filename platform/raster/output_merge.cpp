@@ -164,10 +164,14 @@ inline void WriteColor(const Target& t, int x, int y, const float* c, uint32_t m
     if (t.format == D3DFMT_A8R8G8B8 || t.format == D3DFMT_X8R8G8B8) {
         if (mask != 0xF) {
             uint32_t keep = 0, old;
-            if (!(mask & 1)) keep |= 0x00FF0000u;
-            if (!(mask & 2)) keep |= 0x0000FF00u;
-            if (!(mask & 4)) keep |= 0x000000FFu;
-            if (!(mask & 8)) keep |= 0xFF000000u;
+            if (!(mask & 1))
+                keep |= 0x00FF0000u;
+            if (!(mask & 2))
+                keep |= 0x0000FF00u;
+            if (!(mask & 4))
+                keep |= 0x000000FFu;
+            if (!(mask & 8))
+                keep |= 0xFF000000u;
             std::memcpy(&old, p + 4 * x, 4);
             v = (v & ~keep) | (old & keep);
         }
@@ -178,10 +182,13 @@ inline void WriteColor(const Target& t, int x, int y, const float* c, uint32_t m
     std::memcpy(&s, p + 2 * x, 2);
     uint16_t n;
     if (t.format == D3DFMT_R5G6B5) {
-        uint16_t rr = uint16_t((r * 31 + 127) / 255), gg = uint16_t((g * 63 + 127) / 255), bb = uint16_t((b * 31 + 127) / 255);
-        n = uint16_t((mask & 1 ? rr : (s >> 11)) << 11 | (mask & 2 ? gg : ((s >> 5) & 63)) << 5 | (mask & 4 ? bb : (s & 31)));
+        uint16_t rr = uint16_t((r * 31 + 127) / 255), gg = uint16_t((g * 63 + 127) / 255),
+                 bb = uint16_t((b * 31 + 127) / 255);
+        n = uint16_t((mask & 1 ? rr : (s >> 11)) << 11 | (mask & 2 ? gg : ((s >> 5) & 63)) << 5 |
+                     (mask & 4 ? bb : (s & 31)));
     } else {
-        uint16_t rr = uint16_t((r * 31 + 127) / 255), gg = uint16_t((g * 31 + 127) / 255), bb = uint16_t((b * 31 + 127) / 255);
+        uint16_t rr = uint16_t((r * 31 + 127) / 255), gg = uint16_t((g * 31 + 127) / 255),
+                 bb = uint16_t((b * 31 + 127) / 255);
         uint16_t aa = t.format == D3DFMT_X1R5G5B5 ? 1 : (a >= 128 ? 1 : 0);
         n = uint16_t((mask & 8 ? aa : (s >> 15)) << 15 | (mask & 1 ? rr : ((s >> 10) & 31)) << 10 |
                      (mask & 2 ? gg : ((s >> 5) & 31)) << 5 | (mask & 4 ? bb : (s & 31)));
@@ -308,8 +315,8 @@ void PrepareMerge(MergeSetup& m, const DrawState& s, bool pixelCanKill, bool pix
     m.writeMask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
     m.earlyDepth = (m.depthTest || m.stencil) && !m.alphaTest && !pixelCanKill && !pixelWritesDepth;
     const bool lessFunc = m.depthFunc == D3DCMP_LESSEQUAL || m.depthFunc == D3DCMP_LESS;
-    m.depth24 = !m.stencil && m.depthTest && lessFunc &&
-                (s.depth.format == D3DFMT_D24S8 || s.depth.format == D3DFMT_D24X8);
+    m.depth24 =
+        !m.stencil && m.depthTest && lessFunc && (s.depth.format == D3DFMT_D24S8 || s.depth.format == D3DFMT_D24X8);
     m.depth16 = !m.stencil && m.depthTest && lessFunc &&
                 (s.depth.format == D3DFMT_D16 || s.depth.format == D3DFMT_D16_LOCKABLE);
 }
@@ -366,14 +373,30 @@ inline void AlphaTestGroup(const MergeSetup& m, PixelBatch& b, int i)
     const float ref = m.alphaRef;
     I pass;
     switch (m.alphaFunc) {
-    case D3DCMP_NEVER: pass = I{}; break;
-    case D3DCMP_LESS: pass = a8 < ref; break;
-    case D3DCMP_EQUAL: pass = a8 == ref; break;
-    case D3DCMP_LESSEQUAL: pass = a8 <= ref; break;
-    case D3DCMP_GREATER: pass = a8 > ref; break;
-    case D3DCMP_NOTEQUAL: pass = a8 != ref; break;
-    case D3DCMP_GREATEREQUAL: pass = a8 >= ref; break;
-    default: pass = I{} - 1; break;
+    case D3DCMP_NEVER:
+        pass = I{};
+        break;
+    case D3DCMP_LESS:
+        pass = a8 < ref;
+        break;
+    case D3DCMP_EQUAL:
+        pass = a8 == ref;
+        break;
+    case D3DCMP_LESSEQUAL:
+        pass = a8 <= ref;
+        break;
+    case D3DCMP_GREATER:
+        pass = a8 > ref;
+        break;
+    case D3DCMP_NOTEQUAL:
+        pass = a8 != ref;
+        break;
+    case D3DCMP_GREATEREQUAL:
+        pass = a8 >= ref;
+        break;
+    default:
+        pass = I{} - 1;
+        break;
     }
     for (int k = 0; k < W; ++k)
         b.alive[i + k] = uint8_t(b.alive[i + k] & (pass[k] & 1));
@@ -433,22 +456,36 @@ inline __m128 FactorQuad(int f, int c, const __m128* src, const __m128* dst, con
 {
     const __m128 one = _mm_set1_ps(1.0f);
     switch (f) {
-    case D3DBLEND_ZERO: return _mm_setzero_ps();
-    case D3DBLEND_ONE: return one;
-    case D3DBLEND_SRCCOLOR: return src[c];
-    case D3DBLEND_INVSRCCOLOR: return _mm_sub_ps(one, src[c]);
+    case D3DBLEND_ZERO:
+        return _mm_setzero_ps();
+    case D3DBLEND_ONE:
+        return one;
+    case D3DBLEND_SRCCOLOR:
+        return src[c];
+    case D3DBLEND_INVSRCCOLOR:
+        return _mm_sub_ps(one, src[c]);
     case D3DBLEND_SRCALPHA:
-    case D3DBLEND_BOTHSRCALPHA: return src[3];
+    case D3DBLEND_BOTHSRCALPHA:
+        return src[3];
     case D3DBLEND_INVSRCALPHA:
-    case D3DBLEND_BOTHINVSRCALPHA: return _mm_sub_ps(one, src[3]);
-    case D3DBLEND_DESTALPHA: return dst[3];
-    case D3DBLEND_INVDESTALPHA: return _mm_sub_ps(one, dst[3]);
-    case D3DBLEND_DESTCOLOR: return dst[c];
-    case D3DBLEND_INVDESTCOLOR: return _mm_sub_ps(one, dst[c]);
-    case D3DBLEND_SRCALPHASAT: return c == 3 ? one : _mm_min_ps(src[3], _mm_sub_ps(one, dst[3]));
-    case D3DBLEND_BLENDFACTOR: return _mm_set1_ps(k[c]);
-    case D3DBLEND_INVBLENDFACTOR: return _mm_set1_ps(1.0f - k[c]);
-    default: return _mm_setzero_ps();
+    case D3DBLEND_BOTHINVSRCALPHA:
+        return _mm_sub_ps(one, src[3]);
+    case D3DBLEND_DESTALPHA:
+        return dst[3];
+    case D3DBLEND_INVDESTALPHA:
+        return _mm_sub_ps(one, dst[3]);
+    case D3DBLEND_DESTCOLOR:
+        return dst[c];
+    case D3DBLEND_INVDESTCOLOR:
+        return _mm_sub_ps(one, dst[c]);
+    case D3DBLEND_SRCALPHASAT:
+        return c == 3 ? one : _mm_min_ps(src[3], _mm_sub_ps(one, dst[3]));
+    case D3DBLEND_BLENDFACTOR:
+        return _mm_set1_ps(k[c]);
+    case D3DBLEND_INVBLENDFACTOR:
+        return _mm_set1_ps(1.0f - k[c]);
+    default:
+        return _mm_setzero_ps();
     }
 }
 
@@ -473,21 +510,24 @@ void BlendQuads(const MergeSetup& m, const PixelBatch& b, const int* qx, const i
                 if (b.alive[q + i])
                     std::memcpy(&old[i], LaneAddress(m.color, 4, qx, qy, q + i), 4);
         }
-        const __m128i o = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(old)), _mm_set1_epi32(int(forceAlpha)));
+        const __m128i o =
+            _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(old)), _mm_set1_epi32(int(forceAlpha)));
         __m128 src[4], dst[4];
         for (int c = 0; c < 4; ++c)
             src[c] = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(b.out[c] + q), zero), one);
         static constexpr int kShift[4] = {16, 8, 0, 24};
         for (int c = 0; c < 4; ++c)
-            dst[c] = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srl_epi32(o, _mm_cvtsi32_si128(kShift[c])), mask8)), k255);
+            dst[c] =
+                _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srl_epi32(o, _mm_cvtsi32_si128(kShift[c])), mask8)), k255);
         __m128i packed = _mm_setzero_si128();
         for (int c = 0; c < 4; ++c) {
             const __m128 s = _mm_mul_ps(src[c], FactorQuad(m.srcBlend, c, src, dst, m.blendFactor));
             const __m128 d = _mm_mul_ps(dst[c], FactorQuad(m.destBlend, c, src, dst, m.blendFactor));
-            const __m128 r = m.blendOp == D3DBLENDOP_ADD ? _mm_add_ps(s, d)
+            const __m128 r = m.blendOp == D3DBLENDOP_ADD        ? _mm_add_ps(s, d)
                              : m.blendOp == D3DBLENDOP_SUBTRACT ? _mm_sub_ps(s, d)
                                                                 : _mm_sub_ps(d, s);
-            const __m128i v = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(r, zero), one), k255), _mm_set1_ps(0.5f)));
+            const __m128i v =
+                _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(r, zero), one), k255), _mm_set1_ps(0.5f)));
             packed = _mm_or_si128(packed, _mm_sll_epi32(v, _mm_cvtsi32_si128(kShift[c])));
         }
         WriteQuad(m.color, x, y, alive, packed);
@@ -512,8 +552,8 @@ void WritePacked(const MergeSetup& m, const PixelBatch& b, const int* qx, const 
 
 void Merge(const MergeSetup& m, PixelBatch& b, const int* qx, const int* qy)
 {
-    const bool fastWrite = !m.blend && m.writeMask == 0xF &&
-                           (m.color.format == D3DFMT_X8R8G8B8 || m.color.format == D3DFMT_A8R8G8B8);
+    const bool fastWrite =
+        !m.blend && m.writeMask == 0xF && (m.color.format == D3DFMT_X8R8G8B8 || m.color.format == D3DFMT_A8R8G8B8);
     // The tests, in lane order: the alpha test, then depth and stencil where they could not run
     // before the pixel stage. They touch only the depth buffer, so the colours can follow.
     if (m.alphaTest)

@@ -20,7 +20,7 @@ namespace raster {
 
 constexpr int kMaxQueuedDraws = 64;
 constexpr size_t kMaxQueuedCommands = 256;
-constexpr int kTileBlock = 2;   // tiles a side of a worker's job
+constexpr int kTileBlock = 2; // tiles a side of a worker's job
 
 // A draw waiting for the tile pass: its prepared state, its set-up primitives binned by tile, and
 // copies of its texture views (its samplers point at them).
@@ -33,7 +33,7 @@ struct QueuedDraw {
 // One step of the queued work: a draw, or a clear of rectangles.
 struct Command {
     enum class Kind : uint8_t { Draw, Clear } kind;
-    int draw;              // draws: the index among the queued draws
+    int draw; // draws: the index among the queued draws
     int firstRect, rectCount;
     DWORD flags;
     D3DCOLOR color;
@@ -45,8 +45,8 @@ struct Pipeline::Impl {
     explicit Impl(int threads) : workers(std::max(1, threads)) {}
     Workers workers;
     std::vector<float> vertices;
-    std::vector<float> screen;      // the projected vertices
-    std::vector<uint8_t> codes;     // their clip codes
+    std::vector<float> screen;  // the projected vertices
+    std::vector<uint8_t> codes; // their clip codes
     std::vector<std::unique_ptr<RasterScratch>> scratch;
     std::vector<std::unique_ptr<sm1::VertexBatch>> vertexBatches;
     // The queue: commands in submission order, all into the same targets. Draws and their memory are
@@ -57,8 +57,8 @@ struct Pipeline::Impl {
     int queuedDraws = 0;
     Target color, depth;
     std::vector<uint32_t> tileWork;
-    std::vector<uint64_t> tileOrder;   // tiles with work: estimate << 32 | tile
-    uint64_t pixelsShaded = 0;         // by the flushed draws, not yet taken
+    std::vector<uint64_t> tileOrder; // tiles with work: estimate << 32 | tile
+    uint64_t pixelsShaded = 0;       // by the flushed draws, not yet taken
 
     bool SameTargets(const Target& c, const Target& d) const
     {
@@ -140,7 +140,7 @@ bool Pipeline::Impl::ReserveVertices(UINT count, int stride)
 
 void Pipeline::Impl::RunVertexStage(const VertexSetup& vs, const SetupContext& sc, UINT first, UINT count)
 {
-    constexpr UINT kRange = 64;   // two vertex batches: short jobs, so the last one does not keep the rest waiting
+    constexpr UINT kRange = 64; // two vertex batches: short jobs, so the last one does not keep the rest waiting
     const int stride = sc.stride;
     auto job = [&](int j, int worker) {
         const UINT a = UINT(j) * kRange;
@@ -196,7 +196,7 @@ bool Pipeline::Impl::RunSetup(QueuedDraw& qd, const DrawCall& call, UINT lowestI
             SetupPrimitives(ctx.setup, call, pv, p0, p1, chunk.arena);
             BinPrimitives(chunk, ctx.tilesX, tiles);
         } catch (const std::bad_alloc&) {
-            chunk.outOfMemory = true;   // the draw is refused; its memory serves the next one
+            chunk.outOfMemory = true; // the draw is refused; its memory serves the next one
         }
     };
     if (ctx.chunkCount > 1)
@@ -247,7 +247,7 @@ HRESULT Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stat
     im.depth = s.depth;
     if (stats) {
         stats->vertices = count;
-        stats->pixelsShaded = 0;   // counted when the draw's tiles run
+        stats->pixelsShaded = 0; // counted when the draw's tiles run
     }
     return S_OK;
 }
@@ -279,10 +279,12 @@ void ClearRect(const Target& color, const Target& depth, const RECT& rc, DWORD f
                 uint32_t a = colorValue >> 24, cr = (colorValue >> 16) & 255, cg = (colorValue >> 8) & 255,
                          cb = colorValue & 255;
                 if (color.format == D3DFMT_R5G6B5)
-                    v16 = uint16_t(((cr * 31 + 127) / 255) << 11 | ((cg * 63 + 127) / 255) << 5 | ((cb * 31 + 127) / 255));
+                    v16 = uint16_t(((cr * 31 + 127) / 255) << 11 | ((cg * 63 + 127) / 255) << 5 |
+                                   ((cb * 31 + 127) / 255));
                 else
-                    v16 = uint16_t((color.format == D3DFMT_X1R5G5B5 || a >= 128 ? 0x8000 : 0) | ((cr * 31 + 127) / 255) << 10 |
-                                   ((cg * 31 + 127) / 255) << 5 | ((cb * 31 + 127) / 255));
+                    v16 = uint16_t((color.format == D3DFMT_X1R5G5B5 || a >= 128 ? 0x8000 : 0) |
+                                   ((cr * 31 + 127) / 255) << 10 | ((cg * 31 + 127) / 255) << 5 |
+                                   ((cb * 31 + 127) / 255));
             }
             for (LONG y = rc.top; y < rc.bottom; ++y) {
                 uint8_t* row = color.bits + size_t(y) * color.pitch;
@@ -419,8 +421,8 @@ void Pipeline::Flush()
             }
             for (int r = c.firstRect; r < c.firstRect + c.rectCount; ++r) {
                 const RECT& rc = im.rects[size_t(r)];
-                const RECT part{std::max(rc.left, area.left), std::max(rc.top, area.top), std::min(rc.right, area.right),
-                                std::min(rc.bottom, area.bottom)};
+                const RECT part{std::max(rc.left, area.left), std::max(rc.top, area.top),
+                                std::min(rc.right, area.right), std::min(rc.bottom, area.bottom)};
                 if (part.left < part.right && part.top < part.bottom)
                     ClearRect(im.color, im.depth, part, c.flags, c.color, c.z, c.stencil);
             }

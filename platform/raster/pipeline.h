@@ -17,15 +17,15 @@ namespace raster {
 
 // The sizes of the device state a draw reads; the device keeps its state in them.
 constexpr int kRenderStates = 256;
-using sm1::kTextureStages;                  // the texture stages (and the pixel programs' t0 .. t7)
-constexpr int kStageStates = 33;            // per texture stage (D3DTEXTURESTAGESTATETYPE)
+using sm1::kTextureStages;       // the texture stages (and the pixel programs' t0 .. t7)
+constexpr int kStageStates = 33; // per texture stage (D3DTEXTURESTAGESTATETYPE)
 constexpr int kSamplers = 16;
-constexpr int kSamplerStates = 14;          // per sampler (D3DSAMPLERSTATETYPE)
+constexpr int kSamplerStates = 14; // per sampler (D3DSAMPLERSTATETYPE)
 constexpr int kStreams = 16;
-constexpr int kMaxActiveLights = 8;         // lights the fixed-function vertex stage applies at once
+constexpr int kMaxActiveLights = 8; // lights the fixed-function vertex stage applies at once
 constexpr int kMaxElements = 64;
 constexpr int kMaxLevels = 14;
-constexpr UINT kMaxDrawVertices = 3 * 0x00100000;   // vertices one draw may reference (3 x MaxPrimitiveCount)
+constexpr UINT kMaxDrawVertices = 3 * 0x00100000; // vertices one draw may reference (3 x MaxPrimitiveCount)
 
 // A colour or depth surface the pipeline writes.
 struct Target {
@@ -39,8 +39,8 @@ struct Target {
 struct VertexElement {
     int stream;
     int offset;
-    int type;          // D3DDECLTYPE
-    int usage;         // D3DDECLUSAGE
+    int type;  // D3DDECLTYPE
+    int usage; // D3DDECLUSAGE
     int usageIndex;
 };
 
@@ -50,8 +50,8 @@ struct VertexLayout {
 };
 
 struct StreamSource {
-    const uint8_t* data = nullptr;   // the buffer's first byte after the stream offset
-    size_t size = 0;                 // bytes from data to the end of the buffer
+    const uint8_t* data = nullptr; // the buffer's first byte after the stream offset
+    size_t size = 0;               // bytes from data to the end of the buffer
     UINT stride = 0;
 };
 
@@ -64,42 +64,42 @@ struct TextureView {
     bool bound = false;
     bool cube = false;
     bool signedTexels = false;
-    bool alphaOne = false;          // the format has no alpha (X8R8G8B8 stored as is)
+    bool alphaOne = false; // the format has no alpha (X8R8G8B8 stored as is)
     int levels = 0;
-    int firstLevel = 0;             // the texture's level that level[.][0] is (a managed texture's LOD)
+    int firstLevel = 0; // the texture's level that level[.][0] is (a managed texture's LOD)
     TextureLevel level[6][kMaxLevels];
 };
 
 struct DrawState {
-    const DWORD* renderStates;                      // [kRenderStates]
-    const DWORD (*stageStates)[kStageStates];       // [kTextureStages]
-    const DWORD (*samplerStates)[kSamplerStates];   // [kSamplers]
+    const DWORD* renderStates;                    // [kRenderStates]
+    const DWORD (*stageStates)[kStageStates];     // [kTextureStages]
+    const DWORD (*samplerStates)[kSamplerStates]; // [kSamplers]
     const D3DMATRIX* world;
     const D3DMATRIX* view;
     const D3DMATRIX* projection;
-    const D3DMATRIX* textureTransforms;   // [kTextureStages]
+    const D3DMATRIX* textureTransforms; // [kTextureStages]
     D3DVIEWPORT9 viewport;
     RECT scissor;
     D3DMATERIAL9 material;
-    D3DLIGHT9 lights[kMaxActiveLights];   // the enabled lights
+    D3DLIGHT9 lights[kMaxActiveLights]; // the enabled lights
     int lightCount = 0;
     TextureView textures[kTextureStages];
     const VertexLayout* layout = nullptr;
     StreamSource streams[kStreams];
-    const sm1::VertexProgram* vertexProgram = nullptr;   // null: fixed-function vertex stage
-    const sm1::PixelProgram* pixelProgram = nullptr;     // null: texture stages
+    const sm1::VertexProgram* vertexProgram = nullptr; // null: fixed-function vertex stage
+    const sm1::PixelProgram* pixelProgram = nullptr;   // null: texture stages
     const float (*vsConstants)[4] = nullptr;
     int vsConstantCount = 0;
-    const float (*psConstants)[4] = nullptr;        // at least sm1::kPixelConstants
+    const float (*psConstants)[4] = nullptr; // at least sm1::kPixelConstants
     float pixelShaderMaxValue = 8.0f;
     Target color;
-    Target depth;                          // bits null: no depth buffer
+    Target depth; // bits null: no depth buffer
 };
 
 struct DrawCall {
     D3DPRIMITIVETYPE type;
     UINT primitiveCount;
-    UINT vertexCount;          // vertices the primitives use (from the primitive count)
+    UINT vertexCount; // vertices the primitives use (from the primitive count)
     // Non-indexed: vertices firstVertex .. firstVertex + vertexCount - 1.
     UINT firstVertex = 0;
     // Indexed: index data, 2 or 4 bytes each; vertex = baseVertex + index.

@@ -35,8 +35,8 @@ void Flush(DrawContext& ctx, RasterScratch& r)
 // Queues one quad of primitive s with its top-left pixel at (x, y): its lanes `mask`, at (fx, fy)
 // from the primitive's plane origin (s.x0, s.y0) (triangles: the quad's four pixels; lines and
 // points: the same place in every lane). A full batch is flushed.
-inline void PutQuad(DrawContext& ctx, const Setup& s, const float* planes, int x, int y, int mask, __m128 fx,
-                    __m128 fy, RasterScratch& r)
+inline void PutQuad(DrawContext& ctx, const Setup& s, const float* planes, int x, int y, int mask, __m128 fx, __m128 fy,
+                    RasterScratch& r)
 {
     static constexpr uint32_t kAlive[16] = {0x00000000, 0x00000001, 0x00000100, 0x00000101, 0x00010000, 0x00010001,
                                             0x00010100, 0x00010101, 0x01000000, 0x01000001, 0x01000100, 0x01000101,
@@ -74,9 +74,9 @@ inline void PutTriangleQuad(DrawContext& ctx, const Setup& s, const float* plane
 // The place of each lane of a group: two rows of W / 2 pixels, the first row's lanes first.
 template <int W>
 struct GroupShape {
-    int32_t dx[W], dy[W], pairX[W];   // pairX: dx of the lane's quad column (dx rounded down to even)
-    int from[W / 2], to[W / 2];       // lanes at dx >= d, and at dx <= d (bit per lane)
-    int row[2];                       // lanes at dy == 0, and at dy == 1
+    int32_t dx[W], dy[W], pairX[W]; // pairX: dx of the lane's quad column (dx rounded down to even)
+    int from[W / 2], to[W / 2];     // lanes at dx >= d, and at dx <= d (bit per lane)
+    int row[2];                     // lanes at dy == 0, and at dy == 1
     constexpr GroupShape() : dx(), dy(), pairX(), from(), to(), row()
     {
         for (int k = 0; k < W; ++k) {
@@ -105,8 +105,8 @@ inline int QuadMask(int cover, int q)
 // triangle may cover keeps its values there within 32 bits; one that does not either leaves that
 // part whole (it becomes 0 everywhere) or has it outside.
 struct TileEdges {
-    int32_t c[3], a[3], b[3];   // at the tile's origin, per pixel in x and y
-    float invA[3];              // 1 / a, 0 where a is 0
+    int32_t c[3], a[3], b[3]; // at the tile's origin, per pixel in x and y
+    float invA[3];            // 1 / a, 0 where a is 0
 };
 
 // False when the box (x0, y0) .. (x1, y1) of the tile at (tx0, ty0) is outside an edge.
@@ -161,7 +161,7 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
     using F = typename LaneGroup<W>::F;
     using I = typename LaneGroup<W>::I;
     static constexpr GroupShape<W> kShape;
-    constexpr int kWidth = W / 2;   // pixels of a group in x
+    constexpr int kWidth = W / 2; // pixels of a group in x
     const int x0 = std::max(s.minX, tx0), x1 = std::min(s.maxX, tx1);
     const int y0 = std::max(s.minY, ty0), y1 = std::min(s.maxY, ty1);
     TileEdges t;
@@ -173,7 +173,7 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
     const I off0 = t.a[0] * dx + t.b[0] * dy, off1 = t.a[1] * dx + t.b[1] * dy, off2 = t.a[2] * dx + t.b[2] * dy;
     const I step0 = I{} + t.a[0] * kWidth, step1 = I{} + t.a[1] * kWidth, step2 = I{} + t.a[2] * kWidth;
     // Groups start at multiples of their width from the tile's origin, so they stay inside it.
-    const int first = x0 - tx0, last = x1 - tx0;   // tile-relative
+    const int first = x0 - tx0, last = x1 - tx0; // tile-relative
     const int firstGroup = first & ~(kWidth - 1), lastGroup = last & ~(kWidth - 1);
     const int firstColumns = kShape.from[first - firstGroup], lastColumns = kShape.to[last - lastGroup];
     for (int qy = (y0 & ~1) - ty0; qy <= y1 - ty0; qy += 2) {
@@ -213,8 +213,7 @@ void Triangle(DrawContext& ctx, const Setup& s, const float* planes, int tx0, in
 
 // A quad of a line or a point: one pixel at (x, y) in lane 0; all four lanes take its values, at
 // (fx, fy) from the primitive's plane origin.
-void PutPixel(DrawContext& ctx, const Setup& s, const float* planes, int x, int y, float fx, float fy,
-              RasterScratch& r)
+void PutPixel(DrawContext& ctx, const Setup& s, const float* planes, int x, int y, float fx, float fy, RasterScratch& r)
 {
     if (ctx.merge.earlyDepth) {
         const float depth = s.z[0] + s.z[1] * fx + s.z[2] * fy;

@@ -59,7 +59,10 @@ inline int FloorInt(float f)
 inline float FloorF(float f) { return std::fabs(f) < 8388608.0f ? float(FloorInt(f)) : f; }
 
 // A level of detail beyond every mip chain is held there, so that its integer part stays exact.
-inline float LodInRange(float lod) { return lod > -64.0f ? (lod < 64.0f ? lod : 64.0f) : (lod <= -64.0f ? -64.0f : 0.0f); }
+inline float LodInRange(float lod)
+{
+    return lod > -64.0f ? (lod < 64.0f ? lod : 64.0f) : (lod <= -64.0f ? -64.0f : 0.0f);
+}
 
 // Coordinates of any value reach the sampler (shaders compute them): NaN samples at 0, and a
 // magnitude beyond a million repeats, which keeps no fraction at texel precision, is held there.
@@ -68,9 +71,9 @@ inline void SaneCoordinates(int n, const float* in, float* out)
     constexpr float kLimit = 1048576.0f;
 #if defined(__SSE2__)
     const __m128 hi = _mm_set1_ps(kLimit), lo = _mm_set1_ps(-kLimit);
-    for (int i = 0; i < n; i += 4) {   // n is a multiple of 4 (whole quads)
+    for (int i = 0; i < n; i += 4) { // n is a multiple of 4 (whole quads)
         const __m128 x = _mm_loadu_ps(in + i);
-        const __m128 numbers = _mm_and_ps(x, _mm_cmpord_ps(x, x));   // NaN becomes 0
+        const __m128 numbers = _mm_and_ps(x, _mm_cmpord_ps(x, x)); // NaN becomes 0
         _mm_storeu_ps(out + i, _mm_min_ps(_mm_max_ps(numbers, lo), hi));
     }
 #else
@@ -89,13 +92,13 @@ inline float FastLog2(float x)
     float e = float(int((bits >> 23) & 255) - 127);
     bits = (bits & 0x007FFFFFu) | 0x3F800000u;
     float m;
-    std::memcpy(&m, &bits, 4);   // in [1, 2)
+    std::memcpy(&m, &bits, 4); // in [1, 2)
     float t = m - 1.0f;
     return e + t * (1.4425449f + t * (-0.7181452f + t * 0.2755850f));
 }
 
 struct Texel {
-    float c[4];   // r, g, b, a
+    float c[4]; // r, g, b, a
 };
 
 inline void Decode(uint32_t t, bool isSigned, float* c)
@@ -178,7 +181,6 @@ inline int CubeFace(float x, float y, float z, float& s, float& t)
     t = (tc / ma + 1.0f) * 0.5f;
     return face;
 }
-
 
 // Fast paths for the usual case: a 2D texture of unsigned texels with wrap or clamp addressing.
 // Bilinear weights are 8-bit and the channels are blended two at a time in 32-bit words.
@@ -279,15 +281,15 @@ inline __m128i Lerp16(__m128i a, __m128i b, __m128i w)
 // Weights of lanes 0,1 (lo) or 2,3 (hi), each repeated over its four channels.
 inline __m128i SpreadLo(__m128i w32)
 {
-    __m128i w16 = _mm_packs_epi32(w32, w32);        // w0 w1 w2 w3 w0 w1 w2 w3
-    __m128i lo = _mm_unpacklo_epi16(w16, w16);      // w0 w0 w1 w1 w2 w2 w3 w3
-    return _mm_unpacklo_epi32(lo, lo);              // w0 x4, w1 x4
+    __m128i w16 = _mm_packs_epi32(w32, w32);   // w0 w1 w2 w3 w0 w1 w2 w3
+    __m128i lo = _mm_unpacklo_epi16(w16, w16); // w0 w0 w1 w1 w2 w2 w3 w3
+    return _mm_unpacklo_epi32(lo, lo);         // w0 x4, w1 x4
 }
 inline __m128i SpreadHi(__m128i w32)
 {
     __m128i w16 = _mm_packs_epi32(w32, w32);
     __m128i lo = _mm_unpacklo_epi16(w16, w16);
-    return _mm_unpackhi_epi32(lo, lo);              // w2 x4, w3 x4
+    return _mm_unpackhi_epi32(lo, lo); // w2 x4, w3 x4
 }
 
 // One quad of a wrapped power-of-two level; false when a coordinate is out of the fast range.
@@ -403,9 +405,11 @@ void QuadLods(int n, const float* u, const float* v, float w0, float h0, float b
 #if defined(__SSE2__)
     const __m128 vw = _mm_set1_ps(w0), vh = _mm_set1_ps(h0);
     for (; q + 16 <= n; q += 16) {
-        __m128 u0 = _mm_loadu_ps(u + q), u1 = _mm_loadu_ps(u + q + 4), u2 = _mm_loadu_ps(u + q + 8), u3 = _mm_loadu_ps(u + q + 12);
-        __m128 v0 = _mm_loadu_ps(v + q), v1 = _mm_loadu_ps(v + q + 4), v2 = _mm_loadu_ps(v + q + 8), v3 = _mm_loadu_ps(v + q + 12);
-        _MM_TRANSPOSE4_PS(u0, u1, u2, u3);   // u0: lane 0 of the four quads, u1: lane 1, ...
+        __m128 u0 = _mm_loadu_ps(u + q), u1 = _mm_loadu_ps(u + q + 4), u2 = _mm_loadu_ps(u + q + 8),
+               u3 = _mm_loadu_ps(u + q + 12);
+        __m128 v0 = _mm_loadu_ps(v + q), v1 = _mm_loadu_ps(v + q + 4), v2 = _mm_loadu_ps(v + q + 8),
+               v3 = _mm_loadu_ps(v + q + 12);
+        _MM_TRANSPOSE4_PS(u0, u1, u2, u3); // u0: lane 0 of the four quads, u1: lane 1, ...
         _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
         __m128 dudx = _mm_mul_ps(_mm_sub_ps(u1, u0), vw), dvdx = _mm_mul_ps(_mm_sub_ps(v1, v0), vh);
         __m128 dudy = _mm_mul_ps(_mm_sub_ps(u2, u0), vw), dvdy = _mm_mul_ps(_mm_sub_ps(v2, v0), vh);
@@ -413,9 +417,11 @@ void QuadLods(int n, const float* u, const float* v, float w0, float h0, float b
                                  _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy)));
         // FastLog2, four at a time.
         __m128i bits = _mm_castps_si128(rho2);
-        __m128 e = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(255)), _mm_set1_epi32(127)));
-        __m128 t = _mm_sub_ps(_mm_castsi128_ps(_mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007FFFFF)), _mm_set1_epi32(0x3F800000))),
-                              _mm_set1_ps(1.0f));
+        __m128 e = _mm_cvtepi32_ps(
+            _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(255)), _mm_set1_epi32(127)));
+        __m128 t = _mm_sub_ps(
+            _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007FFFFF)), _mm_set1_epi32(0x3F800000))),
+            _mm_set1_ps(1.0f));
         __m128 poly = _mm_add_ps(_mm_set1_ps(-0.7181452f), _mm_mul_ps(t, _mm_set1_ps(0.2755850f)));
         poly = _mm_add_ps(_mm_set1_ps(1.4425449f), _mm_mul_ps(t, poly));
         __m128 lg = _mm_add_ps(e, _mm_mul_ps(t, poly));
@@ -423,7 +429,7 @@ void QuadLods(int n, const float* u, const float* v, float w0, float h0, float b
         __m128 lod = _mm_or_ps(_mm_and_ps(positive, _mm_mul_ps(_mm_set1_ps(0.5f), lg)),
                                _mm_andnot_ps(positive, _mm_set1_ps(-100.0f)));
         lod = _mm_add_ps(lod, _mm_set1_ps(bias));
-        lod = _mm_and_ps(lod, _mm_cmpord_ps(lod, lod));   // not a number: 0
+        lod = _mm_and_ps(lod, _mm_cmpord_ps(lod, lod)); // not a number: 0
         lod = _mm_min_ps(_mm_max_ps(lod, _mm_set1_ps(-64.0f)), _mm_set1_ps(64.0f));
         _mm_storeu_ps(lods + q / 4, lod);
     }
@@ -497,7 +503,7 @@ inline typename LaneGroup<W>::I FloorI(typename LaneGroup<W>::F f)
     using I = typename LaneGroup<W>::I;
     f = MinF<W>(MaxF<W>(f, F{} - 1073741824.0f), F{} + 1073741824.0f);
     const I i = __builtin_convertvector(f, I);
-    return i + (__builtin_convertvector(i, F) > f);   // -1 where truncation went up
+    return i + (__builtin_convertvector(i, F) > f); // -1 where truncation went up
 }
 // FloorF of a group.
 template <int W>
@@ -556,7 +562,8 @@ inline typename LaneGroup<W>::I Gather(const FlatLevel& l, typename LaneGroup<W>
 {
     using F = typename LaneGroup<W>::F;
     using I = typename LaneGroup<W>::I;
-    return GatherAt<W>(l, __builtin_convertvector(__builtin_convertvector(y, F) * l.fw + __builtin_convertvector(x, F), I));
+    return GatherAt<W>(
+        l, __builtin_convertvector(__builtin_convertvector(y, F) * l.fw + __builtin_convertvector(x, F), I));
 }
 
 // Texels of a group as the channels' lanes in [0, 1].
@@ -573,7 +580,8 @@ inline void StoreChannels(typename LaneGroup<W>::I t, float* r, float* g, float*
 
 // Lerp8 of a group: two channels at a time in the 16-bit halves of each lane.
 template <int W>
-inline typename LaneGroup<W>::I LerpG(typename LaneGroup<W>::I a, typename LaneGroup<W>::I b, typename LaneGroup<W>::I w)
+inline typename LaneGroup<W>::I LerpG(typename LaneGroup<W>::I a, typename LaneGroup<W>::I b,
+                                      typename LaneGroup<W>::I w)
 {
     using I = typename LaneGroup<W>::I;
     using H = typename LaneGroup<W>::H;
@@ -603,7 +611,8 @@ inline void FlatGroup(const FlatLevel& l, const float* u, const float* v, float*
     } else {
         const F fx = uu * l.fw - 0.5f, fy = vv * l.fh - 0.5f;
         const F flx = FloorG<W>(fx), fly = FloorG<W>(fy);
-        const I wx = __builtin_convertvector((fx - flx) * 256.0f, I), wy = __builtin_convertvector((fy - fly) * 256.0f, I);
+        const I wx = __builtin_convertvector((fx - flx) * 256.0f, I),
+                wy = __builtin_convertvector((fy - fly) * 256.0f, I);
         I x0, x1, y0, y1;
         PairG<AU, W>(AU == D3DTADDRESS_WRAP ? flx : fx, l.width, l.fw, l.invW, x0, x1);
         PairG<AV, W>(AV == D3DTADDRESS_WRAP ? fly : fy, l.height, l.fh, l.invH, y0, y1);
@@ -622,7 +631,8 @@ inline typename LaneGroup<W>::I FloorSmall(typename LaneGroup<W>::F f)
     using I = typename LaneGroup<W>::I;
 #if defined(__AVX512F__)
     if constexpr (W == 16)
-        return __builtin_convertvector(F(_mm512_maskz_roundscale_ps(0xFFFF, __m512(f), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)), I);
+        return __builtin_convertvector(
+            F(_mm512_maskz_roundscale_ps(0xFFFF, __m512(f), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)), I);
 #endif
 #if defined(__AVX__)
     if constexpr (W == 8)
@@ -633,7 +643,7 @@ inline typename LaneGroup<W>::I FloorSmall(typename LaneGroup<W>::F f)
         return __builtin_convertvector(F(_mm_floor_ps(__m128(f))), I);
 #endif
     const I i = __builtin_convertvector(f, I);
-    return i + (__builtin_convertvector(i, F) > f);   // -1 where truncation went up
+    return i + (__builtin_convertvector(i, F) > f); // -1 where truncation went up
 }
 
 // The texel of a point-sampled axis of n texels at f = coordinate x n: floor(f) wrapped (n a power of
@@ -713,12 +723,12 @@ void FlatLanes(const TextureLevel& level, int n, const float* u, const float* v,
 #endif
     int i = 0;
     for (; i + kWide <= n; i += kWide)
-        if (!Fixed || !FlatGroupFixed<kWide, AU, AV, Linear>(l, widthShift, limitU, limitV, u + i, v + i, r + i,
-                                                              g + i, b + i, a + i))
+        if (!Fixed || !FlatGroupFixed<kWide, AU, AV, Linear>(l, widthShift, limitU, limitV, u + i, v + i, r + i, g + i,
+                                                             b + i, a + i))
             FlatGroup<kWide, AU, AV, Linear>(l, u + i, v + i, r + i, g + i, b + i, a + i);
-    for (; i < n; i += 4)   // n is a multiple of 4 (whole quads)
-        if (!Fixed || !FlatGroupFixed<4, AU, AV, Linear>(l, widthShift, limitU, limitV, u + i, v + i, r + i, g + i,
-                                                          b + i, a + i))
+    for (; i < n; i += 4) // n is a multiple of 4 (whole quads)
+        if (!Fixed ||
+            !FlatGroupFixed<4, AU, AV, Linear>(l, widthShift, limitU, limitV, u + i, v + i, r + i, g + i, b + i, a + i))
             FlatGroup<4, AU, AV, Linear>(l, u + i, v + i, r + i, g + i, b + i, a + i);
 }
 
@@ -748,7 +758,8 @@ void PrepareSampler(SamplerSetup& s, const TextureView* view, const DWORD* ss)
     // mipmapping the view's first; with it the coarser of that and MAXMIPLEVEL.
     s.maxMipLevel = 0;
     if (view && view->levels > 0 && s.mipFilter != D3DTEXF_NONE && ss[D3DSAMP_MAXMIPLEVEL] > DWORD(view->firstLevel))
-        s.maxMipLevel = int(std::min<DWORD>(ss[D3DSAMP_MAXMIPLEVEL] - DWORD(view->firstLevel), DWORD(view->levels - 1)));
+        s.maxMipLevel =
+            int(std::min<DWORD>(ss[D3DSAMP_MAXMIPLEVEL] - DWORD(view->firstLevel), DWORD(view->levels - 1)));
     DWORD b = ss[D3DSAMP_BORDERCOLOR];
     s.border[0] = float((b >> 16) & 255) / 255.0f;
     s.border[1] = float((b >> 8) & 255) / 255.0f;

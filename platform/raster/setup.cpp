@@ -9,7 +9,7 @@
 namespace raster {
 namespace {
 
-constexpr int kMaxFloats = 4 + kMaxVaryings;   // position and every varying
+constexpr int kMaxFloats = 4 + kMaxVaryings; // position and every varying
 constexpr int kMaxClipVerts = 16;
 
 // A vertex in screen space: x, y, z, 1/w, then the varyings divided by w.
@@ -62,17 +62,17 @@ inline float Dist(int plane, const float* v, float gx, float gy)
 {
     switch (plane) {
     case 0:
-        return v[2];                 // near: z >= 0
+        return v[2]; // near: z >= 0
     case 1:
-        return v[3] - v[2];          // far: z <= w
+        return v[3] - v[2]; // far: z <= w
     case 2:
-        return v[0] + gx * v[3];     // left
+        return v[0] + gx * v[3]; // left
     case 3:
-        return gx * v[3] - v[0];     // right
+        return gx * v[3] - v[0]; // right
     case 4:
-        return v[1] + gy * v[3];     // bottom
+        return v[1] + gy * v[3]; // bottom
     default:
-        return gy * v[3] - v[1];     // top
+        return gy * v[3] - v[1]; // top
     }
 }
 
@@ -211,7 +211,8 @@ void TriangleFromScreen(const SetupContext& c, const float* const sv[3], const f
     const __m128 vey1 = _mm_set1_ps(ey1), vey2 = _mm_set1_ps(ey2), vex1 = _mm_set1_ps(ex1), vex2 = _mm_set1_ps(ex2);
     const __m128 vinv = _mm_set1_ps(inv);
     for (int i = 0; i < n; i += 4) {
-        const __m128 q0 = _mm_loadu_ps(sv[0] + 4 + i), q1 = _mm_loadu_ps(sv[1] + 4 + i), q2 = _mm_loadu_ps(sv[2] + 4 + i);
+        const __m128 q0 = _mm_loadu_ps(sv[0] + 4 + i), q1 = _mm_loadu_ps(sv[1] + 4 + i),
+                     q2 = _mm_loadu_ps(sv[2] + 4 + i);
         const __m128 d1 = _mm_sub_ps(q1, q0), d2 = _mm_sub_ps(q2, q0);
         _mm_storeu_ps(planes + i, q0);
         _mm_storeu_ps(planes + n + i, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d1, vey2), _mm_mul_ps(d2, vey1)), vinv));
@@ -269,12 +270,11 @@ inline void PrimitiveVertices(D3DPRIMITIVETYPE type, UINT p, UINT* v)
         else
             v[0] = p, v[1] = p + 1, v[2] = p + 2;
         break;
-    default:   // fan
+    default: // fan
         v[0] = p + 1, v[1] = p + 2, v[2] = 0;
         break;
     }
 }
-
 
 } // namespace
 
@@ -302,9 +302,9 @@ void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, cons
         all &= codes;
     }
     if (all)
-        return;   // wholly outside one plane
+        return; // wholly outside one plane
     if (!c.clipping)
-        outside &= 3;   // without clipping only near and far still apply (w must stay positive)
+        outside &= 3; // without clipping only near and far still apply (w must stay positive)
     if (!outside) {
         for (int i = 0; i < 3; ++i)
             if (!Project(c, in[i], s[i].f))
@@ -377,7 +377,7 @@ void SetupProjectedTriangle(const SetupContext& c, const float* const clip[3], c
 {
     const int any = *codes[0] | *codes[1] | *codes[2];
     if (*codes[0] & *codes[1] & *codes[2] & 0x3F)
-        return;   // wholly outside one plane
+        return; // wholly outside one plane
     const int outside = any & (c.clipping ? 0x3F : 0x3);
     if (!outside) {
         if (!(any & 0x80))
@@ -486,7 +486,8 @@ void SetupPrimitives(const SetupContext& c, const DrawCall& call, const Processe
             codes[k] = v.codes + n;
         }
         if (corners == 3)
-            SetupProjectedTriangle(c, clip, screen, codes, clip[call.type == D3DPT_TRIANGLESTRIP && (p & 1) ? 1 : 0], out);
+            SetupProjectedTriangle(c, clip, screen, codes, clip[call.type == D3DPT_TRIANGLESTRIP && (p & 1) ? 1 : 0],
+                                   out);
         else if (corners == 2)
             SetupLine(c, clip[0], clip[1], out);
         else

@@ -8,25 +8,25 @@
 namespace raster {
 
 struct SetupContext {
-    int stride;              // floats per processed vertex
+    int stride; // floats per processed vertex
     int attrCount;
     bool pretransformed;
     bool clipping;
-    float guardX, guardY;    // guard band in normalised device units
+    float guardX, guardY; // guard band in normalised device units
     // Viewport transform.
     float vpX, vpY, vpHalfW, vpHalfH, minZ, zScale;
-    Bounds bounds;           // pixels that may be written (viewport, scissor, target)
-    int cull;                // D3DCULL
-    int fill;                // D3DFILL
-    bool flat;               // D3DSHADE_FLAT: colours of the triangle's first vertex
-    int colorAttr[2];        // attribute offsets of the colours (flat shading)
+    Bounds bounds;    // pixels that may be written (viewport, scissor, target)
+    int cull;         // D3DCULL
+    int fill;         // D3DFILL
+    bool flat;        // D3DSHADE_FLAT: colours of the triangle's first vertex
+    int colorAttr[2]; // attribute offsets of the colours (flat shading)
 };
 
 // Storage of set-up primitives: header, then the varyings' planes as three rows of attrCount floats:
 // values at the origin, d/dx, d/dy.
 struct SetupArena {
     std::vector<uint64_t> words;
-    std::vector<uint32_t> offsets;   // start of each primitive in words
+    std::vector<uint32_t> offsets; // start of each primitive in words
     void Clear()
     {
         words.clear();
@@ -49,7 +49,7 @@ struct ProcessedVertices {
     const float* clip;
     const float* screen;
     const uint8_t* codes;
-    UINT lowestIndex;   // indexed draws: the index of the first record
+    UINT lowestIndex; // indexed draws: the index of the first record
 };
 // Assembles primitives first .. end - 1 of the call from its vertices (or indices) and sets them
 // up into the arena.

@@ -60,7 +60,7 @@ inline int SignBits(typename LaneGroup<W>::I x)
     else
 #endif
 #if defined(__AVX__)
-    if constexpr (W == 8)
+        if constexpr (W == 8)
         return _mm256_movemask_ps(__m256(x));
     else
 #endif
@@ -78,7 +78,7 @@ inline typename LaneGroup<W>::F MaxF(typename LaneGroup<W>::F a, typename LaneGr
     else
 #endif
 #if defined(__AVX__)
-    if constexpr (W == 8)
+        if constexpr (W == 8)
         return F(_mm256_max_ps(__m256(a), __m256(b)));
     else
 #endif
@@ -94,7 +94,7 @@ inline typename LaneGroup<W>::F MinF(typename LaneGroup<W>::F a, typename LaneGr
     else
 #endif
 #if defined(__AVX__)
-    if constexpr (W == 8)
+        if constexpr (W == 8)
         return F(_mm256_min_ps(__m256(a), __m256(b)));
     else
 #endif

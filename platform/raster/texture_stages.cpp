@@ -113,71 +113,91 @@ inline float Sat(float x) { return x < 0.0f ? 0.0f : x > 1.0f ? 1.0f : x; }
 // Applies one operation to channels [c0, c1) of the arguments into dst.
 void Apply(int op, Regs& r, const PixelBatch& b, const PixelSetup& p, int c0, int c1, int n, float (*dst)[L])
 {
-    float (*a0)[L] = r.arg[0];
-    float (*a1)[L] = r.arg[1];
-    float (*a2)[L] = r.arg[2];
+    float(*a0)[L] = r.arg[0];
+    float(*a1)[L] = r.arg[1];
+    float(*a2)[L] = r.arg[2];
     for (int c = c0; c < c1; ++c) {
         float* d = dst[c];
         const float *x = a1[c], *y = a2[c], *z = a0[c];
         switch (op) {
         case D3DTOP_SELECTARG1:
-            for (int i = 0; i < n; ++i) d[i] = x[i];
+            for (int i = 0; i < n; ++i)
+                d[i] = x[i];
             break;
         case D3DTOP_SELECTARG2:
-            for (int i = 0; i < n; ++i) d[i] = y[i];
+            for (int i = 0; i < n; ++i)
+                d[i] = y[i];
             break;
         case D3DTOP_MODULATE:
-            for (int i = 0; i < n; ++i) d[i] = x[i] * y[i];
+            for (int i = 0; i < n; ++i)
+                d[i] = x[i] * y[i];
             break;
         case D3DTOP_MODULATE2X:
-            for (int i = 0; i < n; ++i) d[i] = 2.0f * x[i] * y[i];
+            for (int i = 0; i < n; ++i)
+                d[i] = 2.0f * x[i] * y[i];
             break;
         case D3DTOP_MODULATE4X:
-            for (int i = 0; i < n; ++i) d[i] = 4.0f * x[i] * y[i];
+            for (int i = 0; i < n; ++i)
+                d[i] = 4.0f * x[i] * y[i];
             break;
         case D3DTOP_ADD:
-            for (int i = 0; i < n; ++i) d[i] = x[i] + y[i];
+            for (int i = 0; i < n; ++i)
+                d[i] = x[i] + y[i];
             break;
         case D3DTOP_ADDSIGNED:
-            for (int i = 0; i < n; ++i) d[i] = x[i] + y[i] - 0.5f;
+            for (int i = 0; i < n; ++i)
+                d[i] = x[i] + y[i] - 0.5f;
             break;
         case D3DTOP_ADDSIGNED2X:
-            for (int i = 0; i < n; ++i) d[i] = 2.0f * (x[i] + y[i] - 0.5f);
+            for (int i = 0; i < n; ++i)
+                d[i] = 2.0f * (x[i] + y[i] - 0.5f);
             break;
         case D3DTOP_SUBTRACT:
-            for (int i = 0; i < n; ++i) d[i] = x[i] - y[i];
+            for (int i = 0; i < n; ++i)
+                d[i] = x[i] - y[i];
             break;
         case D3DTOP_ADDSMOOTH:
-            for (int i = 0; i < n; ++i) d[i] = x[i] + y[i] - x[i] * y[i];
+            for (int i = 0; i < n; ++i)
+                d[i] = x[i] + y[i] - x[i] * y[i];
             break;
         case D3DTOP_BLENDDIFFUSEALPHA:
         case D3DTOP_BLENDTEXTUREALPHA:
         case D3DTOP_BLENDCURRENTALPHA:
         case D3DTOP_BLENDFACTORALPHA: {
-            const float* s = op == D3DTOP_BLENDDIFFUSEALPHA ? b.v[0][3] : op == D3DTOP_BLENDTEXTUREALPHA ? r.tex[3] : r.cur[3];
+            const float* s = op == D3DTOP_BLENDDIFFUSEALPHA   ? b.v[0][3]
+                             : op == D3DTOP_BLENDTEXTUREALPHA ? r.tex[3]
+                                                              : r.cur[3];
             if (op == D3DTOP_BLENDFACTORALPHA)
-                for (int i = 0; i < n; ++i) d[i] = x[i] * p.textureFactor[3] + y[i] * (1.0f - p.textureFactor[3]);
+                for (int i = 0; i < n; ++i)
+                    d[i] = x[i] * p.textureFactor[3] + y[i] * (1.0f - p.textureFactor[3]);
             else
-                for (int i = 0; i < n; ++i) d[i] = x[i] * s[i] + y[i] * (1.0f - s[i]);
+                for (int i = 0; i < n; ++i)
+                    d[i] = x[i] * s[i] + y[i] * (1.0f - s[i]);
             break;
         }
         case D3DTOP_BLENDTEXTUREALPHAPM:
-            for (int i = 0; i < n; ++i) d[i] = x[i] + y[i] * (1.0f - r.tex[3][i]);
+            for (int i = 0; i < n; ++i)
+                d[i] = x[i] + y[i] * (1.0f - r.tex[3][i]);
             break;
         case D3DTOP_PREMODULATE:
-            for (int i = 0; i < n; ++i) d[i] = x[i];
+            for (int i = 0; i < n; ++i)
+                d[i] = x[i];
             break;
         case D3DTOP_MODULATEALPHA_ADDCOLOR:
-            for (int i = 0; i < n; ++i) d[i] = c == 3 ? x[i] : x[i] + a1[3][i] * y[i];
+            for (int i = 0; i < n; ++i)
+                d[i] = c == 3 ? x[i] : x[i] + a1[3][i] * y[i];
             break;
         case D3DTOP_MODULATECOLOR_ADDALPHA:
-            for (int i = 0; i < n; ++i) d[i] = c == 3 ? x[i] : x[i] * y[i] + a1[3][i];
+            for (int i = 0; i < n; ++i)
+                d[i] = c == 3 ? x[i] : x[i] * y[i] + a1[3][i];
             break;
         case D3DTOP_MODULATEINVALPHA_ADDCOLOR:
-            for (int i = 0; i < n; ++i) d[i] = c == 3 ? x[i] : (1.0f - a1[3][i]) * y[i] + x[i];
+            for (int i = 0; i < n; ++i)
+                d[i] = c == 3 ? x[i] : (1.0f - a1[3][i]) * y[i] + x[i];
             break;
         case D3DTOP_MODULATEINVCOLOR_ADDALPHA:
-            for (int i = 0; i < n; ++i) d[i] = c == 3 ? x[i] : (1.0f - x[i]) * y[i] + a1[3][i];
+            for (int i = 0; i < n; ++i)
+                d[i] = c == 3 ? x[i] : (1.0f - x[i]) * y[i] + a1[3][i];
             break;
         case D3DTOP_DOTPRODUCT3:
             for (int i = 0; i < n; ++i)
@@ -185,12 +205,14 @@ void Apply(int op, Regs& r, const PixelBatch& b, const PixelSetup& p, int c0, in
                                (a1[2][i] - 0.5f) * (a2[2][i] - 0.5f));
             break;
         case D3DTOP_MULTIPLYADD:
-            for (int i = 0; i < n; ++i) d[i] = z[i] + x[i] * y[i];
+            for (int i = 0; i < n; ++i)
+                d[i] = z[i] + x[i] * y[i];
             break;
         case D3DTOP_LERP:
-            for (int i = 0; i < n; ++i) d[i] = z[i] * x[i] + (1.0f - z[i]) * y[i];
+            for (int i = 0; i < n; ++i)
+                d[i] = z[i] * x[i] + (1.0f - z[i]) * y[i];
             break;
-        default:   // bump-mapping stages pass the current colour on
+        default: // bump-mapping stages pass the current colour on
             std::memcpy(d, r.cur[c], sizeof(float) * n);
             break;
         }
@@ -301,7 +323,7 @@ void RunTextureStages(const PixelSetup& p, PixelBatch& b)
                 p.texture[s].sample(p.texture[s].ctx, n, u, v, b.t[s][2], r.tex[0], r.tex[1], r.tex[2], r.tex[3]);
             else
                 for (int c = 0; c < 4; ++c)
-                    std::fill(r.tex[c], r.tex[c] + n, 1.0f);   // no texture: the argument reads white
+                    std::fill(r.tex[c], r.tex[c] + n, 1.0f); // no texture: the argument reads white
             if (lumPending)
                 for (int c = 0; c < 3; ++c)
                     for (int i = 0; i < n; ++i)
@@ -319,7 +341,7 @@ void RunTextureStages(const PixelSetup& p, PixelBatch& b)
             bumpPending = true;
             continue;
         }
-        float (*dst)[L] = st.resultTemp ? r.tmp : r.cur;
+        float(*dst)[L] = st.resultTemp ? r.tmp : r.cur;
         float result[4][L];
         for (int a = 0; a < 3; ++a)
             if ((ArgsOf(st.colorOp) >> a) & 1)

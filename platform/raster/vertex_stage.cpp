@@ -299,8 +299,8 @@ void Material(const VertexSetup& v, int source, const D3DCOLORVALUE& fallback, c
     ColorValue(fallback, out);
 }
 
-void Light(const VertexSetup& v, const float* posCam, const float* nrm, const float* vc0, const float* vc1, float* diffuse,
-           float* specular)
+void Light(const VertexSetup& v, const float* posCam, const float* nrm, const float* vc0, const float* vc1,
+           float* diffuse, float* specular)
 {
     float md[4], ms[4], ma[4], me[4];
     Material(v, v.diffuseSource, v.material.Diffuse, vc0, vc1, md);
@@ -353,12 +353,12 @@ void Light(const VertexSetup& v, const float* posCam, const float* nrm, const fl
         if (nl > 0.0f) {
             for (int c = 0; c < 3; ++c)
                 dif[c] += k * nl * l.diffuse[c];
-            if (v.specular && v.material.Power >= 0.0f) {   // the power ranges from 0 up
+            if (v.specular && v.material.Power >= 0.0f) { // the power ranges from 0 up
                 float h[3] = {ldir[0] + view[0], ldir[1] + view[1], ldir[2] + view[2]};
                 Normalize3(h);
                 float nh = Dot3(nrm, h);
                 if (nh > 0.0f) {
-                    float p = std::pow(nh, v.material.Power);   // 1 at power 0
+                    float p = std::pow(nh, v.material.Power); // 1 at power 0
                     for (int c = 0; c < 3; ++c)
                         spe[c] += k * p * l.specular[c];
                 }
@@ -443,7 +443,7 @@ void RunFixedFunction(const VertexSetup& v, UINT first, int count, float* out)
             o[0] = pos[0];
             o[1] = pos[1];
             o[2] = pos[2];
-            o[3] = pos[3];   // 1/w
+            o[3] = pos[3]; // 1/w
             if (has0)
                 std::memcpy(diffuse, col0, 16);
             if (has1)

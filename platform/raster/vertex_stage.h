@@ -30,7 +30,7 @@ struct VertexSetup {
     int lightCount;
     CameraLight lights[kMaxActiveLights];
     int texSource[kTextureStages];
-    bool stageCoordinates;   // the texture stages draw: output set t is the stage's coordinate index
+    bool stageCoordinates; // the texture stages draw: output set t is the stage's coordinate index
     bool texTransform[kTextureStages];
     D3DMATRIX texMatrix[kTextureStages];
 };

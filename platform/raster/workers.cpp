@@ -78,7 +78,9 @@ void Workers::RunJobs(int count, JobFn fn, void* ctx)
     // Workers going to sleep count themselves first and then look at published_ again, so either
     // they see this run or this sees them.
     if (sleepers_.load(std::memory_order_seq_cst) > 0) {
-        { std::lock_guard<std::mutex> g(lock_); }
+        {
+            std::lock_guard<std::mutex> g(lock_);
+        }
         wake_.notify_all();
     }
     int index, n;

@@ -16,7 +16,7 @@ namespace raster {
 
 class Workers {
 public:
-    explicit Workers(int threads);   // threads in all, the caller included
+    explicit Workers(int threads); // threads in all, the caller included
     ~Workers();
     int Count() const { return int(threads_.size()) + 1; }
     // Runs job(index, worker) for every index; returns when all are done. worker is 0 for the caller.
@@ -25,7 +25,9 @@ public:
     void Run(int count, F&& job)
     {
         using J = std::remove_reference_t<F>;
-        RunJobs(count, [](void* ctx, int i, int w) { (*static_cast<J*>(ctx))(i, w); }, const_cast<void*>(static_cast<const void*>(&job)));
+        RunJobs(
+            count, [](void* ctx, int i, int w) { (*static_cast<J*>(ctx))(i, w); },
+            const_cast<void*>(static_cast<const void*>(&job)));
     }
 
 private:
@@ -41,11 +43,11 @@ private:
     std::condition_variable wake_, done_;
     std::atomic<JobFn> fn_{nullptr};
     std::atomic<void*> ctx_{nullptr};
-    uint32_t generation_ = 0;           // the caller's count of runs
+    uint32_t generation_ = 0; // the caller's count of runs
     // The current run and its jobs in one word: generation, job count, next job to claim.
     std::atomic<uint64_t> claims_{0};
-    std::atomic<uint32_t> published_{0};   // the latest run's generation
-    std::atomic<int> sleepers_{0};         // workers waiting on wake_
+    std::atomic<uint32_t> published_{0}; // the latest run's generation
+    std::atomic<int> sleepers_{0};       // workers waiting on wake_
     std::atomic<int> finished_{0};
     std::atomic<bool> quit_{false};
 };

@@ -44,7 +44,7 @@ constexpr size_t kMaxDebugFileName = 1024;
 struct Statement {
     int line = 0;
     bool coissue = false;
-    std::string mnemonic;           // lower case
+    std::string mnemonic; // lower case
     std::vector<std::string> operands;
 };
 
@@ -82,10 +82,20 @@ struct UsageName {
     uint32_t usage;
 };
 const UsageName kUsages[] = {
-    {"position", kUsagePosition}, {"blendweight", kUsageBlendWeight}, {"blendindices", kUsageBlendIndices},
-    {"normal", kUsageNormal}, {"psize", kUsagePSize}, {"texcoord", kUsageTexCoord}, {"tangent", kUsageTangent},
-    {"binormal", kUsageBinormal}, {"tessfactor", kUsageTessFactor}, {"positiont", kUsagePositionT},
-    {"color", kUsageColor}, {"fog", kUsageFog}, {"depth", kUsageDepth}, {"sample", kUsageSample},
+    {"position", kUsagePosition},
+    {"blendweight", kUsageBlendWeight},
+    {"blendindices", kUsageBlendIndices},
+    {"normal", kUsageNormal},
+    {"psize", kUsagePSize},
+    {"texcoord", kUsageTexCoord},
+    {"tangent", kUsageTangent},
+    {"binormal", kUsageBinormal},
+    {"tessfactor", kUsageTessFactor},
+    {"positiont", kUsagePositionT},
+    {"color", kUsageColor},
+    {"fog", kUsageFog},
+    {"depth", kUsageDepth},
+    {"sample", kUsageSample},
 };
 
 class Assembler {
@@ -97,8 +107,10 @@ class Assembler {
 
 public:
     Assembler(const char* source, size_t length, const char* fileName, bool debugInfo)
-        : src_(source ? std::string_view(source, length) : std::string_view()),
-          file_(fileName ? fileName : "memory"), debug_(debugInfo) {}
+        : src_(source ? std::string_view(source, length) : std::string_view()), file_(fileName ? fileName : "memory"),
+          debug_(debugInfo)
+    {
+    }
 
     bool Run(std::vector<uint32_t>& tokens, std::string& errors)
     {
@@ -226,7 +238,8 @@ private:
             uint32_t version = 0;
             if (ParseVersion(st.mnemonic, version)) {
                 if (!VersionBit(version)) {
-                    Error(st.line, kErrNoVersion, "shader version %s is not supported (vs_1_1 and ps_1_1 to ps_1_4 are)",
+                    Error(st.line, kErrNoVersion,
+                          "shader version %s is not supported (vs_1_1 and ps_1_1 to ps_1_4 are)",
                           Shown(st.mnemonic).c_str());
                     return;
                 }
@@ -303,19 +316,26 @@ private:
         for (size_t k = 1; k < parts.size(); ++k) {
             const std::string& p = parts[k];
             int s = 99;
-            if (p == "x2") s = 1;
-            else if (p == "x4") s = 2;
-            else if (p == "x8") s = 3;
-            else if (p == "d2") s = -1;
-            else if (p == "d4") s = -2;
-            else if (p == "d8") s = -3;
+            if (p == "x2")
+                s = 1;
+            else if (p == "x4")
+                s = 2;
+            else if (p == "x8")
+                s = 3;
+            else if (p == "d2")
+                s = -1;
+            else if (p == "d4")
+                s = -2;
+            else if (p == "d8")
+                s = -3;
             if (p == "sat" && !sat) {
                 sat = true;
             } else if (s != 99 && !shiftSeen) {
                 shift = s;
                 shiftSeen = true;
             } else {
-                Error(st.line, kErrInstructionModifier, "unknown or repeated instruction modifier '_%s'", Shown(p).c_str());
+                Error(st.line, kErrInstructionModifier, "unknown or repeated instruction modifier '_%s'",
+                      Shown(p).c_str());
                 return;
             }
         }
@@ -365,7 +385,8 @@ private:
             uint32_t dst;
             if (!ParseDst(st.line, st.operands[0], dst))
                 return;
-            dst |= (uint32_t(sat ? kResultSaturate : 0) << kResultModShift) | ((uint32_t(shift) & 0xF) << kDstShiftShift);
+            dst |=
+                (uint32_t(sat ? kResultSaturate : 0) << kResultModShift) | ((uint32_t(shift) & 0xF) << kDstShiftShift);
             enc.params.push_back(dst);
             k = 1;
         }
@@ -411,7 +432,8 @@ private:
         };
         for (const Named& n : kNamed) {
             const size_t len = std::strlen(n.text);
-            if (low.compare(0, len, n.text) == 0 && (low.size() == len || !std::isalnum(static_cast<unsigned char>(low[len])))) {
+            if (low.compare(0, len, n.text) == 0 &&
+                (low.size() == len || !std::isalnum(static_cast<unsigned char>(low[len])))) {
                 if (!Vertex()) {
                     Error(line, kErrRegister, "register '%s' is not available in %s", n.text, VersionName(version_));
                     failed = true;
@@ -431,19 +453,36 @@ private:
             prefix = 2;
         } else if (!low.empty()) {
             switch (low[0]) {
-            case 'r': reg.type = kRegTemp; prefix = 1; break;
-            case 'v': reg.type = kRegInput; prefix = 1; break;
-            case 'c': reg.type = kRegConst; prefix = 1; break;
-            case 'a': reg.type = kRegAddr; prefix = 1; break;
-            case 't': reg.type = kRegTexture; prefix = 1; break;
-            default: break;
+            case 'r':
+                reg.type = kRegTemp;
+                prefix = 1;
+                break;
+            case 'v':
+                reg.type = kRegInput;
+                prefix = 1;
+                break;
+            case 'c':
+                reg.type = kRegConst;
+                prefix = 1;
+                break;
+            case 'a':
+                reg.type = kRegAddr;
+                prefix = 1;
+                break;
+            case 't':
+                reg.type = kRegTexture;
+                prefix = 1;
+                break;
+            default:
+                break;
             }
         }
         if (!prefix)
             return 0;
         // t (pixel) and a (vertex) share one type number.
         if ((low[0] == 't' && Vertex()) || (low[0] == 'a' && !Vertex())) {
-            Error(line, kErrRegister, "register '%s' is not available in %s", Shown(s.substr(0, 8)).c_str(), VersionName(version_));
+            Error(line, kErrRegister, "register '%s' is not available in %s", Shown(s.substr(0, 8)).c_str(),
+                  VersionName(version_));
             failed = true;
             return 0;
         }
@@ -500,7 +539,8 @@ private:
             ok = parseNum(inner);
         }
         if (!ok) {
-            Error(line, kErrRegister, "malformed constant address 'c[%s]' (use c[n], c[a0.x] or c[a0.x + n])", Shown(inner).c_str());
+            Error(line, kErrRegister, "malformed constant address 'c[%s]' (use c[n], c[a0.x] or c[a0.x + n])",
+                  Shown(inner).c_str());
             failed = true;
             return 0;
         }
@@ -523,21 +563,53 @@ private:
         const bool v14 = Ps14();
         if (Vertex()) {
             switch (reg.type) {
-            case kRegTemp: count = kVertexTemps; name = "r"; break;
-            case kRegInput: count = kVertexInputs; name = "v"; break;
-            case kRegConst: count = kAssemblerMaxConst; name = "c"; break;
-            case kRegAddr: count = 1; name = "a"; break;
-            case kRegAttrOut: count = 2; name = "oD"; break;
-            case kRegTexCrdOut: count = 8; name = "oT"; break;
-            default: break;
+            case kRegTemp:
+                count = kVertexTemps;
+                name = "r";
+                break;
+            case kRegInput:
+                count = kVertexInputs;
+                name = "v";
+                break;
+            case kRegConst:
+                count = kAssemblerMaxConst;
+                name = "c";
+                break;
+            case kRegAddr:
+                count = 1;
+                name = "a";
+                break;
+            case kRegAttrOut:
+                count = 2;
+                name = "oD";
+                break;
+            case kRegTexCrdOut:
+                count = 8;
+                name = "oT";
+                break;
+            default:
+                break;
             }
         } else {
             switch (reg.type) {
-            case kRegTemp: count = v14 ? 6 : 2; name = "r"; break;
-            case kRegInput: count = 2; name = "v"; break;
-            case kRegConst: count = kPixelConstants; name = "c"; break;
-            case kRegTexture: count = v14 ? 6 : 4; name = "t"; break;
-            default: break;
+            case kRegTemp:
+                count = v14 ? 6 : 2;
+                name = "r";
+                break;
+            case kRegInput:
+                count = 2;
+                name = "v";
+                break;
+            case kRegConst:
+                count = kPixelConstants;
+                name = "c";
+                break;
+            case kRegTexture:
+                count = v14 ? 6 : 4;
+                name = "t";
+                break;
+            default:
+                break;
             }
         }
         if (count == 0) {
@@ -604,7 +676,8 @@ private:
             int last = -1;
             for (int c : comps) {
                 if (c <= last) {
-                    Error(line, kErrWriteMask, "the components of write mask '%s' must be in order", Shown(rest).c_str());
+                    Error(line, kErrWriteMask, "the components of write mask '%s' must be in order",
+                          Shown(rest).c_str());
                     return false;
                 }
                 last = c;
@@ -709,12 +782,15 @@ private:
             if (!Vertex()) {
                 const bool replicate = std::all_of(swz.begin(), swz.end(), [&](int c) { return c == swz[0]; });
                 const bool identity = swizzle == kSwizzleIdentity;
-                const bool selector = texSel && swz.size() == 3 && swz[0] == 0 && swz[1] == 1 && (swz[2] == 2 || swz[2] == 3);
+                const bool selector =
+                    texSel && swz.size() == 3 && swz[0] == 0 && swz[1] == 1 && (swz[2] == 2 || swz[2] == 3);
                 const bool allowedReplicate = replicate && (Ps14() || swz[0] >= 2) && !texSel;
                 if (!(identity || selector || allowedReplicate)) {
                     Error(line, kErrSwizzle, "source swizzle '.%s' is not available here in %s (%s)",
                           Shown(std::string_view(text).substr(text.find('.') + 1)).c_str(), VersionName(version_),
-                          texSel ? "use .xyz or .xyw" : Ps14() ? "use .r, .g, .b or .a" : "use .b or .a");
+                          texSel   ? "use .xyz or .xyw"
+                          : Ps14() ? "use .r, .g, .b or .a"
+                                   : "use .b or .a");
                     return false;
                 }
             }
@@ -722,7 +798,8 @@ private:
         // The scalar instructions of vs_1_1 name the component they read.
         const bool scalar = op.opcode == kOpRcp || op.opcode == kOpRsq || op.opcode == kOpExp || op.opcode == kOpLog ||
                             op.opcode == kOpExpP || op.opcode == kOpLogP;
-        if (Vertex() && scalar && !(haveSwz && std::all_of(swz.begin(), swz.end(), [&](int c) { return c == swz[0]; }))) {
+        if (Vertex() && scalar &&
+            !(haveSwz && std::all_of(swz.begin(), swz.end(), [&](int c) { return c == swz[0]; }))) {
             Error(line, kErrSwizzle, "the source of %s needs a replicate swizzle (.x, .y, .z or .w)", op.name);
             return false;
         }
@@ -742,7 +819,8 @@ private:
             return false;
         // Digits, one point, an exponent; no inf or nan spellings.
         for (char c : s)
-            if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
+                  c == 'E'))
                 return false;
         const auto r = std::from_chars(s.data(), s.data() + s.size(), f, std::chars_format::general);
         return r.ec == std::errc() && r.ptr == s.data() + s.size();
@@ -773,7 +851,7 @@ private:
             bodyStart = 2 + size;
             out_.push_back(CommentToken(size));
             out_.push_back(kDebugInfoTag);
-            out_.push_back(1);                                 // layout version
+            out_.push_back(1); // layout version
             out_.push_back(uint32_t(lines_.size()));
             out_.push_back(uint32_t(name.size()));
             for (const auto& l : lines_) {
@@ -815,7 +893,7 @@ private:
     int versionLine_ = 1;
     int lastLine_ = 1;
     std::vector<uint32_t> body_;
-    std::vector<std::pair<uint32_t, uint32_t>> lines_;   // (offset in body, line)
+    std::vector<std::pair<uint32_t, uint32_t>> lines_; // (offset in body, line)
     std::vector<uint32_t> out_;
     std::string errors_;
     int errorCount_ = 0;
@@ -835,7 +913,8 @@ void Assembler::AssembleDcl(const Statement& st, const std::vector<std::string>&
         --digits;
     if (digits < usageText.size()) {
         if (usageText.size() - digits > 2) {
-            Error(st.line, kErrUsage, "usage index '%s' is out of range (0..15)", Shown(usageText.substr(digits)).c_str());
+            Error(st.line, kErrUsage, "usage index '%s' is out of range (0..15)",
+                  Shown(usageText.substr(digits)).c_str());
             return;
         }
         index = uint32_t(std::stoul(usageText.substr(digits)));

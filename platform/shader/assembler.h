@@ -14,8 +14,8 @@ namespace sm1 {
 // fileName names the source in messages and in the debug information (null: "memory").
 // debugInfo adds a comment block after the version token with the file name and the source line
 // of each instruction; without it the stream has no comments.
-bool Assemble(const char* source, size_t length, const char* fileName, bool debugInfo,
-              std::vector<uint32_t>& tokens, std::string& errors);
+bool Assemble(const char* source, size_t length, const char* fileName, bool debugInfo, std::vector<uint32_t>& tokens,
+              std::string& errors);
 
 // Turns a token stream back into source; assembling the text gives the same stream (comment
 // tokens become comment lines). Malformed streams give text with the problem marked, never a crash.
@@ -24,7 +24,7 @@ std::string Disassemble(const uint32_t* tokens, size_t count);
 // The debug information of an assembled stream (for diagnostics and tests).
 struct DebugInfo {
     std::string fileName;
-    std::vector<std::pair<uint32_t, uint32_t>> lines;   // (token offset of the instruction, source line)
+    std::vector<std::pair<uint32_t, uint32_t>> lines; // (token offset of the instruction, source line)
 };
 bool ReadDebugInfo(const uint32_t* tokens, size_t count, DebugInfo& info);
 

@@ -14,15 +14,15 @@ namespace {
 
 const char* UsageText(uint32_t usage)
 {
-    static const char* const kNames[] = {"position", "blendweight", "blendindices", "normal", "psize", "texcoord",
-                                         "tangent", "binormal", "tessfactor", "positiont", "color", "fog", "depth",
-                                         "sample"};
+    static const char* const kNames[] = {"position", "blendweight", "blendindices", "normal",     "psize",
+                                         "texcoord", "tangent",     "binormal",     "tessfactor", "positiont",
+                                         "color",    "fog",         "depth",        "sample"};
     return usage < sizeof kNames / sizeof kNames[0] ? kNames[usage] : nullptr;
 }
 
 struct Printer {
     bool vertex;
-    bool colorLetters;   // rgba rather than xyzw
+    bool colorLetters; // rgba rather than xyzw
 
     char Letter(int c) const { return (colorLetters ? "rgba" : "xyzw")[c & 3]; }
 
@@ -43,13 +43,26 @@ struct Printer {
         }
         const char* prefix = "?";
         switch (type) {
-        case kRegTemp: prefix = "r"; break;
-        case kRegInput: prefix = "v"; break;
-        case kRegConst: prefix = "c"; break;
-        case kRegAddr: prefix = vertex ? "a" : "t"; break;
-        case kRegAttrOut: prefix = "oD"; break;
-        case kRegTexCrdOut: prefix = "oT"; break;
-        default: break;
+        case kRegTemp:
+            prefix = "r";
+            break;
+        case kRegInput:
+            prefix = "v";
+            break;
+        case kRegConst:
+            prefix = "c";
+            break;
+        case kRegAddr:
+            prefix = vertex ? "a" : "t";
+            break;
+        case kRegAttrOut:
+            prefix = "oD";
+            break;
+        case kRegTexCrdOut:
+            prefix = "oT";
+            break;
+        default:
+            break;
         }
         snprintf(buf, sizeof buf, "%s%u", prefix, num);
         return buf;
@@ -89,18 +102,30 @@ struct Printer {
     {
         const std::string reg = Register(t), swz = Swizzle(t);
         switch ((t & kSrcModMask) >> kSrcModShift) {
-        case kSrcNone: return reg + swz;
-        case kSrcNeg: return "-" + reg + swz;
-        case kSrcBias: return reg + "_bias" + swz;
-        case kSrcBiasNeg: return "-" + reg + "_bias" + swz;
-        case kSrcSign: return reg + "_bx2" + swz;
-        case kSrcSignNeg: return "-" + reg + "_bx2" + swz;
-        case kSrcComp: return "1-" + reg + swz;
-        case kSrcX2: return reg + "_x2" + swz;
-        case kSrcX2Neg: return "-" + reg + "_x2" + swz;
-        case kSrcDz: return reg + "_dz" + swz;
-        case kSrcDw: return reg + "_dw" + swz;
-        default: return reg + "_?" + swz;
+        case kSrcNone:
+            return reg + swz;
+        case kSrcNeg:
+            return "-" + reg + swz;
+        case kSrcBias:
+            return reg + "_bias" + swz;
+        case kSrcBiasNeg:
+            return "-" + reg + "_bias" + swz;
+        case kSrcSign:
+            return reg + "_bx2" + swz;
+        case kSrcSignNeg:
+            return "-" + reg + "_bx2" + swz;
+        case kSrcComp:
+            return "1-" + reg + swz;
+        case kSrcX2:
+            return reg + "_x2" + swz;
+        case kSrcX2Neg:
+            return "-" + reg + "_x2" + swz;
+        case kSrcDz:
+            return reg + "_dz" + swz;
+        case kSrcDw:
+            return reg + "_dw" + swz;
+        default:
+            return reg + "_?" + swz;
         }
     }
 
@@ -108,13 +133,26 @@ struct Printer {
     {
         std::string s;
         switch ((dst & kDstShiftMask) >> kDstShiftShift) {
-        case 1: s += "_x2"; break;
-        case 2: s += "_x4"; break;
-        case 3: s += "_x8"; break;
-        case 0xF: s += "_d2"; break;
-        case 0xE: s += "_d4"; break;
-        case 0xD: s += "_d8"; break;
-        default: break;
+        case 1:
+            s += "_x2";
+            break;
+        case 2:
+            s += "_x4";
+            break;
+        case 3:
+            s += "_x8";
+            break;
+        case 0xF:
+            s += "_d2";
+            break;
+        case 0xE:
+            s += "_d4";
+            break;
+        case 0xD:
+            s += "_d8";
+            break;
+        default:
+            break;
         }
         if (((dst & kResultModMask) >> kResultModShift) & kResultSaturate)
             s += "_sat";
@@ -168,7 +206,8 @@ std::string Disassemble(const uint32_t* tokens, size_t count)
         }
         const OpInfo* op = (t & kParamBit) ? nullptr : FindOp(t & kOpcodeMask, vbit);
         if (!op) {
-            snprintf(buf, sizeof buf, "// token %zu (0x%08X) is not an instruction of %s\n", pos, t, VersionName(version));
+            snprintf(buf, sizeof buf, "// token %zu (0x%08X) is not an instruction of %s\n", pos, t,
+                     VersionName(version));
             out += buf;
             return out;
         }

@@ -15,16 +15,16 @@
 
 namespace sm1 {
 
-constexpr int kMaxLanes = kVertexLanes;   // the machine runs vertex batches (pixel programs run as lane programs)
-constexpr int kMaxSlots = 48;     // register slots of the run-time register table
-constexpr int kStoreSlots = 16;   // slots backed by the machine's own storage
+constexpr int kMaxLanes = kVertexLanes; // the machine runs vertex batches (pixel programs run as lane programs)
+constexpr int kMaxSlots = 48;           // register slots of the run-time register table
+constexpr int kStoreSlots = 16;         // slots backed by the machine's own storage
 
 // Where a source operand's value comes from.
 enum class SrcKind : uint8_t {
-    Lanes,      // a register slot
-    Const,      // constant register (vertex: the caller's array; pixel: the effective c0..c7)
-    RelConst,   // vertex: c[a0.x + index]
-    Literal,    // a def value known at decode time
+    Lanes,    // a register slot
+    Const,    // constant register (vertex: the caller's array; pixel: the effective c0..c7)
+    RelConst, // vertex: c[a0.x + index]
+    Literal,  // a def value known at decode time
 };
 
 struct Src {
@@ -32,7 +32,7 @@ struct Src {
     uint8_t slot = 0;
     uint16_t index = 0;
     uint8_t swz[4] = {0, 1, 2, 3};
-    float a = 1.0f, b = 0.0f;   // source modifier as a * x + b
+    float a = 1.0f, b = 0.0f; // source modifier as a * x + b
     float lit[4] = {};
 };
 
@@ -44,12 +44,12 @@ using Kernel = void (*)(const Op&, Machine&);
 
 struct Op {
     Kernel fn = nullptr;
-    uint8_t dst = 0;          // destination slot
-    uint8_t mask = 0xF;       // components written
-    uint8_t stage = 0;        // texture stage / coordinate set
-    uint8_t aux = 0;          // kernel-specific (projection, source selector ...)
+    uint8_t dst = 0;    // destination slot
+    uint8_t mask = 0xF; // components written
+    uint8_t stage = 0;  // texture stage / coordinate set
+    uint8_t aux = 0;    // kernel-specific (projection, source selector ...)
     bool saturate = false;
-    float scale = 1.0f;       // result shift
+    float scale = 1.0f; // result shift
     Src src[3];
 };
 
@@ -69,9 +69,9 @@ struct DecodedProgram {
 };
 
 struct Machine {
-    int n = 0;                                // lanes in use
-    float* reg[kMaxSlots][4];                 // set by the Run functions for the slots they use
-    float lo = -std::numeric_limits<float>::infinity();   // arithmetic range (pixel: +-PixelShader1xMaxValue)
+    int n = 0;                                          // lanes in use
+    float* reg[kMaxSlots][4];                           // set by the Run functions for the slots they use
+    float lo = -std::numeric_limits<float>::infinity(); // arithmetic range (pixel: +-PixelShader1xMaxValue)
     float hi = std::numeric_limits<float>::infinity();
 
     // Vertex constants.
@@ -84,9 +84,9 @@ struct Machine {
     const PixelContext* pctx = nullptr;
     PixelBatch* pbatch = nullptr;
 
-    float store[kStoreSlots][4][kMaxLanes];   // temporaries, texture registers, scratch
-    float fetched[3][4][kMaxLanes];           // materialised constant sources
-    float tmp[4][kMaxLanes];                  // kernel temporaries
+    float store[kStoreSlots][4][kMaxLanes]; // temporaries, texture registers, scratch
+    float fetched[3][4][kMaxLanes];         // materialised constant sources
+    float tmp[4][kMaxLanes];                // kernel temporaries
     const float* zero = kZeroLanes;
 
     const float* ConstValue(int index) const
@@ -163,12 +163,14 @@ template <bool Clamp>
 struct Range {
     float scale, lo, hi;
     Range(const Op& op, const Machine& m)
-        : scale(op.scale), lo(op.saturate ? 0.0f : m.lo), hi(op.saturate ? 1.0f : m.hi) {}
+        : scale(op.scale), lo(op.saturate ? 0.0f : m.lo), hi(op.saturate ? 1.0f : m.hi)
+    {
+    }
     float operator()(float x) const
     {
         if constexpr (Clamp) {
             x *= scale;
-            x = x > lo ? x : lo;   // NaN becomes lo
+            x = x > lo ? x : lo; // NaN becomes lo
             x = x < hi ? x : hi;
         }
         return x;
@@ -177,19 +179,45 @@ struct Range {
 
 // ---- component-wise operations ------------------------------------------------------------
 
-struct FMov { float operator()(float x) const { return x; } };
-struct FAdd { float operator()(float x, float y) const { return x + y; } };
-struct FSub { float operator()(float x, float y) const { return x - y; } };
-struct FMul { float operator()(float x, float y) const { return x * y; } };
-struct FMin { float operator()(float x, float y) const { return x < y ? x : y; } };
-struct FMax { float operator()(float x, float y) const { return x >= y ? x : y; } };
-struct FSlt { float operator()(float x, float y) const { return x < y ? 1.0f : 0.0f; } };
-struct FSge { float operator()(float x, float y) const { return x >= y ? 1.0f : 0.0f; } };
-struct FMad { float operator()(float x, float y, float z) const { return x * y + z; } };
-struct FLrp { float operator()(float x, float y, float z) const { return x * y + (1.0f - x) * z; } };
-struct FCnd { float operator()(float x, float y, float z) const { return x > 0.5f ? y : z; } };
-struct FCmp { float operator()(float x, float y, float z) const { return x >= 0.0f ? y : z; } };
-struct FFrc { float operator()(float x) const { return x - std::floor(x); } };
+struct FMov {
+    float operator()(float x) const { return x; }
+};
+struct FAdd {
+    float operator()(float x, float y) const { return x + y; }
+};
+struct FSub {
+    float operator()(float x, float y) const { return x - y; }
+};
+struct FMul {
+    float operator()(float x, float y) const { return x * y; }
+};
+struct FMin {
+    float operator()(float x, float y) const { return x < y ? x : y; }
+};
+struct FMax {
+    float operator()(float x, float y) const { return x >= y ? x : y; }
+};
+struct FSlt {
+    float operator()(float x, float y) const { return x < y ? 1.0f : 0.0f; }
+};
+struct FSge {
+    float operator()(float x, float y) const { return x >= y ? 1.0f : 0.0f; }
+};
+struct FMad {
+    float operator()(float x, float y, float z) const { return x * y + z; }
+};
+struct FLrp {
+    float operator()(float x, float y, float z) const { return x * y + (1.0f - x) * z; }
+};
+struct FCnd {
+    float operator()(float x, float y, float z) const { return x > 0.5f ? y : z; }
+};
+struct FCmp {
+    float operator()(float x, float y, float z) const { return x >= 0.0f ? y : z; }
+};
+struct FFrc {
+    float operator()(float x) const { return x - std::floor(x); }
+};
 
 template <class F, bool Clamp>
 void KUnary(const Op& op, Machine& m)
@@ -297,22 +325,46 @@ inline void RunOps(const DecodedProgram& p, Machine& m)
 inline void ModifierAffine(uint32_t mod, float& a, float& b)
 {
     switch (mod) {
-    case kSrcNeg: a = -1.0f; b = 0.0f; break;
-    case kSrcBias: a = 1.0f; b = -0.5f; break;
-    case kSrcBiasNeg: a = -1.0f; b = 0.5f; break;
-    case kSrcSign: a = 2.0f; b = -1.0f; break;
-    case kSrcSignNeg: a = -2.0f; b = 1.0f; break;
-    case kSrcComp: a = -1.0f; b = 1.0f; break;
-    case kSrcX2: a = 2.0f; b = 0.0f; break;
-    case kSrcX2Neg: a = -2.0f; b = 0.0f; break;
-    default: a = 1.0f; b = 0.0f; break;   // none, and the projection selectors _dz / _dw
+    case kSrcNeg:
+        a = -1.0f;
+        b = 0.0f;
+        break;
+    case kSrcBias:
+        a = 1.0f;
+        b = -0.5f;
+        break;
+    case kSrcBiasNeg:
+        a = -1.0f;
+        b = 0.5f;
+        break;
+    case kSrcSign:
+        a = 2.0f;
+        b = -1.0f;
+        break;
+    case kSrcSignNeg:
+        a = -2.0f;
+        b = 1.0f;
+        break;
+    case kSrcComp:
+        a = -1.0f;
+        b = 1.0f;
+        break;
+    case kSrcX2:
+        a = 2.0f;
+        b = 0.0f;
+        break;
+    case kSrcX2Neg:
+        a = -2.0f;
+        b = 0.0f;
+        break;
+    default:
+        a = 1.0f;
+        b = 0.0f;
+        break; // none, and the projection selectors _dz / _dw
     }
 }
 
-inline float ShiftScale(int shift)
-{
-    return shift >= 0 ? float(1 << shift) : 1.0f / float(1 << -shift);
-}
+inline float ShiftScale(int shift) { return shift >= 0 ? float(1 << shift) : 1.0f / float(1 << -shift); }
 
 // Does a component-wise operation read, in a later component, what it wrote in an earlier one?
 inline bool ComponentHazard(const Op& op, int numSrc)

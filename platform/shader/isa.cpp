@@ -66,24 +66,36 @@ const size_t kOpTableSize = sizeof(kOpTable) / sizeof(kOpTable[0]);
 uint8_t VersionBit(uint32_t v)
 {
     switch (v) {
-    case kVs11: return kVerVs11;
-    case kPs11: return kVerPs11;
-    case kPs12: return kVerPs12;
-    case kPs13: return kVerPs13;
-    case kPs14: return kVerPs14;
-    default: return 0;
+    case kVs11:
+        return kVerVs11;
+    case kPs11:
+        return kVerPs11;
+    case kPs12:
+        return kVerPs12;
+    case kPs13:
+        return kVerPs13;
+    case kPs14:
+        return kVerPs14;
+    default:
+        return 0;
     }
 }
 
 const char* VersionName(uint32_t v)
 {
     switch (v) {
-    case kVs11: return "vs_1_1";
-    case kPs11: return "ps_1_1";
-    case kPs12: return "ps_1_2";
-    case kPs13: return "ps_1_3";
-    case kPs14: return "ps_1_4";
-    default: return nullptr;
+    case kVs11:
+        return "vs_1_1";
+    case kPs11:
+        return "ps_1_1";
+    case kPs12:
+        return "ps_1_2";
+    case kPs13:
+        return "ps_1_3";
+    case kPs14:
+        return "ps_1_4";
+    default:
+        return nullptr;
     }
 }
 

@@ -11,8 +11,12 @@ namespace sm1 {
 
 // One bit per shader version.
 enum : uint8_t {
-    kVerVs11 = 1, kVerPs11 = 2, kVerPs12 = 4, kVerPs13 = 8, kVerPs14 = 16,
-    kVerPs1x = kVerPs11 | kVerPs12 | kVerPs13,   // ps_1_1 .. ps_1_3
+    kVerVs11 = 1,
+    kVerPs11 = 2,
+    kVerPs12 = 4,
+    kVerPs13 = 8,
+    kVerPs14 = 16,
+    kVerPs1x = kVerPs11 | kVerPs12 | kVerPs13, // ps_1_1 .. ps_1_3
     kVerPs = kVerPs1x | kVerPs14,
     kVerPs12Up = kVerPs12 | kVerPs13 | kVerPs14,
     kVerAll = kVerVs11 | kVerPs,
@@ -20,25 +24,25 @@ enum : uint8_t {
 
 // The version bit of a version token, 0 for versions this model does not have.
 uint8_t VersionBit(uint32_t versionToken);
-const char* VersionName(uint32_t versionToken);   // "vs_1_1", "ps_1_4", or null
+const char* VersionName(uint32_t versionToken); // "vs_1_1", "ps_1_4", or null
 
 enum class OpClass : uint8_t {
-    Arith,     // arithmetic (vertex instructions are all of this class)
-    Texture,   // texture-address instructions of the pixel models
-    Def,       // def c#, x, y, z, w
-    Dcl,       // dcl_usage v#
-    Phase,     // ps_1_4 phase marker
+    Arith,   // arithmetic (vertex instructions are all of this class)
+    Texture, // texture-address instructions of the pixel models
+    Def,     // def c#, x, y, z, w
+    Dcl,     // dcl_usage v#
+    Phase,   // ps_1_4 phase marker
     Nop,
 };
 
 struct OpInfo {
     const char* name;
     uint16_t opcode;
-    uint8_t versions;   // kVer* bits
-    uint8_t hasDst;     // 1: the first parameter is a destination
-    uint8_t numSrc;     // source parameters after it
+    uint8_t versions; // kVer* bits
+    uint8_t hasDst;   // 1: the first parameter is a destination
+    uint8_t numSrc;   // source parameters after it
     OpClass cls;
-    uint8_t slots;      // instruction slots it takes (the matrix macros take several)
+    uint8_t slots; // instruction slots it takes (the matrix macros take several)
 };
 
 extern const OpInfo kOpTable[];

@@ -18,10 +18,10 @@ namespace sm1 {
 
 // Where a value lives: a region in the top four bits, an index below.
 enum : uint16_t {
-    kRefCoord = 0x0000,   // batch.t[set][component]: index set * 4 + component
-    kRefColor = 0x1000,   // batch.v[register][component]
-    kRefConst = 0x2000,   // LaneFrame::consts[index], filled for each batch
-    kRefStore = 0x3000,   // LaneFrame::store[index]
+    kRefCoord = 0x0000, // batch.t[set][component]: index set * 4 + component
+    kRefColor = 0x1000, // batch.v[register][component]
+    kRefConst = 0x2000, // LaneFrame::consts[index], filled for each batch
+    kRefStore = 0x3000, // LaneFrame::store[index]
     kRefIndexMask = 0x0FFF,
 };
 
@@ -39,20 +39,20 @@ struct LaneOp {
     LaneKernel fn = nullptr;
     uint16_t dst[4] = {};
     uint16_t src[8] = {};
-    float a[3] = {1.0f, 1.0f, 1.0f};   // source modifier a * x + b, per source (dot products: per vector)
+    float a[3] = {1.0f, 1.0f, 1.0f}; // source modifier a * x + b, per source (dot products: per vector)
     float b[3] = {0.0f, 0.0f, 0.0f};
-    float scale = 1.0f;                // result shift
+    float scale = 1.0f; // result shift
     uint8_t range = kRangeNone;
-    uint8_t stage = 0;                 // sampling: the texture stage; output: the component
+    uint8_t stage = 0; // sampling: the texture stage; output: the component
 };
 
 // What a constant value of the program is, filled into LaneFrame::consts for each batch.
 enum class ConstKind : uint8_t {
-    Literal,      // value
-    Pixel,        // c[index][component] of the context, held in [-1, 1]
-    BumpMatrix,   // bumpEnvMat[index][component]
-    BumpScale,    // bumpEnvLScale[index]
-    BumpOffset,   // bumpEnvLOffset[index]
+    Literal,    // value
+    Pixel,      // c[index][component] of the context, held in [-1, 1]
+    BumpMatrix, // bumpEnvMat[index][component]
+    BumpScale,  // bumpEnvLScale[index]
+    BumpOffset, // bumpEnvLOffset[index]
 };
 struct ConstSource {
     ConstKind kind = ConstKind::Literal;
@@ -62,13 +62,13 @@ struct ConstSource {
 
 struct LaneProgram {
     std::vector<LaneOp> ops;
-    std::vector<ConstSource> consts;   // LaneFrame::consts[i] holds consts[i]
+    std::vector<ConstSource> consts; // LaneFrame::consts[i] holds consts[i]
 };
 
 struct LaneFrame {
-    int n = 0;                 // lanes of the batch: a multiple of 4
-    float* base[4] = {};       // of the four regions
-    float lo[3], hi[3];        // by range
+    int n = 0;           // lanes of the batch: a multiple of 4
+    float* base[4] = {}; // of the four regions
+    float lo[3], hi[3];  // by range
     const PixelContext* context = nullptr;
     PixelBatch* batch = nullptr;
     alignas(64) float tmp[3][kPixelLanes];
@@ -126,15 +126,33 @@ inline Group Ranged(Group x, float scale, Group lo, Group hi)
 
 // ---- arithmetic -------------------------------------------------------------------------------
 
-struct LMov { Group operator()(Group x) const { return x; } };
-struct LAdd { Group operator()(Group x, Group y) const { return x + y; } };
-struct LSub { Group operator()(Group x, Group y) const { return x - y; } };
-struct LMul { Group operator()(Group x, Group y) const { return x * y; } };
-struct LDiv { Group operator()(Group x, Group y) const { return x / y; } };
-struct LMad { Group operator()(Group x, Group y, Group z) const { return x * y + z; } };
-struct LLrp { Group operator()(Group x, Group y, Group z) const { return x * y + (1.0f - x) * z; } };
-struct LCnd { Group operator()(Group x, Group y, Group z) const { return x > 0.5f ? y : z; } };
-struct LCmp { Group operator()(Group x, Group y, Group z) const { return x >= 0.0f ? y : z; } };
+struct LMov {
+    Group operator()(Group x) const { return x; }
+};
+struct LAdd {
+    Group operator()(Group x, Group y) const { return x + y; }
+};
+struct LSub {
+    Group operator()(Group x, Group y) const { return x - y; }
+};
+struct LMul {
+    Group operator()(Group x, Group y) const { return x * y; }
+};
+struct LDiv {
+    Group operator()(Group x, Group y) const { return x / y; }
+};
+struct LMad {
+    Group operator()(Group x, Group y, Group z) const { return x * y + z; }
+};
+struct LLrp {
+    Group operator()(Group x, Group y, Group z) const { return x * y + (1.0f - x) * z; }
+};
+struct LCnd {
+    Group operator()(Group x, Group y, Group z) const { return x > 0.5f ? y : z; }
+};
+struct LCmp {
+    Group operator()(Group x, Group y, Group z) const { return x >= 0.0f ? y : z; }
+};
 
 template <class F, bool M0>
 void LUnary(const LaneOp& op, LaneFrame& f)
@@ -152,9 +170,8 @@ void LBinary(const LaneOp& op, LaneFrame& f)
     const float* y = f.At(op.src[1]);
     const float a0 = op.a[0], b0 = op.b[0], a1 = op.a[1], b1 = op.b[1], s = op.scale;
     const Group lo = Splat(f.lo[op.range]), hi = Splat(f.hi[op.range]);
-    Lanes(f.n, f.At(op.dst[0]), [&](int i) {
-        return Ranged(F()(Mod<M0>(Load(x + i), a0, b0), Mod<M1>(Load(y + i), a1, b1)), s, lo, hi);
-    });
+    Lanes(f.n, f.At(op.dst[0]),
+          [&](int i) { return Ranged(F()(Mod<M0>(Load(x + i), a0, b0), Mod<M1>(Load(y + i), a1, b1)), s, lo, hi); });
 }
 
 template <class F, bool M0, bool M1, bool M2>
@@ -207,10 +224,10 @@ LaneKernel BinaryKernel(bool m0, bool m1)
 template <class F>
 LaneKernel TernaryKernel(bool m0, bool m1, bool m2)
 {
-    static constexpr LaneKernel k[8] = {
-        LTernary<F, false, false, false>, LTernary<F, true, false, false>, LTernary<F, false, true, false>,
-        LTernary<F, true, true, false>,   LTernary<F, false, false, true>, LTernary<F, true, false, true>,
-        LTernary<F, false, true, true>,   LTernary<F, true, true, true>};
+    static constexpr LaneKernel k[8] = {LTernary<F, false, false, false>, LTernary<F, true, false, false>,
+                                        LTernary<F, false, true, false>,  LTernary<F, true, true, false>,
+                                        LTernary<F, false, false, true>,  LTernary<F, true, false, true>,
+                                        LTernary<F, false, true, true>,   LTernary<F, true, true, true>};
     return k[int(m0) | int(m1) << 1 | int(m2) << 2];
 }
 template <int N>

@@ -22,7 +22,7 @@ constexpr float kCoordLimit = 262144.0f;
 inline Group SafeCoord(Group x)
 {
     const Group lo = Splat(-kCoordLimit), hi = Splat(kCoordLimit);
-    x = x > lo ? x : lo;   // NaN becomes -limit
+    x = x > lo ? x : lo; // NaN becomes -limit
     return x < hi ? x : hi;
 }
 
@@ -133,14 +133,14 @@ struct DecodedOp {
     int src[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int dst[4] = {-1, -1, -1, -1};
     int results = 1;
-    bool effect = false;   // texkill, depth and the outputs: kept whatever reads them
+    bool effect = false; // texkill, depth and the outputs: kept whatever reads them
     bool live = false;
 };
 
 struct Value {
-    uint16_t ref = 0;      // inputs: their place in the batch
-    int constant = -1;     // constants: index in PixelDecoder::consts
-    int producer = -1;     // computed values: the operation
+    uint16_t ref = 0;  // inputs: their place in the batch
+    int constant = -1; // constants: index in PixelDecoder::consts
+    int producer = -1; // computed values: the operation
     bool live = false;
     int lastUse = -1;
 };
@@ -164,7 +164,7 @@ struct PixelDecoder {
     std::vector<ConstSource> consts;
     std::map<uint16_t, int> inputValues;
     std::map<std::tuple<int, int, int, uint32_t>, int> constValues;
-    std::map<std::vector<uint64_t>, int> known;   // operation -> its first op (shared results)
+    std::map<std::vector<uint64_t>, int> known; // operation -> its first op (shared results)
 
     // Registers as value numbers per component: r0..r5, then t0..t7 of ps_1_1 .. 1_3.
     static constexpr int kTempBase = 0, kTexBase = 6, kRegisters = 14;
@@ -285,7 +285,8 @@ struct PixelDecoder {
         return Emit(d);
     }
     // The dot product of the first n components of x and y.
-    int Dot(int n, const int* x, float ax, float bx, const int* y, float ay, float by, uint8_t range, float scale = 1.0f)
+    int Dot(int n, const int* x, float ax, float bx, const int* y, float ay, float by, uint8_t range,
+            float scale = 1.0f)
     {
         const bool mx = ax != 1.0f || bx != 0.0f, my = ay != 1.0f || by != 0.0f;
         DecodedOp d = Op(n == 4 ? DotKernel<4>(mx, my) : DotKernel<3>(mx, my), range, scale);
@@ -405,7 +406,7 @@ struct PixelDecoder {
                 int out[4];
                 for (int k = 0; k < 3; ++k)
                     out[k] = (in.dst.mask & (1 << k)) ? Unary(sel, k, kRangeMax) : -1;
-                out[3] = Literal(1.0f);   // not defined by the model; keep it a plain value
+                out[3] = Literal(1.0f); // not defined by the model; keep it a plain value
                 WriteAll(w, r, out, in.dst.mask);
             }
             return;
@@ -588,15 +589,23 @@ struct PixelDecoder {
                 continue;
             int v = -1;
             switch (opc) {
-            case kOpMov: v = Unary(s[0], c, range, scale); break;
-            case kOpAdd: v = Binary<LAdd>(s[0].v[c], s[0].a, s[0].b, s[1].v[c], s[1].a, s[1].b, range, scale); break;
-            case kOpSub: v = Binary<LSub>(s[0].v[c], s[0].a, s[0].b, s[1].v[c], s[1].a, s[1].b, range, scale); break;
-            case kOpMul: v = Binary<LMul>(s[0].v[c], s[0].a, s[0].b, s[1].v[c], s[1].a, s[1].b, range, scale); break;
+            case kOpMov:
+                v = Unary(s[0], c, range, scale);
+                break;
+            case kOpAdd:
+                v = Binary<LAdd>(s[0].v[c], s[0].a, s[0].b, s[1].v[c], s[1].a, s[1].b, range, scale);
+                break;
+            case kOpSub:
+                v = Binary<LSub>(s[0].v[c], s[0].a, s[0].b, s[1].v[c], s[1].a, s[1].b, range, scale);
+                break;
+            case kOpMul:
+                v = Binary<LMul>(s[0].v[c], s[0].a, s[0].b, s[1].v[c], s[1].a, s[1].b, range, scale);
+                break;
             case kOpMad:
             case kOpLrp:
             case kOpCnd:
             case kOpCmp: {
-                auto ternary = opc == kOpMad ? &PixelDecoder::Ternary<LMad>
+                auto ternary = opc == kOpMad   ? &PixelDecoder::Ternary<LMad>
                                : opc == kOpLrp ? &PixelDecoder::Ternary<LLrp>
                                : opc == kOpCnd ? &PixelDecoder::Ternary<LCnd>
                                                : &PixelDecoder::Ternary<LCmp>;
@@ -799,7 +808,7 @@ void RunPixelProgram(const PixelProgram& program, const PixelContext& context, P
     if (!lp || lp->ops.empty())
         return;
     int n = batch.count < 0 ? 0 : batch.count > kPixelLanes ? kPixelLanes : batch.count;
-    n = (n + 3) & ~3;   // whole quads
+    n = (n + 3) & ~3; // whole quads
     if (n == 0)
         return;
     LaneFrame f;
@@ -820,11 +829,20 @@ void RunPixelProgram(const PixelProgram& program, const PixelContext& context, P
         const int k = c.index & 7, comp = c.component & 3;
         float x = c.value;
         switch (c.kind) {
-        case ConstKind::Literal: break;
-        case ConstKind::Pixel: x = Clamp(context.constants[k][comp], -1.0f, 1.0f); break;
-        case ConstKind::BumpMatrix: x = context.bumpEnvMat[k][comp]; break;
-        case ConstKind::BumpScale: x = context.bumpEnvLScale[k]; break;
-        case ConstKind::BumpOffset: x = context.bumpEnvLOffset[k]; break;
+        case ConstKind::Literal:
+            break;
+        case ConstKind::Pixel:
+            x = Clamp(context.constants[k][comp], -1.0f, 1.0f);
+            break;
+        case ConstKind::BumpMatrix:
+            x = context.bumpEnvMat[k][comp];
+            break;
+        case ConstKind::BumpScale:
+            x = context.bumpEnvLScale[k];
+            break;
+        case ConstKind::BumpOffset:
+            x = context.bumpEnvLOffset[k];
+            break;
         }
         Lanes(n, f.consts[i], [x](int) { return Splat(x); });
     }

@@ -16,7 +16,7 @@ std::mutex& Lock()
 
 std::map<uintptr_t, size_t>& Blocks()
 {
-    static std::map<uintptr_t, size_t> blocks;   // start -> size in bytes
+    static std::map<uintptr_t, size_t> blocks; // start -> size in bytes
     return blocks;
 }
 

@@ -9,14 +9,22 @@ namespace sm1 {
 const char* RegisterPrefix(uint32_t type, bool vertex)
 {
     switch (type) {
-    case kRegTemp: return "r";
-    case kRegInput: return "v";
-    case kRegConst: return "c";
-    case kRegAddr: return vertex ? "a" : "t";
-    case kRegRastOut: return "o";
-    case kRegAttrOut: return "oD";
-    case kRegTexCrdOut: return "oT";
-    default: return "?";
+    case kRegTemp:
+        return "r";
+    case kRegInput:
+        return "v";
+    case kRegConst:
+        return "c";
+    case kRegAddr:
+        return vertex ? "a" : "t";
+    case kRegRastOut:
+        return "o";
+    case kRegAttrOut:
+        return "oD";
+    case kRegTexCrdOut:
+        return "oT";
+    default:
+        return "?";
     }
 }
 
@@ -33,10 +41,10 @@ std::string MaskText(uint8_t mask)
 
 namespace {
 
-constexpr uint32_t kReservedParamBits = 0x0000C000u;   // bits 14 and 15
-constexpr size_t kMaxInstructions = 1024;               // far above every model-1 limit
-constexpr uint8_t kSwzXyzz = 0xA4;                      // .xyz as a source selector
-constexpr uint8_t kSwzXyww = 0xF4;                      // .xyw
+constexpr uint32_t kReservedParamBits = 0x0000C000u; // bits 14 and 15
+constexpr size_t kMaxInstructions = 1024;            // far above every model-1 limit
+constexpr uint8_t kSwzXyzz = 0xA4;                   // .xyz as a source selector
+constexpr uint8_t kSwzXyww = 0xF4;                   // .xyw
 
 int SignExtend4(uint32_t v) { return (v & 8) ? int(v) - 16 : int(v); }
 
@@ -86,35 +94,74 @@ std::string ComponentText(uint8_t mask)
 uint8_t UsedComponents(const Instruction& in, int i, bool vertex)
 {
     switch (in.info->opcode) {
-    case kOpDp3: return 0x7;
-    case kOpDp4: return 0xF;
-    case kOpRcp: case kOpRsq: case kOpExp: case kOpLog: case kOpExpP: case kOpLogP: return 0x1;
-    case kOpLit: return 0xB;                        // x, y, w
-    case kOpDst: return i == 0 ? 0x6 : 0xA;         // src0 y z, src1 y w
-    case kOpM4x4: case kOpM4x3: return 0xF;
-    case kOpM3x4: case kOpM3x3: case kOpM3x2: return 0x7;
-    case kOpMov: return vertex && in.dst.type == kRegAddr ? 0x1 : in.dst.mask;   // mov a0.x reads one value
-    case kOpBem: return 0x3;
-    case kOpTexBem: return 0x3;
-    case kOpTexBemL: return 0x7;
-    case kOpTexReg2AR: return 0x9;                  // a, r
-    case kOpTexReg2GB: return 0x6;                  // g, b
-    case kOpTexReg2RGB: return 0x7;
-    case kOpTexM3x2Pad: case kOpTexM3x2Tex: case kOpTexM3x3Pad: case kOpTexM3x3Tex:
-    case kOpTexM3x3Spec: case kOpTexM3x3VSpec: case kOpTexDp3Tex: case kOpTexM3x2Depth:
-    case kOpTexDp3: case kOpTexM3x3: return 0x7;
-    case kOpTex: case kOpTexCoord: return 0x7;      // ps_1_4 texld / texcrd sources
-    default: return in.dst.mask;                    // component-wise
+    case kOpDp3:
+        return 0x7;
+    case kOpDp4:
+        return 0xF;
+    case kOpRcp:
+    case kOpRsq:
+    case kOpExp:
+    case kOpLog:
+    case kOpExpP:
+    case kOpLogP:
+        return 0x1;
+    case kOpLit:
+        return 0xB; // x, y, w
+    case kOpDst:
+        return i == 0 ? 0x6 : 0xA; // src0 y z, src1 y w
+    case kOpM4x4:
+    case kOpM4x3:
+        return 0xF;
+    case kOpM3x4:
+    case kOpM3x3:
+    case kOpM3x2:
+        return 0x7;
+    case kOpMov:
+        return vertex && in.dst.type == kRegAddr ? 0x1 : in.dst.mask; // mov a0.x reads one value
+    case kOpBem:
+        return 0x3;
+    case kOpTexBem:
+        return 0x3;
+    case kOpTexBemL:
+        return 0x7;
+    case kOpTexReg2AR:
+        return 0x9; // a, r
+    case kOpTexReg2GB:
+        return 0x6; // g, b
+    case kOpTexReg2RGB:
+        return 0x7;
+    case kOpTexM3x2Pad:
+    case kOpTexM3x2Tex:
+    case kOpTexM3x3Pad:
+    case kOpTexM3x3Tex:
+    case kOpTexM3x3Spec:
+    case kOpTexM3x3VSpec:
+    case kOpTexDp3Tex:
+    case kOpTexM3x2Depth:
+    case kOpTexDp3:
+    case kOpTexM3x3:
+        return 0x7;
+    case kOpTex:
+    case kOpTexCoord:
+        return 0x7; // ps_1_4 texld / texcrd sources
+    default:
+        return in.dst.mask; // component-wise
     }
 }
 
 int MatrixRows(uint32_t opcode)
 {
     switch (opcode) {
-    case kOpM4x4: case kOpM3x4: return 4;
-    case kOpM4x3: case kOpM3x3: return 3;
-    case kOpM3x2: return 2;
-    default: return 1;
+    case kOpM4x4:
+    case kOpM3x4:
+        return 4;
+    case kOpM4x3:
+    case kOpM3x3:
+        return 3;
+    case kOpM3x2:
+        return 2;
+    default:
+        return 1;
     }
 }
 
@@ -122,7 +169,9 @@ class Checker {
 public:
     Checker(const uint32_t* tokens, size_t maxTokens, const Sm1Limits& caps, ParsedShader& sh,
             std::vector<Diagnostic>& diags)
-        : tokens_(tokens), max_(maxTokens), caps_(caps), sh_(sh), diags_(diags) {}
+        : tokens_(tokens), max_(maxTokens), caps_(caps), sh_(sh), diags_(diags)
+    {
+    }
 
     bool Run()
     {
@@ -198,7 +247,8 @@ private:
             if ((t & (kOpcodeMask | kParamBit)) == kOpComment) {
                 const size_t n = (t & kCommentSizeMask) >> kCommentSizeShift;
                 if (n > max_ - pos - 1) {
-                    ErrorAt(uint32_t(pos), "a comment of %zu tokens at token %zu runs past the end of the stream", n, pos);
+                    ErrorAt(uint32_t(pos), "a comment of %zu tokens at token %zu runs past the end of the stream", n,
+                            pos);
                     return false;
                 }
                 pos += 1 + n;
@@ -390,7 +440,7 @@ private:
             bool firstConstRel = false;
             for (int i = 0; i < in.numSrc; ++i) {
                 const SrcOperand& s = in.src[i];
-                const int n = (i == 1) ? rows : 1;   // the matrix macros read rows of src1
+                const int n = (i == 1) ? rows : 1; // the matrix macros read rows of src1
                 if (s.mod != kSrcNone && s.mod != kSrcNeg)
                     Error(&in, "source modifier %u is not available in vs_1_1 (only negation is)", s.mod);
                 if (s.relative && s.type != kRegConst)
@@ -478,10 +528,10 @@ private:
         int phase = sh_.hasPhase ? 1 : 2;
 
         uint8_t tempW[6] = {};
-        uint8_t texW[4] = {};            // ps_1_1..1_3: texture registers holding a value
-        bool texDst[4] = {};             // ps_1_1..1_3: written by a texture instruction
-        uint8_t phase1Temps[6] = {};     // ps_1_4: temps written when the phase marker came
-        bool texDstPhase[6] = {};        // ps_1_4: written by texld/texcrd in this phase
+        uint8_t texW[4] = {};        // ps_1_1..1_3: texture registers holding a value
+        bool texDst[4] = {};         // ps_1_1..1_3: written by a texture instruction
+        uint8_t phase1Temps[6] = {}; // ps_1_4: temps written when the phase marker came
+        bool texDstPhase[6] = {};    // ps_1_4: written by texld/texcrd in this phase
         int selector[6] = {-1, -1, -1, -1, -1, -1};
         int dzCount = 0, bemCount = 0, phaseCount = 0;
         int texCount = 0, arithCount = 0;
@@ -504,23 +554,31 @@ private:
         auto checkCounts = [&](uint32_t offset) {
             const int maxTex = v14 ? 6 : 4;
             if (texCount > maxTex)
-                ErrorAt(offset, "%d texture instructions%s; %s has %d", texCount, v14 ? " in one phase" : "", ver, maxTex);
+                ErrorAt(offset, "%d texture instructions%s; %s has %d", texCount, v14 ? " in one phase" : "", ver,
+                        maxTex);
             if (arithCount > 8)
                 ErrorAt(offset, "%d arithmetic instructions%s; %s has 8", arithCount, v14 ? " in one phase" : "", ver);
         };
         auto pairingBroken = [&] {
             if (expect == kExpect3x2)
-                Error(expectFrom, "texm3x2pad must be followed by texm3x2tex or texm3x2depth on t%u with the same source", expectReg);
+                Error(expectFrom,
+                      "texm3x2pad must be followed by texm3x2tex or texm3x2depth on t%u with the same source",
+                      expectReg);
             else if (expect == kExpectPad)
-                Error(expectFrom, "texm3x3pad must be followed by a second texm3x3pad on t%u with the same source", expectReg);
+                Error(expectFrom, "texm3x3pad must be followed by a second texm3x3pad on t%u with the same source",
+                      expectReg);
             else if (expect == kExpect3x3)
-                Error(expectFrom, "two texm3x3pad must be followed by texm3x3tex, texm3x3spec, texm3x3vspec or texm3x3 on t%u", expectReg);
+                Error(expectFrom,
+                      "two texm3x3pad must be followed by texm3x3tex, texm3x3spec, texm3x3vspec or texm3x3 on t%u",
+                      expectReg);
             expect = kExpectNone;
         };
         auto readTemp = [&](const Instruction& in, uint32_t num, uint8_t comps) {
             if (num < numTemps && (tempW[num] & comps) != comps)
-                Error(&in, "r%u.%s is read before it is written%s", num, ComponentText(uint8_t(comps & ~tempW[num])).c_str(),
-                      v14 && sh_.hasPhase && phase == 2 && (comps & 8) ? " (alpha does not survive the phase marker)" : "");
+                Error(&in, "r%u.%s is read before it is written%s", num,
+                      ComponentText(uint8_t(comps & ~tempW[num])).c_str(),
+                      v14 && sh_.hasPhase && phase == 2 && (comps & 8) ? " (alpha does not survive the phase marker)"
+                                                                       : "");
         };
 
         for (Instruction& in : sh_.code) {
@@ -551,7 +609,7 @@ private:
                 phase = 2;
                 inTexBlock = true;
                 for (uint32_t r = 0; r < 6; ++r) {
-                    tempW[r] &= 0x7;   // alpha does not survive the phase marker
+                    tempW[r] &= 0x7; // alpha does not survive the phase marker
                     phase1Temps[r] = tempW[r];
                     texDstPhase[r] = false;
                 }
@@ -569,7 +627,8 @@ private:
 
             if (op.cls == OpClass::Texture) {
                 if (!inTexBlock)
-                    Error(&in, "texture instructions must come before the arithmetic instructions%s", v14 ? " of their phase" : "");
+                    Error(&in, "texture instructions must come before the arithmetic instructions%s",
+                          v14 ? " of their phase" : "");
                 if (in.coissue)
                     Error(&in, "texture instructions cannot be co-issued");
                 ++texCount;
@@ -603,14 +662,16 @@ private:
                 Error(&in, "relative addressing is not available in pixel shaders");
             if (v14) {
                 if (d.type != kRegTemp || d.num >= numTemps)
-                    Error(&in, "%s cannot be written by arithmetic in ps_1_4 (r0..r5 can)", Name(d.type, d.num).c_str());
+                    Error(&in, "%s cannot be written by arithmetic in ps_1_4 (r0..r5 can)",
+                          Name(d.type, d.num).c_str());
                 if (d.mask == 0)
                     Error(&in, "empty write mask");
             } else {
                 if (!((d.type == kRegTemp && d.num < numTemps) || (d.type == kRegTexture && d.num < numTex)))
                     Error(&in, "%s cannot be written in %s (r0, r1 and t0..t3 can)", Name(d.type, d.num).c_str(), ver);
                 if (d.mask != 0xF && d.mask != 0x7 && d.mask != 0x8)
-                    Error(&in, "write mask %s is not available in %s (use .rgba, .rgb or .a)", MaskText(d.mask).c_str(), ver);
+                    Error(&in, "write mask %s is not available in %s (use .rgba, .rgb or .a)", MaskText(d.mask).c_str(),
+                          ver);
             }
             const bool shiftOk = v14 ? (d.shift >= -3 && d.shift <= 3) : (d.shift >= -1 && d.shift <= 2);
             if (!shiftOk)
@@ -631,8 +692,8 @@ private:
                 const SrcOperand& s = in.src[i];
                 if (s.relative)
                     Error(&in, "relative addressing is not available in pixel shaders");
-                const bool swzOk = s.swizzle == kSwizzleIdentity ||
-                                   (IsReplicate(s.swizzle) && (v14 || s.Component(0) >= 2));
+                const bool swzOk =
+                    s.swizzle == kSwizzleIdentity || (IsReplicate(s.swizzle) && (v14 || s.Component(0) >= 2));
                 if (!swzOk)
                     Error(&in, "source swizzle 0x%02X is not available in %s", s.swizzle, ver);
                 const bool modOk = s.mod <= kSrcComp || (v14 && (s.mod == kSrcX2 || s.mod == kSrcX2Neg));
@@ -644,7 +705,7 @@ private:
                     if (s.num >= numTemps)
                         Error(&in, "r%u is out of range (r0..r%u)", s.num, numTemps - 1);
                     else
-                        readTemp(in, s.num, comps);   // a co-issued partner's writes are still pending
+                        readTemp(in, s.num, comps); // a co-issued partner's writes are still pending
                     break;
                 case kRegConst:
                     if (s.num >= kPixelConstants)
@@ -714,11 +775,13 @@ private:
 
         // Pairing of the matrix instructions.
         const bool finishes3x2 = opc == kOpTexM3x2Tex || opc == kOpTexM3x2Depth;
-        const bool finishes3x3 = opc == kOpTexM3x3Tex || opc == kOpTexM3x3Spec || opc == kOpTexM3x3VSpec || opc == kOpTexM3x3;
+        const bool finishes3x3 =
+            opc == kOpTexM3x3Tex || opc == kOpTexM3x3Spec || opc == kOpTexM3x3VSpec || opc == kOpTexM3x3;
         const uint32_t srcNum = in.numSrc ? in.src[0].num : ~0u;
         bool matched = false;
         if (expectRef != kExpectNone) {
-            const bool want3x2 = expectRef == kExpect3x2, wantPad = expectRef == kExpectPad, want3x3 = expectRef == kExpect3x3;
+            const bool want3x2 = expectRef == kExpect3x2, wantPad = expectRef == kExpectPad,
+                       want3x3 = expectRef == kExpect3x3;
             matched = m == expectReg && srcNum == expectSrc &&
                       ((want3x2 && finishes3x2) || (wantPad && opc == kOpTexM3x3Pad) || (want3x3 && finishes3x3));
             if (!matched)
@@ -760,8 +823,7 @@ private:
             }
             if (s.swizzle != kSwizzleIdentity || s.relative)
                 Error(&in, "the source takes no swizzle");
-            const bool modOk = s.mod == kSrcNone ||
-                               (s.mod == kSrcSign && (matrix || (bem && sh_.version != kPs11)));
+            const bool modOk = s.mod == kSrcNone || (s.mod == kSrcSign && (matrix || (bem && sh_.version != kPs11)));
             if (!modOk)
                 Error(&in, "source modifier %u is not allowed here in %s", s.mod, ver);
         }
@@ -777,8 +839,8 @@ private:
             texW[m] = 0xF;
     }
 
-    void CheckTexture14(const Instruction& in, int phase, uint8_t* tempW, const uint8_t* phase1Temps,
-                        bool* texDstPhase, int* selector, int& dzCount)
+    void CheckTexture14(const Instruction& in, int phase, uint8_t* tempW, const uint8_t* phase1Temps, bool* texDstPhase,
+                        int* selector, int& dzCount)
     {
         const OpInfo& op = *in.info;
         const DstOperand& d = in.dst;
@@ -808,7 +870,7 @@ private:
             return true;
         };
 
-        if (opc == kOpTex) {   // texld
+        if (opc == kOpTex) { // texld
             const SrcOperand& s = in.src[0];
             const bool dstOk = checkDst(0xF, 0xF, 0xF);
             if (s.relative)
@@ -845,7 +907,7 @@ private:
             }
             if (dstOk)
                 tempW[d.num] = 0xF;
-        } else if (opc == kOpTexCoord) {   // texcrd
+        } else if (opc == kOpTexCoord) { // texcrd
             const SrcOperand& s = in.src[0];
             const bool dstOk = checkDst(0x7, 0x3, 0xF);
             if (s.type != kRegTexture || s.num >= 6 || s.relative)

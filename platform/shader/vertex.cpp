@@ -13,17 +13,17 @@ namespace {
 
 // Register slots of a vertex program.
 enum : uint8_t {
-    kSlotTemp = 0,       // r0..r11 (storage 0..11)
-    kSlotInput = 12,     // v0..v15 (the batch)
+    kSlotTemp = 0,   // r0..r11 (storage 0..11)
+    kSlotInput = 12, // v0..v15 (the batch)
     kSlotPos = 28,
-    kSlotColor = 29,     // oD0, oD1
-    kSlotTex = 31,       // oT0..oT7
+    kSlotColor = 29, // oD0, oD1
+    kSlotTex = 31,   // oT0..oT7
     kSlotFog = 39,
     kSlotPts = 40,
-    kSlotScratch = 41,   // storage 12
+    kSlotScratch = 41, // storage 12
 };
 constexpr int kStoreScratch = 12;
-constexpr int kStoreDummy = 13;   // the unused components of oFog and oPts
+constexpr int kStoreDummy = 13; // the unused components of oFog and oPts
 
 // ---- kernels of the vertex model ----------------------------------------------------------
 
@@ -45,7 +45,9 @@ struct FRsq {
         return f == 1.0f ? 1.0f : 1.0f / std::sqrt(f);
     }
 };
-struct FExp { float operator()(float f) const { return std::exp2(f); } };
+struct FExp {
+    float operator()(float f) const { return std::exp2(f); }
+};
 struct FLog {
     float operator()(float f) const
     {
@@ -114,7 +116,7 @@ void KLogP(const Op& op, Machine& m)
             z = v;
         } else {
             int e = 0;
-            const float mant = std::frexp(v, &e);   // v = mant * 2^e, mant in [0.5, 1)
+            const float mant = std::frexp(v, &e); // v = mant * 2^e, mant in [0.5, 1)
             x = float(e - 1);
             y = mant * 2.0f;
             z = std::log2(v);
@@ -177,7 +179,7 @@ void KMovA(const Op& op, Machine& m)
     const float a = op.src[0].a, b = op.src[0].b;
     for (int i = 0; i < m.n; ++i) {
         float v = std::floor(a * s[0][i] + b + 0.5f);
-        v = v > -65536.0f ? v : -65536.0f;   // NaN becomes -65536: an out-of-range index
+        v = v > -65536.0f ? v : -65536.0f; // NaN becomes -65536: an out-of-range index
         v = v < 65536.0f ? v : 65536.0f;
         m.a0[i] = int32_t(v);
     }
@@ -193,12 +195,18 @@ struct VertexDecoder {
     uint8_t Slot(uint32_t type, uint32_t num) const
     {
         switch (type) {
-        case kRegTemp: return uint8_t(kSlotTemp + num);
-        case kRegInput: return uint8_t(kSlotInput + num);
-        case kRegRastOut: return num == kRastOutPosition ? kSlotPos : num == kRastOutFog ? kSlotFog : kSlotPts;
-        case kRegAttrOut: return uint8_t(kSlotColor + num);
-        case kRegTexCrdOut: return uint8_t(kSlotTex + num);
-        default: return kSlotScratch;
+        case kRegTemp:
+            return uint8_t(kSlotTemp + num);
+        case kRegInput:
+            return uint8_t(kSlotInput + num);
+        case kRegRastOut:
+            return num == kRastOutPosition ? kSlotPos : num == kRastOutFog ? kSlotFog : kSlotPts;
+        case kRegAttrOut:
+            return uint8_t(kSlotColor + num);
+        case kRegTexCrdOut:
+            return uint8_t(kSlotTex + num);
+        default:
+            return kSlotScratch;
         }
     }
 
@@ -310,31 +318,85 @@ struct VertexDecoder {
                 }
                 op.fn = KUnary<FMov, false>;
                 break;
-            case kOpAdd: op.fn = KBinary<FAdd, false>; break;
-            case kOpSub: op.fn = KBinary<FSub, false>; break;
-            case kOpMul: op.fn = KBinary<FMul, false>; break;
-            case kOpMin: op.fn = KBinary<FMin, false>; break;
-            case kOpMax: op.fn = KBinary<FMax, false>; break;
-            case kOpSlt: op.fn = KBinary<FSlt, false>; break;
-            case kOpSge: op.fn = KBinary<FSge, false>; break;
-            case kOpMad: op.fn = KTernary<FMad, false>; break;
-            case kOpFrc: op.fn = KUnary<FFrc, false>; break;
-            case kOpDp3: op.fn = KDot<3, false>; break;
-            case kOpDp4: op.fn = KDot<4, false>; break;
-            case kOpRcp: op.fn = KScalar<FRcp>; break;
-            case kOpRsq: op.fn = KScalar<FRsq>; break;
-            case kOpExp: op.fn = KScalar<FExp>; break;
-            case kOpLog: op.fn = KScalar<FLog>; break;
-            case kOpExpP: op.fn = KExpP; break;
-            case kOpLogP: op.fn = KLogP; break;
-            case kOpLit: op.fn = KLit; break;
-            case kOpDst: op.fn = KDst; break;
-            case kOpM4x4: rows = 4; comps = 4; break;
-            case kOpM4x3: rows = 3; comps = 4; break;
-            case kOpM3x4: rows = 4; comps = 3; break;
-            case kOpM3x3: rows = 3; comps = 3; break;
-            case kOpM3x2: rows = 2; comps = 3; break;
-            default: continue;
+            case kOpAdd:
+                op.fn = KBinary<FAdd, false>;
+                break;
+            case kOpSub:
+                op.fn = KBinary<FSub, false>;
+                break;
+            case kOpMul:
+                op.fn = KBinary<FMul, false>;
+                break;
+            case kOpMin:
+                op.fn = KBinary<FMin, false>;
+                break;
+            case kOpMax:
+                op.fn = KBinary<FMax, false>;
+                break;
+            case kOpSlt:
+                op.fn = KBinary<FSlt, false>;
+                break;
+            case kOpSge:
+                op.fn = KBinary<FSge, false>;
+                break;
+            case kOpMad:
+                op.fn = KTernary<FMad, false>;
+                break;
+            case kOpFrc:
+                op.fn = KUnary<FFrc, false>;
+                break;
+            case kOpDp3:
+                op.fn = KDot<3, false>;
+                break;
+            case kOpDp4:
+                op.fn = KDot<4, false>;
+                break;
+            case kOpRcp:
+                op.fn = KScalar<FRcp>;
+                break;
+            case kOpRsq:
+                op.fn = KScalar<FRsq>;
+                break;
+            case kOpExp:
+                op.fn = KScalar<FExp>;
+                break;
+            case kOpLog:
+                op.fn = KScalar<FLog>;
+                break;
+            case kOpExpP:
+                op.fn = KExpP;
+                break;
+            case kOpLogP:
+                op.fn = KLogP;
+                break;
+            case kOpLit:
+                op.fn = KLit;
+                break;
+            case kOpDst:
+                op.fn = KDst;
+                break;
+            case kOpM4x4:
+                rows = 4;
+                comps = 4;
+                break;
+            case kOpM4x3:
+                rows = 3;
+                comps = 4;
+                break;
+            case kOpM3x4:
+                rows = 4;
+                comps = 3;
+                break;
+            case kOpM3x3:
+                rows = 3;
+                comps = 3;
+                break;
+            case kOpM3x2:
+                rows = 2;
+                comps = 3;
+                break;
+            default:
+                continue;
             }
             for (int k = 0; k < in.numSrc; ++k)
                 if (in.src[k].relative)
@@ -385,8 +447,7 @@ std::unique_ptr<VertexProgram> CreateVertexProgram(const uint32_t* tokens, size_
     return prog;
 }
 
-void RunVertexProgram(const VertexProgram& program, const float (*constants)[4], int constantCount,
-                      VertexBatch& batch)
+void RunVertexProgram(const VertexProgram& program, const float (*constants)[4], int constantCount, VertexBatch& batch)
 {
     const DecodedProgram* dp = program.code.get();
     if (!dp)
@@ -428,7 +489,7 @@ void RunVertexProgram(const VertexProgram& program, const float (*constants)[4],
             float* d = batch.oD[k][c];
             for (int i = 0; i < m.n; ++i) {
                 const float x = d[i];
-                d[i] = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;   // NaN becomes 0
+                d[i] = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; // NaN becomes 0
             }
         }
 }

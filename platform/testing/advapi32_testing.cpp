@@ -23,7 +23,10 @@ void SetRegistryFile(const std::string& path)
 
 std::string RegistryFile() { return reg::FilePath(); }
 void ReloadRegistry() { reg::Forget(); }
-void SetRegistryWriteInterruption(std::function<void()> hook) { TheHooks().registryWriteInterruption = std::move(hook); }
+void SetRegistryWriteInterruption(std::function<void()> hook)
+{
+    TheHooks().registryWriteInterruption = std::move(hook);
+}
 void SetRegistryLockWait(int milliseconds) { TheHooks().registryLockWait = milliseconds; }
 
 } // namespace win32::testing

@@ -36,13 +36,27 @@ void Count(IDirect3DDevice9* device, Counted what, uint64_t n)
     std::lock_guard<std::mutex> guard(s.lock);
     DrawCounters& c = s.counters[device];
     switch (what) {
-    case Counted::DrawCall: c.drawCalls += n; break;
-    case Counted::Primitives: c.primitives += n; break;
-    case Counted::Vertices: c.vertices += n; break;
-    case Counted::PixelsShaded: c.pixelsShaded += n; break;
-    case Counted::Clear: c.clears += n; break;
-    case Counted::Present: c.presents += n; break;
-    case Counted::Reset: c.resets += n; break;
+    case Counted::DrawCall:
+        c.drawCalls += n;
+        break;
+    case Counted::Primitives:
+        c.primitives += n;
+        break;
+    case Counted::Vertices:
+        c.vertices += n;
+        break;
+    case Counted::PixelsShaded:
+        c.pixelsShaded += n;
+        break;
+    case Counted::Clear:
+        c.clears += n;
+        break;
+    case Counted::Present:
+        c.presents += n;
+        break;
+    case Counted::Reset:
+        c.resets += n;
+        break;
     }
 }
 

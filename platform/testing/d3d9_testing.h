@@ -37,9 +37,9 @@ void EndDeviceLoss(IDirect3DDevice9* device);
 // Counters of one device since its creation or the last ResetCounters.
 struct DrawCounters {
     uint64_t drawCalls = 0;
-    uint64_t primitives = 0;      // primitives submitted
-    uint64_t vertices = 0;        // vertices processed by the vertex stage
-    uint64_t pixelsShaded = 0;    // pixels that ran the pixel stage
+    uint64_t primitives = 0;   // primitives submitted
+    uint64_t vertices = 0;     // vertices processed by the vertex stage
+    uint64_t pixelsShaded = 0; // pixels that ran the pixel stage
     uint64_t clears = 0;
     uint64_t presents = 0;
     uint64_t resets = 0;

@@ -42,7 +42,8 @@ void RecordDocumentOpens(bool on)
                                  const std::string& parameters, const std::string& directory,
                                  int show) -> std::optional<INT_PTR> {
         OpenedDocument record{owner, verb, file, parameters, directory, show};
-        if (S().refuse && S().refuse(record)) return SE_ERR_NOASSOC;
+        if (S().refuse && S().refuse(record))
+            return SE_ERR_NOASSOC;
         S().opened.push_back(std::move(record));
         return kOpened;
     };

@@ -15,8 +15,8 @@ void ResetDocumentOpener();
 
 struct OpenedDocument {
     HWND owner;
-    std::string verb;        // as passed; empty for NULL
-    std::string file;        // the path the opener would be given
+    std::string verb; // as passed; empty for NULL
+    std::string file; // the path the opener would be given
     std::string parameters;
     std::string directory;
     int show;

@@ -23,10 +23,10 @@ struct State {
     std::function<void(HWND)> dialogScript;
     uint64_t retraceWaits = 0;
     bool recording = false;
-    std::vector<MessageRecord> recorded;   // every message that reached a window procedure
-    std::vector<MessageRecord> handled;    // every message DefWindowProcA handled
-    std::vector<MessageRecord> messages;   // RecordedMessages' copy
-    std::vector<MessageRecord> defaults;   // DefaultHandledMessages' copy
+    std::vector<MessageRecord> recorded; // every message that reached a window procedure
+    std::vector<MessageRecord> handled;  // every message DefWindowProcA handled
+    std::vector<MessageRecord> messages; // RecordedMessages' copy
+    std::vector<MessageRecord> defaults; // DefaultHandledMessages' copy
     // Debugger output may come from any thread.
     std::mutex debugLock;
     std::string debugOutput;
@@ -44,27 +44,33 @@ State& S()
     hooks.debugOutput = [](const char* text) {
         State& s = S();
         std::lock_guard<std::mutex> guard(s.debugLock);
-        if (s.debugOutput.size() < kDebugOutputLimit) s.debugOutput += text;
+        if (s.debugOutput.size() < kDebugOutputLimit)
+            s.debugOutput += text;
     };
     hooks.messageBox = [](HWND owner, const std::string& text, const std::string& caption, UINT type) {
-        if (S().boxes.size() < kBoxLimit) S().boxes.push_back({owner, text, caption, type});
+        if (S().boxes.size() < kBoxLimit)
+            S().boxes.push_back({owner, text, caption, type});
     };
     hooks.dialogTemplate = [](int id) -> std::optional<DialogTemplate> {
         const auto it = S().dialogs.find(id);
-        if (it == S().dialogs.end()) return std::nullopt;
+        if (it == S().dialogs.end())
+            return std::nullopt;
         return it->second;
     };
     hooks.dialogScript = [](HWND dialog) {
-        if (!S().dialogScript) return;
+        if (!S().dialogScript)
+            return;
         // Copy the script: it may replace itself while it runs.
         auto script = S().dialogScript;
         script(dialog);
     };
     hooks.message = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (S().recording) S().recorded.push_back({hwnd, message, wParam, lParam});
+        if (S().recording)
+            S().recorded.push_back({hwnd, message, wParam, lParam});
     };
     hooks.defaultHandled = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (S().recording) S().handled.push_back({hwnd, message, wParam, lParam});
+        if (S().recording)
+            S().handled.push_back({hwnd, message, wParam, lParam});
     };
     hooks.retraceWait = [] { ++S().retraceWaits; };
     return true;
@@ -212,29 +218,65 @@ std::string MessageName(UINT message)
         UINT id;
         const char* name;
     } kNames[] = {
-        {WM_NULL, "WM_NULL"}, {WM_CREATE, "WM_CREATE"}, {WM_DESTROY, "WM_DESTROY"}, {WM_MOVE, "WM_MOVE"},
-        {WM_SIZE, "WM_SIZE"}, {WM_ACTIVATE, "WM_ACTIVATE"}, {WM_SETFOCUS, "WM_SETFOCUS"},
-        {WM_KILLFOCUS, "WM_KILLFOCUS"}, {WM_ENABLE, "WM_ENABLE"}, {WM_CANCELMODE, "WM_CANCELMODE"},
+        {WM_NULL, "WM_NULL"},
+        {WM_CREATE, "WM_CREATE"},
+        {WM_DESTROY, "WM_DESTROY"},
+        {WM_MOVE, "WM_MOVE"},
+        {WM_SIZE, "WM_SIZE"},
+        {WM_ACTIVATE, "WM_ACTIVATE"},
+        {WM_SETFOCUS, "WM_SETFOCUS"},
+        {WM_KILLFOCUS, "WM_KILLFOCUS"},
+        {WM_ENABLE, "WM_ENABLE"},
+        {WM_CANCELMODE, "WM_CANCELMODE"},
         {WM_SETTEXT, "WM_SETTEXT"},
-        {WM_GETTEXT, "WM_GETTEXT"}, {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"}, {WM_PAINT, "WM_PAINT"},
-        {WM_CLOSE, "WM_CLOSE"}, {WM_QUIT, "WM_QUIT"}, {WM_ERASEBKGND, "WM_ERASEBKGND"},
-        {WM_SHOWWINDOW, "WM_SHOWWINDOW"}, {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"}, {WM_SETCURSOR, "WM_SETCURSOR"},
-        {WM_GETMINMAXINFO, "WM_GETMINMAXINFO"}, {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
-        {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"}, {WM_CONTEXTMENU, "WM_CONTEXTMENU"},
-        {WM_STYLECHANGING, "WM_STYLECHANGING"}, {WM_STYLECHANGED, "WM_STYLECHANGED"},
-        {WM_NCCREATE, "WM_NCCREATE"}, {WM_NCDESTROY, "WM_NCDESTROY"}, {WM_NCCALCSIZE, "WM_NCCALCSIZE"},
-        {WM_NCHITTEST, "WM_NCHITTEST"}, {WM_NCACTIVATE, "WM_NCACTIVATE"}, {WM_KEYDOWN, "WM_KEYDOWN"},
-        {WM_KEYUP, "WM_KEYUP"}, {WM_CHAR, "WM_CHAR"}, {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"}, {WM_SYSKEYUP, "WM_SYSKEYUP"},
-        {WM_SYSCHAR, "WM_SYSCHAR"}, {WM_INITDIALOG, "WM_INITDIALOG"}, {WM_COMMAND, "WM_COMMAND"},
-        {WM_SYSCOMMAND, "WM_SYSCOMMAND"}, {WM_INITMENUPOPUP, "WM_INITMENUPOPUP"}, {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
-        {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"}, {WM_LBUTTONUP, "WM_LBUTTONUP"}, {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
-        {WM_RBUTTONUP, "WM_RBUTTONUP"}, {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"}, {WM_MBUTTONUP, "WM_MBUTTONUP"},
-        {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"}, {WM_ENTERMENULOOP, "WM_ENTERMENULOOP"}, {WM_EXITMENULOOP, "WM_EXITMENULOOP"},
-        {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"}, {WM_POWERBROADCAST, "WM_POWERBROADCAST"},
-        {WM_ENTERSIZEMOVE, "WM_ENTERSIZEMOVE"}, {WM_EXITSIZEMOVE, "WM_EXITSIZEMOVE"},
+        {WM_GETTEXT, "WM_GETTEXT"},
+        {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"},
+        {WM_PAINT, "WM_PAINT"},
+        {WM_CLOSE, "WM_CLOSE"},
+        {WM_QUIT, "WM_QUIT"},
+        {WM_ERASEBKGND, "WM_ERASEBKGND"},
+        {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
+        {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"},
+        {WM_SETCURSOR, "WM_SETCURSOR"},
+        {WM_GETMINMAXINFO, "WM_GETMINMAXINFO"},
+        {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
+        {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"},
+        {WM_CONTEXTMENU, "WM_CONTEXTMENU"},
+        {WM_STYLECHANGING, "WM_STYLECHANGING"},
+        {WM_STYLECHANGED, "WM_STYLECHANGED"},
+        {WM_NCCREATE, "WM_NCCREATE"},
+        {WM_NCDESTROY, "WM_NCDESTROY"},
+        {WM_NCCALCSIZE, "WM_NCCALCSIZE"},
+        {WM_NCHITTEST, "WM_NCHITTEST"},
+        {WM_NCACTIVATE, "WM_NCACTIVATE"},
+        {WM_KEYDOWN, "WM_KEYDOWN"},
+        {WM_KEYUP, "WM_KEYUP"},
+        {WM_CHAR, "WM_CHAR"},
+        {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
+        {WM_SYSKEYUP, "WM_SYSKEYUP"},
+        {WM_SYSCHAR, "WM_SYSCHAR"},
+        {WM_INITDIALOG, "WM_INITDIALOG"},
+        {WM_COMMAND, "WM_COMMAND"},
+        {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
+        {WM_INITMENUPOPUP, "WM_INITMENUPOPUP"},
+        {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+        {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+        {WM_LBUTTONUP, "WM_LBUTTONUP"},
+        {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
+        {WM_RBUTTONUP, "WM_RBUTTONUP"},
+        {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"},
+        {WM_MBUTTONUP, "WM_MBUTTONUP"},
+        {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"},
+        {WM_ENTERMENULOOP, "WM_ENTERMENULOOP"},
+        {WM_EXITMENULOOP, "WM_EXITMENULOOP"},
+        {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
+        {WM_POWERBROADCAST, "WM_POWERBROADCAST"},
+        {WM_ENTERSIZEMOVE, "WM_ENTERSIZEMOVE"},
+        {WM_EXITSIZEMOVE, "WM_EXITSIZEMOVE"},
     };
     for (const auto& n : kNames)
-        if (n.id == message) return n.name;
+        if (n.id == message)
+            return n.name;
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%04X", message);
     return buf;
@@ -254,11 +296,21 @@ void SetDialogTemplate(int templateId, const std::string& caption, const std::ve
     for (const DialogControl& c : controls) {
         ControlType type = ControlType::Static;
         switch (c.kind) {
-        case ControlButton: type = ControlType::Button; break;
-        case ControlRadioButton: type = ControlType::RadioButton; break;
-        case ControlCheckBox: type = ControlType::CheckBox; break;
-        case ControlComboBox: type = ControlType::ComboBox; break;
-        case ControlStatic: type = ControlType::Static; break;
+        case ControlButton:
+            type = ControlType::Button;
+            break;
+        case ControlRadioButton:
+            type = ControlType::RadioButton;
+            break;
+        case ControlCheckBox:
+            type = ControlType::CheckBox;
+            break;
+        case ControlComboBox:
+            type = ControlType::ComboBox;
+            break;
+        case ControlStatic:
+            type = ControlType::Static;
+            break;
         }
         t.controls.push_back({c.id, type, c.text});
     }
@@ -270,10 +322,12 @@ void SetDialogScript(std::function<void(HWND hDlg)> script) { S().dialogScript =
 void SelectComboItem(HWND hDlg, int controlId, int index)
 {
     const HWND combo = GetDlgItem(hDlg, controlId);
-    if (!combo) return;
+    if (!combo)
+        return;
     SendMessageA(combo, CB_SETCURSEL, (WPARAM)index, 0);
     SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(controlId, CBN_SELENDOK), (LPARAM)combo);
-    if (IsWindow(combo)) SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(controlId, CBN_SELCHANGE), (LPARAM)combo);
+    if (IsWindow(combo))
+        SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(controlId, CBN_SELCHANGE), (LPARAM)combo);
 }
 
 void ClickButton(HWND hDlg, int controlId)

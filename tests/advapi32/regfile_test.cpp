@@ -35,7 +35,8 @@ TEST(RegistryFile, KeysDeeperThanTheRegistryAllowsAreRefused)
 {
     auto file = [](int levels) {
         std::string line = "[HKEY_CURRENT_USER";
-        for (int i = 0; i < levels; ++i) line += "\\k";
+        for (int i = 0; i < levels; ++i)
+            line += "\\k";
         return line + "]\n\"v\"=dword:00000001\n";
     };
     win32::reg::Tree tree;
@@ -90,11 +91,11 @@ TEST(RegistryFile, LinesThatDoNotParseAreLeftOutAndTheRestIsRead)
     const std::string text = "# a comment\n"
                              "[HKEY_CURRENT_USER\\Good]\n"
                              "\"one\"=dword:00000001\n"
-                             "garbage\n"                            // line 4
+                             "garbage\n" // line 4
                              "\"two\"=sz:\"2\"\n"
-                             "\"bad\"=dword:xyz\n"                // line 6
-                             "[HKEY_NOWHERE\\Lost]\n"               // line 7
-                             "\"lost\"=dword:00000003\n"            // line 8
+                             "\"bad\"=dword:xyz\n"       // line 6
+                             "[HKEY_NOWHERE\\Lost]\n"    // line 7
+                             "\"lost\"=dword:00000003\n" // line 8
                              "[HKEY_CURRENT_USER\\Good\\Sub]\n"
                              "\"three\"=hex:03\n";
     win32::reg::Tree tree;
@@ -116,7 +117,8 @@ TEST(RegistryFile, LinesThatDoNotParseAreLeftOutAndTheRestIsRead)
 
     // Many bad lines: all are counted, the first few described.
     std::string many = "[HKEY_CURRENT_USER\\K]\n";
-    for (int i = 0; i < 1000; ++i) many += "?\n";
+    for (int i = 0; i < 1000; ++i)
+        many += "?\n";
     EXPECT_FALSE(win32::reg::Parse(many, tree, faults));
     EXPECT_EQ(faults.lines, 1000u);
     EXPECT_EQ(faults.described.size(), win32::reg::Faults::kDescribed);

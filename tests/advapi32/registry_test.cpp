@@ -76,7 +76,8 @@ protected:
     {
         fflush(nullptr);
         const pid_t pid = fork();
-        if (pid == 0) _exit(fn());
+        if (pid == 0)
+            _exit(fn());
         int status = 0;
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -89,7 +90,8 @@ protected:
         const std::string folder = dir + "/sub", prefix = "registry.txt.corrupt-";
         for (const auto& e : std::filesystem::directory_iterator(folder)) {
             const std::string name = e.path().filename().string();
-            if (name.compare(0, prefix.size(), prefix) == 0) found.push_back(folder + "/" + name);
+            if (name.compare(0, prefix.size(), prefix) == 0)
+                found.push_back(folder + "/" + name);
         }
         std::sort(found.begin(), found.end());
         return found;
@@ -114,7 +116,8 @@ std::string Sz(const char (&text)[N])
 std::vector<StoredValue> ValueTable()
 {
     std::string all;
-    for (int i = 0; i < 256; ++i) all += char(i);
+    for (int i = 0; i < 256; ++i)
+        all += char(i);
     return {
         {"Text", REG_SZ, Sz("C:\\Demos\\Media")},
         {"Quotes and lines", REG_SZ, Sz("say \"hi\"\nnext line\r\n\ttab \\ end")},
@@ -153,8 +156,8 @@ int CheckTable(HKEY k)
             continue;
         }
         std::string got(size, '?');
-        if (RegQueryValueExA(k, v.name, nullptr, &type, (BYTE*)got.data(), &size) != ERROR_SUCCESS ||
-            type != v.type || got != v.bytes) {
+        if (RegQueryValueExA(k, v.name, nullptr, &type, (BYTE*)got.data(), &size) != ERROR_SUCCESS || type != v.type ||
+            got != v.bytes) {
             ADD_FAILURE() << "value " << v.name << " did not round-trip";
             ++bad;
         }
@@ -216,11 +219,13 @@ TEST_F(Registry, ConcurrentWritersFromSeveralProcessesLoseNothing)
         const pid_t pid = fork();
         if (pid == 0) {
             HKEY key = nullptr;
-            if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Shared", 0, KEY_ALL_ACCESS, &key)) _exit(1);
+            if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Shared", 0, KEY_ALL_ACCESS, &key))
+                _exit(1);
             for (int i = 0; i < kValues; ++i) {
                 const std::string name = "p" + std::to_string(p) + "v" + std::to_string(i);
                 const DWORD d = DWORD(p * 1000 + i);
-                if (RegSetValueExA(key, name.c_str(), 0, REG_DWORD, (const BYTE*)&d, 4)) _exit(2);
+                if (RegSetValueExA(key, name.c_str(), 0, REG_DWORD, (const BYTE*)&d, 4))
+                    _exit(2);
             }
             _exit(0);
         }
@@ -245,7 +250,7 @@ TEST_F(Registry, ConcurrentWritersFromSeveralProcessesLoseNothing)
 TEST_F(Registry, QuerySizesShortBuffersAndMissingValues)
 {
     HKEY k = Create(HKEY_CURRENT_USER, "Software\\Q");
-    const char text[] = "twelve chars";   // 13 bytes with the terminator
+    const char text[] = "twelve chars"; // 13 bytes with the terminator
     ASSERT_EQ(RegSetValueExA(k, "T", 0, REG_SZ, (const BYTE*)text, sizeof text), ERROR_SUCCESS);
 
     DWORD type = 0, size = 0;
@@ -361,7 +366,8 @@ TEST_F(Registry, MalformedSubkeyPaths)
         EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, c.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
                   c.result)
             << c.path;
-        if (k) RegCloseKey(k);
+        if (k)
+            RegCloseKey(k);
     }
     const std::string longName(256, 'n');
     HKEY k = nullptr;
@@ -374,7 +380,8 @@ TEST_F(Registry, MalformedSubkeyPaths)
 TEST_F(Registry, KeysNestAtMost512Levels)
 {
     std::string half = "k";
-    for (int i = 1; i < 256; ++i) half += "\\k";
+    for (int i = 1; i < 256; ++i)
+        half += "\\k";
     HKEY top = Create(HKEY_CURRENT_USER, half.c_str());
     HKEY k = nullptr;
     ASSERT_EQ(RegCreateKeyExA(top, half.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
@@ -397,10 +404,10 @@ TEST_F(Registry, LinesThatDoNotParseAreReportedAndTheRestIsRead)
     struct Case {
         const char* text;
         int badLine;
-        bool keyRead;   // the key Software is read from the lines that parse
+        bool keyRead; // the key Software is read from the lines that parse
     } cases[] = {
         {"garbage without structure\n", 1, false},
-        {"\"v\"=dword:00000001\n", 1, false},   // value before any key
+        {"\"v\"=dword:00000001\n", 1, false}, // value before any key
         {"[HKEY_CURRENT_USER\\Software]\n\"v\"=dword:xyz\n", 2, true},
         {"[HKEY_CURRENT_USER\\Software]\n\"v\"=hex:0,1\n", 2, true},
         {"[HKEY_CURRENT_USER\\Software]\n\"v=sz:\"open\n", 2, true},
@@ -469,10 +476,12 @@ TEST_F(Registry, OneBadLineHidesNoValue)
         int found = 0;
         for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
             HKEY k = nullptr;
-            if (RegOpenKeyExA(root, "Software\\Lighting Demos", 0, KEY_READ, &k) != ERROR_SUCCESS) continue;
+            if (RegOpenKeyExA(root, "Software\\Lighting Demos", 0, KEY_READ, &k) != ERROR_SUCCESS)
+                continue;
             for (const char* name : {"One", "Two", "Three", "Four", "Demos Path", "Six"}) {
                 DWORD size = 0;
-                if (RegQueryValueExA(k, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) ++found;
+                if (RegQueryValueExA(k, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS)
+                    ++found;
             }
             RegCloseKey(k);
         }
@@ -517,7 +526,8 @@ TEST_F(Registry, NothingSetAsideIsOverwritten)
         RegCloseKey(k);
     }
     std::vector<std::string> kept;
-    for (const std::string& path : KeptAside()) kept.push_back(ReadFile(path));
+    for (const std::string& path : KeptAside())
+        kept.push_back(ReadFile(path));
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, texts);
 }
@@ -570,7 +580,7 @@ TEST_F(Registry, ASymbolicLinkIsFollowed)
         std::string target; // the file it names
     } cases[] = {
         {"../real/registry.txt", dir + "/real/registry.txt"},
-        {dir + "/real/hop.txt", dir + "/real/deeper/registry.txt"},   // a link to a link
+        {dir + "/real/hop.txt", dir + "/real/deeper/registry.txt"}, // a link to a link
     };
     ASSERT_EQ(::symlink("deeper/registry.txt", (dir + "/real/hop.txt").c_str()), 0);
     DWORD value = 0;
@@ -579,7 +589,7 @@ TEST_F(Registry, ASymbolicLinkIsFollowed)
         ::unlink(file.c_str());
         ASSERT_EQ(::symlink(c.link.c_str(), file.c_str()), 0);
         win32::testing::ReloadRegistry();
-        for (int i = 0; i < 2; ++i) {   // the file is made, then replaced
+        for (int i = 0; i < 2; ++i) { // the file is made, then replaced
             ++value;
             HKEY k = Create(HKEY_CURRENT_USER, "Software\\Linked");
             ASSERT_EQ(RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&value, 4), ERROR_SUCCESS);
@@ -601,7 +611,8 @@ TEST_F(Registry, ASymbolicLinkIsFollowed)
     }
     // Nothing but the link was written beside it.
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir + "/sub")) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/sub"))
+        names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"registry.txt"});
 }
 
@@ -619,9 +630,11 @@ TEST_F(Registry, AWriterWaitsForAHeldLockOnlySoLong)
     const pid_t holder = fork();
     if (holder == 0) {
         const int fd = ::open((file + ".lock").c_str(), O_RDWR);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(1);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            _exit(1);
         (void)!::write(ready[1], "x", 1);
-        for (;;) ::pause();
+        for (;;)
+            ::pause();
     }
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
@@ -658,22 +671,26 @@ TEST_F(Registry, TemporariesOfWritersThatAreGoneAreRemoved)
     HKEY k = Create(HKEY_CURRENT_USER, "Software\\Temporaries");
     fflush(nullptr);
     const pid_t gone = fork();
-    if (gone == 0) _exit(0);
+    if (gone == 0)
+        _exit(0);
     ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
     const pid_t running = fork();
     if (running == 0) {
-        for (;;) ::pause();
+        for (;;)
+            ::pause();
     }
     const std::string stale = file + ".tmp" + std::to_string(gone);
     const std::string live = file + ".tmp" + std::to_string(running);
     const std::string others[] = {live, file + ".tmpnotapid", dir + "/sub/other.txt.tmp" + std::to_string(gone)};
     WriteFile(stale, std::string(1 << 20, 'x'));
-    for (const std::string& path : others) WriteFile(path, "keep");
+    for (const std::string& path : others)
+        WriteFile(path, "keep");
 
     const DWORD d = 1;
     EXPECT_EQ(RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&d, 4), ERROR_SUCCESS);
     EXPECT_FALSE(FileExists(stale));
-    for (const std::string& path : others) EXPECT_TRUE(FileExists(path)) << path;
+    for (const std::string& path : others)
+        EXPECT_TRUE(FileExists(path)) << path;
     ::kill(running, SIGKILL);
     ::waitpid(running, nullptr, 0);
     RegCloseKey(k);
@@ -704,7 +721,8 @@ TEST_F(Registry, OversizedFileIsTreatedAsCorrupt)
         std::ofstream f(file, std::ios::binary);
         f << "[HKEY_CURRENT_USER\\Software]\n";
         const std::string line = "# " + std::string(1 << 20, 'x') + "\n";
-        for (int i = 0; i < 65; ++i) f << line;
+        for (int i = 0; i < 65; ++i)
+            f << line;
     }
     ::testing::internal::CaptureStderr();
     HKEY k = nullptr;
@@ -759,4 +777,4 @@ TEST_F(Registry, WithoutAFileTheLayerSettingIsUsed)
         EXPECT_NE(win32::testing::RegistryFile().find("/lighting-demos/registry.txt"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

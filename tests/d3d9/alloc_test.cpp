@@ -12,7 +12,7 @@
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
-std::atomic<std::size_t> g_failAbove{0};   // non-zero: larger allocations fail
+std::atomic<std::size_t> g_failAbove{0}; // non-zero: larger allocations fail
 // A place for a debugger's breakpoint when the count is not zero.
 __attribute__((noinline)) void CountAllocation() { ++g_allocations; }
 } // namespace
@@ -129,7 +129,7 @@ TEST_F(Allocations, DrawWithoutMemoryIsRefusedAsOutOfMemory)
     ASSERT_EQ(dev->BeginScene(), S_OK);
     EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, kVertices - 2, fan.data(), sizeof(TLVertex)), S_OK);
     ASSERT_EQ(dev->EndScene(), S_OK);
-    EXPECT_GT(white(), 200000);   // the ellipse covers about 235,000 pixels
+    EXPECT_GT(white(), 200000); // the ellipse covers about 235,000 pixels
 }
 
 } // namespace

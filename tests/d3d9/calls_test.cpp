@@ -40,7 +40,8 @@ uint32_t Pattern(UINT x, UINT y) { return 0xFF000000u | (x * 16) << 16 | (y * 16
 D3DMATRIX Matrix(float base)
 {
     D3DMATRIX m;
-    for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = base + float(i);
+    for (int i = 0; i < 16; ++i)
+        m.m[i / 4][i % 4] = base + float(i);
     return m;
 }
 
@@ -50,7 +51,8 @@ D3DMATRIX Product(const D3DMATRIX& a, const D3DMATRIX& b)
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             r.m[i][j] = 0;
-            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+            for (int k = 0; k < 4; ++k)
+                r.m[i][j] += a.m[i][k] * b.m[k][j];
         }
     return r;
 }
@@ -69,7 +71,8 @@ TEST_F(Calls, MultiplyTransformPutsTheGivenMatrixFirst)
         D3DMATRIX got;
         ASSERT_EQ(dev->GetTransform(state, &got), S_OK);
         const D3DMATRIX expected = Product(given, current);
-        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(got.m[i / 4][i % 4], expected.m[i / 4][i % 4]) << state << " " << i;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(got.m[i / 4][i % 4], expected.m[i / 4][i % 4]) << state << " " << i;
     }
     EXPECT_EQ(dev->MultiplyTransform(D3DTS_WORLD, nullptr), D3DERR_INVALIDCALL);
     const D3DMATRIX m = Matrix(0);
@@ -91,7 +94,7 @@ TEST_F(Calls, Direct3DObjectCalls)
         {D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, S_OK},
         {D3DDEVTYPE_REF, D3DFMT_R5G6B5, D3DFMT_R5G6B5, S_OK},
         {D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DERR_NOTAVAILABLE},
-        {D3DDEVTYPE_HAL, D3DFMT_L8, D3DFMT_L8, D3DERR_NOTAVAILABLE},  // not a render-target format
+        {D3DDEVTYPE_HAL, D3DFMT_L8, D3DFMT_L8, D3DERR_NOTAVAILABLE}, // not a render-target format
         {D3DDEVTYPE_SW, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DERR_NOTAVAILABLE},
     };
     for (const Conversion& c : conversions)
@@ -115,12 +118,12 @@ TEST_F(Calls, EveryChildKnowsItsDeviceAndResourcesTheirType)
     ASSERT_EQ(dev->CreateStateBlock(D3DSBT_ALL, &block), S_OK);
     const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
     ASSERT_EQ(dev->CreateVertexDeclaration(elements, &decl), S_OK);
-    const DWORD vsCode[] = {0xFFFE0101,                          // vs_1_1
-                            0x0000001F, 0x80000000, 0x900F0000,  // dcl_position v0
-                            0x00000001, 0xC00F0000, 0x90E40000,  // mov oPos, v0
+    const DWORD vsCode[] = {0xFFFE0101,                         // vs_1_1
+                            0x0000001F, 0x80000000, 0x900F0000, // dcl_position v0
+                            0x00000001, 0xC00F0000, 0x90E40000, // mov oPos, v0
                             0x0000FFFF};
-    const DWORD psCode[] = {0xFFFF0101,                          // ps_1_1
-                            0x00000001, 0x800F0000, 0x90E40000,  // mov r0, v0
+    const DWORD psCode[] = {0xFFFF0101,                         // ps_1_1
+                            0x00000001, 0x800F0000, 0x90E40000, // mov r0, v0
                             0x0000FFFF};
     IDirect3DVertexShader9* vs = nullptr;
     IDirect3DPixelShader9* ps = nullptr;
@@ -131,8 +134,10 @@ TEST_F(Calls, EveryChildKnowsItsDeviceAndResourcesTheirType)
         const char* what;
         IDirect3DResource9* resource;
         D3DRESOURCETYPE type;
-    } resources[] = {{"texture", texture, D3DRTYPE_TEXTURE},       {"cube", cube, D3DRTYPE_CUBETEXTURE},
-                     {"vertex buffer", vb, D3DRTYPE_VERTEXBUFFER}, {"index buffer", ib, D3DRTYPE_INDEXBUFFER},
+    } resources[] = {{"texture", texture, D3DRTYPE_TEXTURE},
+                     {"cube", cube, D3DRTYPE_CUBETEXTURE},
+                     {"vertex buffer", vb, D3DRTYPE_VERTEXBUFFER},
+                     {"index buffer", ib, D3DRTYPE_INDEXBUFFER},
                      {"surface", plain, D3DRTYPE_SURFACE}};
     const GUID tag = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
     for (const Resource& r : resources) {
@@ -157,14 +162,15 @@ TEST_F(Calls, EveryChildKnowsItsDeviceAndResourcesTheirType)
         HRESULT (*getDevice)(void* object, IDirect3DDevice9** out);
         void* object;
     } children[] = {
-        {"state block", [](void* o, IDirect3DDevice9** d) { return static_cast<IDirect3DStateBlock9*>(o)->GetDevice(d); },
-         block},
+        {"state block",
+         [](void* o, IDirect3DDevice9** d) { return static_cast<IDirect3DStateBlock9*>(o)->GetDevice(d); }, block},
         {"declaration",
-         [](void* o, IDirect3DDevice9** d) { return static_cast<IDirect3DVertexDeclaration9*>(o)->GetDevice(d); }, decl},
-        {"vertex shader", [](void* o, IDirect3DDevice9** d) { return static_cast<IDirect3DVertexShader9*>(o)->GetDevice(d); },
-         vs},
-        {"pixel shader", [](void* o, IDirect3DDevice9** d) { return static_cast<IDirect3DPixelShader9*>(o)->GetDevice(d); },
-         ps},
+         [](void* o, IDirect3DDevice9** d) { return static_cast<IDirect3DVertexDeclaration9*>(o)->GetDevice(d); },
+         decl},
+        {"vertex shader",
+         [](void* o, IDirect3DDevice9** d) { return static_cast<IDirect3DVertexShader9*>(o)->GetDevice(d); }, vs},
+        {"pixel shader",
+         [](void* o, IDirect3DDevice9** d) { return static_cast<IDirect3DPixelShader9*>(o)->GetDevice(d); }, ps},
     };
     for (const Child& c : children) {
         IDirect3DDevice9* owner = nullptr;
@@ -299,7 +305,8 @@ TEST_F(Calls, DeviceInformationCalls)
     dev->GetDeviceCaps(&caps);
     EXPECT_EQ(caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA, 0u);
     D3DGAMMARAMP ramp;
-    for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = WORD(65535 - i * 257);
+    for (int i = 0; i < 256; ++i)
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = WORD(65535 - i * 257);
     dev->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
     dev->GetGammaRamp(0, &ramp);
     for (int i = 0; i < 256; i += 51) {
@@ -440,7 +447,8 @@ TEST_F(Calls, RenderTargetsAndDepthStencilSurfaces)
     IDirect3DSurface9* target = nullptr;
     IDirect3DSurface9* depth = nullptr;
     ASSERT_EQ(dev->CreateRenderTarget(64, 48, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr), S_OK);
-    ASSERT_EQ(dev->CreateDepthStencilSurface(64, 48, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr), S_OK);
+    ASSERT_EQ(dev->CreateDepthStencilSurface(64, 48, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr),
+              S_OK);
     ASSERT_EQ(dev->SetRenderTarget(0, target), S_OK);
     ASSERT_EQ(dev->SetDepthStencilSurface(depth), S_OK);
     D3DVIEWPORT9 vp;
@@ -561,7 +569,8 @@ TEST_F(Calls, UpdateTextureCopiesEveryLevel)
         IDirect3DSurface9* copy = nullptr;
         target->GetSurfaceLevel(level, &s);
         const UINT size = 8 >> level;
-        ASSERT_EQ(dev->CreateOffscreenPlainSurface(size, size, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), S_OK);
+        ASSERT_EQ(dev->CreateOffscreenPlainSurface(size, size, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+                  S_OK);
         ASSERT_EQ(dev->GetRenderTargetData(s, copy), S_OK);
         const std::vector<uint32_t> px = Lock32(copy);
         for (UINT y = 0; y < size; ++y)

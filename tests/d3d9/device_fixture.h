@@ -106,10 +106,10 @@ struct DeviceTest : ::testing::Test {
 };
 
 inline int Channel(uint32_t c, int shift) { return int((c >> shift) & 255); }
-#define EXPECT_COLOR_NEAR(actual, expected, tol)                                                     \
-    do {                                                                                             \
-        uint32_t a_ = (actual), e_ = (expected);                                                     \
-        for (int s_ = 0; s_ < 32; s_ += 8)                                                           \
-            EXPECT_NEAR(Channel(a_, s_), Channel(e_, s_), tol) << std::hex << "actual 0x" << a_      \
-                                                               << " expected 0x" << e_;              \
+#define EXPECT_COLOR_NEAR(actual, expected, tol)                          \
+    do {                                                                  \
+        uint32_t a_ = (actual), e_ = (expected);                          \
+        for (int s_ = 0; s_ < 32; s_ += 8)                                \
+            EXPECT_NEAR(Channel(a_, s_), Channel(e_, s_), tol)            \
+                << std::hex << "actual 0x" << a_ << " expected 0x" << e_; \
     } while (0)

@@ -16,7 +16,7 @@ TEST_F(Device, ReferenceCountsOfDeviceAndResources)
     EXPECT_EQ(dev->Release(), 2u);
     IDirect3DSurface9* level = nullptr;
     ASSERT_EQ(t->GetSurfaceLevel(0, &level), S_OK);
-    EXPECT_EQ(t->AddRef(), 3u);   // the level counts on its texture
+    EXPECT_EQ(t->AddRef(), 3u); // the level counts on its texture
     t->Release();
     level->Release();
     // Bindings do not keep the device alive.
@@ -29,7 +29,7 @@ TEST_F(Device, ReferenceCountsOfDeviceAndResources)
 
     IDirect3DSurface9* bb = nullptr;
     ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), S_OK);
-    EXPECT_EQ(bb->Release(), 1u);   // the back buffer's count is the device's
+    EXPECT_EQ(bb->Release(), 1u); // the back buffer's count is the device's
 
     IDirect3D9* obj = nullptr;
     ASSERT_EQ(dev->GetDirect3D(&obj), S_OK);
@@ -38,9 +38,9 @@ TEST_F(Device, ReferenceCountsOfDeviceAndResources)
 
     IDirect3DVertexBuffer9* vb = nullptr;
     ASSERT_EQ(dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), S_OK);
-    EXPECT_EQ(dev->Release(), 1u);   // vb holds one
+    EXPECT_EQ(dev->Release(), 1u); // vb holds one
     EXPECT_EQ(vb->Release(), 0u);
-    dev = nullptr;                   // the last reference went with the buffer
+    dev = nullptr; // the last reference went with the buffer
 }
 
 TEST_F(Device, ScenesMustPair)
@@ -60,12 +60,23 @@ TEST_F(Device, DocumentedDefaults)
     struct {
         D3DRENDERSTATETYPE state;
         DWORD value;
-    } render[] = {{D3DRS_ZENABLE, D3DZB_TRUE},       {D3DRS_FILLMODE, D3DFILL_SOLID},   {D3DRS_ZWRITEENABLE, TRUE},
-                  {D3DRS_SRCBLEND, D3DBLEND_ONE},    {D3DRS_DESTBLEND, D3DBLEND_ZERO},  {D3DRS_CULLMODE, D3DCULL_CCW},
-                  {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},   {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},  {D3DRS_LIGHTING, TRUE},
-                  {D3DRS_CLIPPING, TRUE},            {D3DRS_COLORWRITEENABLE, 0xF},     {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
-                  {D3DRS_STENCILMASK, 0xFFFFFFFF},   {D3DRS_BLENDOP, D3DBLENDOP_ADD},   {D3DRS_FOGEND, 0x3F800000},
-                  {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1}, {D3DRS_SHADEMODE, D3DSHADE_GOURAUD}};
+    } render[] = {{D3DRS_ZENABLE, D3DZB_TRUE},
+                  {D3DRS_FILLMODE, D3DFILL_SOLID},
+                  {D3DRS_ZWRITEENABLE, TRUE},
+                  {D3DRS_SRCBLEND, D3DBLEND_ONE},
+                  {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+                  {D3DRS_CULLMODE, D3DCULL_CCW},
+                  {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+                  {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+                  {D3DRS_LIGHTING, TRUE},
+                  {D3DRS_CLIPPING, TRUE},
+                  {D3DRS_COLORWRITEENABLE, 0xF},
+                  {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
+                  {D3DRS_STENCILMASK, 0xFFFFFFFF},
+                  {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+                  {D3DRS_FOGEND, 0x3F800000},
+                  {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+                  {D3DRS_SHADEMODE, D3DSHADE_GOURAUD}};
     for (auto& r : render) {
         DWORD v = 0;
         ASSERT_EQ(dev->GetRenderState(r.state, &v), S_OK);
@@ -96,7 +107,8 @@ TEST_F(Device, DocumentedDefaults)
 TEST_F(Device, ResetRefusedWhileDefaultPoolResourceOrStateBlockLives)
 {
     IDirect3DVertexBuffer9* vb = nullptr;
-    ASSERT_EQ(dev->CreateVertexBuffer(9600, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &vb, nullptr), S_OK);
+    ASSERT_EQ(dev->CreateVertexBuffer(9600, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &vb, nullptr),
+              S_OK);
     IDirect3DTexture9* managed = Texture(4, 4, 1, {std::vector<uint32_t>(16, 0xFF123456)});
     D3DPRESENT_PARAMETERS p = Params(48, 40);
     EXPECT_EQ(dev->Reset(&p), D3DERR_INVALIDCALL);
@@ -177,7 +189,7 @@ TEST_F(Device, StateBlocksRecordWithoutApplyingAndRestore)
 
     // Capture takes the current values of the recorded states only.
     dev->SetRenderState(D3DRS_ALPHAREF, 100);
-    dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);   // not in the block
+    dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS); // not in the block
     ASSERT_EQ(block->Capture(), S_OK);
     dev->SetRenderState(D3DRS_ALPHAREF, 1);
     dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
@@ -246,14 +258,14 @@ TEST_F(Device, CreationParametersAndInjectedFailure)
 {
     D3DPRESENT_PARAMETERS p = Params(16, 16);
     IDirect3DDevice9* other = nullptr;
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &other), D3DERR_INVALIDCALL);   // no vertex processing
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr,
-                                D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, &p, &other),
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &other), D3DERR_INVALIDCALL); // no vertex processing
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE,
+                                &p, &other),
               D3DERR_INVALIDCALL);
     D3DPRESENT_PARAMETERS full = p;
     full.Windowed = FALSE;
     EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &full, &other),
-              D3DERR_INVALIDCALL);   // full screen needs a window
+              D3DERR_INVALIDCALL); // full screen needs a window
     D3DPRESENT_PARAMETERS bad = p;
     bad.AutoDepthStencilFormat = D3DFMT_D15S1;
     EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &bad, &other),
@@ -282,7 +294,7 @@ TEST_F(Device, TexturesLevelsLocksAndPools)
 {
     IDirect3DTexture9* t = nullptr;
     ASSERT_EQ(dev->CreateTexture(64, 16, 0, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &t, nullptr), S_OK);
-    EXPECT_EQ(t->GetLevelCount(), 7u);   // 64x16 down to 1x1
+    EXPECT_EQ(t->GetLevelCount(), 7u); // 64x16 down to 1x1
     D3DSURFACE_DESC d;
     ASSERT_EQ(t->GetLevelDesc(2, &d), S_OK);
     EXPECT_EQ(d.Width, 16u);
@@ -293,7 +305,7 @@ TEST_F(Device, TexturesLevelsLocksAndPools)
     D3DLOCKED_RECT lr;
     ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), S_OK);
     EXPECT_GE(lr.Pitch, 64 * 2);
-    EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL);   // already locked
+    EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL); // already locked
     EXPECT_EQ(t->UnlockRect(0), S_OK);
     EXPECT_EQ(t->UnlockRect(0), D3DERR_INVALIDCALL);
     RECT r{4, 2, 8, 3};
@@ -308,10 +320,14 @@ TEST_F(Device, TexturesLevelsLocksAndPools)
         D3DPOOL pool;
         DWORD usage;
         bool ok;
-    } cases[] = {{D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, 0, true},  {D3DFMT_L8, D3DPOOL_SYSTEMMEM, 0, true},
-                 {D3DFMT_A8L8, D3DPOOL_SCRATCH, 0, true},       {D3DFMT_V8U8, D3DPOOL_MANAGED, 0, true},
-                 {D3DFMT_Q8W8V8U8, D3DPOOL_MANAGED, 0, true},   {D3DFMT_A8, D3DPOOL_MANAGED, 0, true},
-                 {D3DFMT_DXT1, D3DPOOL_MANAGED, 0, false},      {D3DFMT_D16, D3DPOOL_DEFAULT, 0, false},
+    } cases[] = {{D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, 0, true},
+                 {D3DFMT_L8, D3DPOOL_SYSTEMMEM, 0, true},
+                 {D3DFMT_A8L8, D3DPOOL_SCRATCH, 0, true},
+                 {D3DFMT_V8U8, D3DPOOL_MANAGED, 0, true},
+                 {D3DFMT_Q8W8V8U8, D3DPOOL_MANAGED, 0, true},
+                 {D3DFMT_A8, D3DPOOL_MANAGED, 0, true},
+                 {D3DFMT_DXT1, D3DPOOL_MANAGED, 0, false},
+                 {D3DFMT_D16, D3DPOOL_DEFAULT, 0, false},
                  {D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, true},
                  {D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DUSAGE_RENDERTARGET, false},
                  {D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DUSAGE_DYNAMIC, false}};
@@ -385,7 +401,8 @@ TEST_F(Device, DeclarationsAndFvf)
     d->Release();
 
     D3DVERTEXELEMENT9 twice[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-                                 {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+                                 {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                 D3DDECL_END()};
     EXPECT_EQ(dev->CreateVertexDeclaration(twice, &d), D3DERR_INVALIDCALL);
     D3DVERTEXELEMENT9 badType[] = {{0, 0, 40, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
     EXPECT_EQ(dev->CreateVertexDeclaration(badType, &d), D3DERR_INVALIDCALL);

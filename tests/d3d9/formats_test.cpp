@@ -56,11 +56,13 @@ TEST_F(Formats, CubeMapSampledByDirection)
     dev->SetTexture(0, cube);
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
     dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    const float dirs[6][3] = {{1, 0.2f, 0.1f}, {-1, 0.1f, 0.2f}, {0.1f, 1, 0.2f}, {0.2f, -1, 0.1f}, {0.1f, 0.2f, 1}, {0.2f, 0.1f, -1}};
+    const float dirs[6][3] = {{1, 0.2f, 0.1f},  {-1, 0.1f, 0.2f}, {0.1f, 1, 0.2f},
+                              {0.2f, -1, 0.1f}, {0.1f, 0.2f, 1},  {0.2f, 0.1f, -1}};
     for (int f = 0; f < 6; ++f) {
         const float* d = dirs[f];
-        V q[6] = {{0, 0, 0.5f, 1, d[0], d[1], d[2]}, {8, 0, 0.5f, 1, d[0], d[1], d[2]}, {0, 8, 0.5f, 1, d[0], d[1], d[2]},
-                  {8, 0, 0.5f, 1, d[0], d[1], d[2]}, {8, 8, 0.5f, 1, d[0], d[1], d[2]}, {0, 8, 0.5f, 1, d[0], d[1], d[2]}};
+        V q[6] = {{0, 0, 0.5f, 1, d[0], d[1], d[2]}, {8, 0, 0.5f, 1, d[0], d[1], d[2]},
+                  {0, 8, 0.5f, 1, d[0], d[1], d[2]}, {8, 0, 0.5f, 1, d[0], d[1], d[2]},
+                  {8, 8, 0.5f, 1, d[0], d[1], d[2]}, {0, 8, 0.5f, 1, d[0], d[1], d[2]}};
         dev->BeginScene();
         dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, q, sizeof(V));
         dev->EndScene();
@@ -77,8 +79,8 @@ TEST_F(Formats, BumpEnvironmentMapOffsetsTheNextStage)
     ASSERT_EQ(dev->CreateTexture(1, 1, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &bump, nullptr), S_OK);
     D3DLOCKED_RECT lr;
     bump->LockRect(0, &lr, nullptr, 0);
-    static_cast<int8_t*>(lr.pBits)[0] = 127;   // du = 1
-    static_cast<int8_t*>(lr.pBits)[1] = 0;     // dv = 0
+    static_cast<int8_t*>(lr.pBits)[0] = 127; // du = 1
+    static_cast<int8_t*>(lr.pBits)[1] = 0;   // dv = 0
     bump->UnlockRect(0);
     IDirect3DTexture9* color = Texture(2, 1, 1, {{0xFFFF0000, 0xFF0000FF}});
     dev->SetTexture(0, bump);
@@ -89,7 +91,7 @@ TEST_F(Formats, BumpEnvironmentMapOffsetsTheNextStage)
     DWORD h, z;
     std::memcpy(&h, &half, 4);
     std::memcpy(&z, &zero, 4);
-    dev->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, h);   // u moves by 0.5 x du
+    dev->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, h); // u moves by 0.5 x du
     dev->SetTextureStageState(0, D3DTSS_BUMPENVMAT01, z);
     dev->SetTextureStageState(0, D3DTSS_BUMPENVMAT10, z);
     dev->SetTextureStageState(0, D3DTSS_BUMPENVMAT11, z);
@@ -168,7 +170,8 @@ TEST_F(Formats, HostileCoordinatesAreSafe)
     dev->SetTexture(0, t);
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
     dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    for (DWORD addr : {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER, D3DTADDRESS_MIRRORONCE})
+    for (DWORD addr :
+         {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER, D3DTADDRESS_MIRRORONCE})
         for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR})
             for (float c : {nan, inf, -inf, 1e30f, -3e9f, 70.0f}) {
                 dev->SetSamplerState(0, D3DSAMP_ADDRESSU, addr);

@@ -38,15 +38,15 @@ TEST_F(Direct3DObject, ReplacedDescriptionReportsItsMultisampleTypesPerFormat)
     adapters[0].hal.multiSampleTypes = {{D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES}};
     d3d9::testing::SetAdapters(adapters);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES,
-                                              nullptr),
-              S_OK);
-    EXPECT_TRUE(FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, TRUE,
-                                                       D3DMULTISAMPLE_4_SAMPLES, nullptr)));
-    EXPECT_TRUE(FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
-                                                       D3DMULTISAMPLE_2_SAMPLES, nullptr)));
-    EXPECT_TRUE(FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, TRUE,
-                                                       D3DMULTISAMPLE_4_SAMPLES, nullptr)));
+    EXPECT_EQ(
+        d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES, nullptr),
+        S_OK);
+    EXPECT_TRUE(FAILED(
+        d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, TRUE, D3DMULTISAMPLE_4_SAMPLES, nullptr)));
+    EXPECT_TRUE(FAILED(
+        d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_2_SAMPLES, nullptr)));
+    EXPECT_TRUE(FAILED(
+        d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES, nullptr)));
     d3d->Release();
 }
 
@@ -116,14 +116,16 @@ TEST_F(Direct3DObject, FormatQueries)
     EXPECT_EQ(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, x8, x8, D3DFMT_D16), S_OK);
     EXPECT_EQ(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, x8, x8, D3DFMT_D15S1), D3DERR_NOTAVAILABLE);
     EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, x8, TRUE, D3DMULTISAMPLE_NONE, nullptr), S_OK);
-    EXPECT_TRUE(FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, x8, TRUE, D3DMULTISAMPLE_2_SAMPLES, nullptr)));
+    EXPECT_TRUE(
+        FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, x8, TRUE, D3DMULTISAMPLE_2_SAMPLES, nullptr)));
     d3d->Release();
 }
 
 TEST_F(Direct3DObject, ModesFollowTheDescriptionWithRefreshDuplicates)
 {
     auto adapters = d3d9::testing::DefaultAdapters();
-    adapters[0].modes = {{640, 480, 60, D3DFMT_X8R8G8B8}, {640, 480, 75, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_R5G6B5}};
+    adapters[0].modes = {
+        {640, 480, 60, D3DFMT_X8R8G8B8}, {640, 480, 75, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_R5G6B5}};
     d3d9::testing::SetAdapters(adapters);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_X8R8G8B8), 2u);
@@ -140,11 +142,11 @@ TEST_F(Direct3DObject, ReplacedDescription)
 {
     auto adapters = d3d9::testing::DefaultAdapters();
     adapters.push_back(adapters[0]);
-    adapters[0].ref.present = false;                                   // reference device not installed
+    adapters[0].ref.present = false; // reference device not installed
     adapters[1].description = "Second adapter";
-    adapters[1].hal.caps.PixelShaderVersion = D3DPS_VERSION(1, 1);       // a HAL with ps 1.1 only
+    adapters[1].hal.caps.PixelShaderVersion = D3DPS_VERSION(1, 1); // a HAL with ps 1.1 only
     adapters[1].hal.caps.DevCaps &= ~(D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE);
-    adapters[1].desktopMode.Format = D3DFMT_R5G6B5;                      // a 16-bit desktop
+    adapters[1].desktopMode.Format = D3DFMT_R5G6B5; // a 16-bit desktop
     adapters[1].hal.adapterFormats = {D3DFMT_X8R8G8B8};
     d3d9::testing::SetAdapters(adapters);
 

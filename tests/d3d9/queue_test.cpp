@@ -33,7 +33,7 @@ TEST_F(QueuedWorkTest, ADrawSamplesTheTextureAsItWasWhenTheDrawWasMade)
     dev->SetTexture(0, t);
     ASSERT_EQ(dev->BeginScene(), S_OK);
     Draw(Quad(0, 0, 16, 32, kWhite));
-    Fill(t, 0xFF0000FF);   // between the two draws of one scene
+    Fill(t, 0xFF0000FF); // between the two draws of one scene
     Draw(Quad(16, 0, 32, 32, kWhite));
     ASSERT_EQ(dev->EndScene(), S_OK);
     EXPECT_COLOR_NEAR(Pixel(4, 16), 0xFFFF0000u, 0);
@@ -46,9 +46,9 @@ TEST_F(QueuedWorkTest, ObjectsReleasedBeforeTheSceneEndsStillDraw)
 {
     // The texture and the pixel shader go away while the draw that uses them waits.
     IDirect3DTexture9* t = Texture(1, 1, 1, {{0xFF00FF00}});
-    const DWORD tokens[] = {0xFFFF0101,                                      // ps_1_1
-                            0x00000042, 0xB00F0000,                          // tex t0
-                            0x00000001, 0x800F0000, 0xB0E40000,              // mov r0, t0
+    const DWORD tokens[] = {0xFFFF0101,                         // ps_1_1
+                            0x00000042, 0xB00F0000,             // tex t0
+                            0x00000001, 0x800F0000, 0xB0E40000, // mov r0, t0
                             0x0000FFFF};
     IDirect3DPixelShader9* ps = nullptr;
     ASSERT_EQ(dev->CreatePixelShader(tokens, &ps), S_OK);
@@ -75,9 +75,9 @@ TEST_F(QueuedWorkTest, ClearsAndDrawsLandInTheirOrder)
     ASSERT_EQ(dev->Clear(1, &right, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), S_OK);
     Draw(Quad(0, 24, 32, 32, 0xFFFFFF00));
     ASSERT_EQ(dev->EndScene(), S_OK);
-    EXPECT_COLOR_NEAR(Pixel(4, 4), 0xFF00FF00u, 0);    // the first draw over the first clear
-    EXPECT_COLOR_NEAR(Pixel(28, 4), 0xFF0000FFu, 0);   // the second clear over the first draw
-    EXPECT_COLOR_NEAR(Pixel(28, 28), 0xFFFFFF00u, 0);  // the second draw over both
+    EXPECT_COLOR_NEAR(Pixel(4, 4), 0xFF00FF00u, 0);   // the first draw over the first clear
+    EXPECT_COLOR_NEAR(Pixel(28, 4), 0xFF0000FFu, 0);  // the second clear over the first draw
+    EXPECT_COLOR_NEAR(Pixel(28, 28), 0xFFFFFF00u, 0); // the second draw over both
     EXPECT_COLOR_NEAR(Pixel(4, 28), 0xFFFFFF00u, 0);
 }
 

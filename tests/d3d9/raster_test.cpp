@@ -60,7 +60,7 @@ TEST_F(Raster, TopLeftRuleAtExactPixelEdges)
     std::vector<uint32_t> px = Pixels();
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
-            bool in = x >= 2 && x < 6 && y >= 3 && y < 5;   // left and top included, right and bottom not
+            bool in = x >= 2 && x < 6 && y >= 3 && y < 5; // left and top included, right and bottom not
             EXPECT_EQ(px[size_t(y) * width + x], in ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
         }
 }
@@ -76,7 +76,9 @@ TEST_F(Raster, TopLeftRuleForLargeTriangles)
     std::vector<uint32_t> px = Pixels();
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
-            uint32_t expect = (x >= 2 && y >= 3 && y < 5) ? 0xFFFFFFFFu : (x < 7 && y >= 10) ? 0xFFFF0000u : 0xFF000000u;
+            uint32_t expect = (x >= 2 && y >= 3 && y < 5) ? 0xFFFFFFFFu
+                              : (x < 7 && y >= 10)        ? 0xFFFF0000u
+                                                          : 0xFF000000u;
             EXPECT_EQ(px[size_t(y) * width + x], expect) << x << "," << y;
         }
 }
@@ -103,7 +105,7 @@ TEST_F(Raster, FanSharedEdgesAreDrawnOnce)
         ASSERT_TRUE((p & 0xFFFFFF) == 0 || (p & 0xFFFFFF) == 0x404040) << std::hex << p;
         covered += (p & 0xFFFFFF) != 0;
     }
-    EXPECT_GT(covered, 300);   // about pi r^2 for the 12-gon
+    EXPECT_GT(covered, 300); // about pi r^2 for the 12-gon
 }
 
 TEST_F(Raster, CullModesByWinding)
@@ -116,8 +118,8 @@ TEST_F(Raster, CullModesByWinding)
         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         dev->SetRenderState(D3DRS_CULLMODE, c.cull);
         // Left triangle clockwise on the screen, right triangle counter-clockwise.
-        std::vector<TLVertex> v{{2, 2, 0.5f, 1, 0xFFFFFFFF, 0, 0},  {12, 2, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                                {2, 12, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {18, 2, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+        std::vector<TLVertex> v{{2, 2, 0.5f, 1, 0xFFFFFFFF, 0, 0},   {12, 2, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                {2, 12, 0.5f, 1, 0xFFFFFFFF, 0, 0},  {18, 2, 0.5f, 1, 0xFFFFFFFF, 0, 0},
                                 {18, 12, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {28, 2, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
         DrawTL(D3DPT_TRIANGLELIST, v, 2);
         EXPECT_EQ(Pixel(4, 4) == 0xFFFFFFFFu, c.clockwiseDrawn) << "cull " << c.cull;
@@ -130,10 +132,10 @@ TEST_F(Raster, DepthTestAndWrite)
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 16, 16, 0xFFFF0000, 0.5f), 2);
-    DrawTL(D3DPT_TRIANGLELIST, Quad(8, 8, 24, 24, 0xFF00FF00, 0.7f), 2);   // behind: hidden where they overlap
+    DrawTL(D3DPT_TRIANGLELIST, Quad(8, 8, 24, 24, 0xFF00FF00, 0.7f), 2); // behind: hidden where they overlap
     EXPECT_EQ(Pixel(10, 10), 0xFFFF0000u);
     EXPECT_EQ(Pixel(20, 20), 0xFF00FF00u);
-    DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 32, 32, 0xFF0000FF, 0.3f), 2);   // in front of both
+    DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 32, 32, 0xFF0000FF, 0.3f), 2); // in front of both
     EXPECT_EQ(Pixel(10, 10), 0xFF0000FFu);
 
     // Without depth writes the next, farther quad still passes where only the clear was.
@@ -144,7 +146,7 @@ TEST_F(Raster, DepthTestAndWrite)
     EXPECT_EQ(Pixel(5, 5), 0xFF00FF00u);
     dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER);
-    DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 16, 16, 0xFF0000FF, 0.2f), 2);   // nearer fails GREATER against 1.0
+    DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 16, 16, 0xFF0000FF, 0.2f), 2); // nearer fails GREATER against 1.0
     EXPECT_EQ(Pixel(5, 5), 0xFF00FF00u);
 }
 
@@ -154,9 +156,9 @@ TEST_F(Raster, AlphaTestAtTheReferenceValue)
         DWORD func;
         int alpha;
         bool drawn;
-    } cases[] = {{D3DCMP_GREATEREQUAL, 8, true},  {D3DCMP_GREATEREQUAL, 7, false}, {D3DCMP_GREATER, 8, false},
-                 {D3DCMP_GREATER, 9, true},        {D3DCMP_LESS, 7, true},          {D3DCMP_EQUAL, 8, true},
-                 {D3DCMP_NOTEQUAL, 8, false},      {D3DCMP_NEVER, 255, false},      {D3DCMP_ALWAYS, 0, true}};
+    } cases[] = {{D3DCMP_GREATEREQUAL, 8, true}, {D3DCMP_GREATEREQUAL, 7, false}, {D3DCMP_GREATER, 8, false},
+                 {D3DCMP_GREATER, 9, true},      {D3DCMP_LESS, 7, true},          {D3DCMP_EQUAL, 8, true},
+                 {D3DCMP_NOTEQUAL, 8, false},    {D3DCMP_NEVER, 255, false},      {D3DCMP_ALWAYS, 0, true}};
     dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
     dev->SetRenderState(D3DRS_ALPHAREF, 8);
     dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
@@ -171,23 +173,36 @@ TEST_F(Raster, AlphaTestAtTheReferenceValue)
 // Each blend factor on a known source (premultiplied here by hand) and destination.
 TEST_F(Raster, BlendFactors)
 {
-    const float src[4] = {0.8f, 0.4f, 0.2f, 0.6f};   // r g b a
-    const float dst[4] = {0.2f, 0.5f, 1.0f, 1.0f};   // X8R8G8B8 destination reads alpha 1
+    const float src[4] = {0.8f, 0.4f, 0.2f, 0.6f}; // r g b a
+    const float dst[4] = {0.2f, 0.5f, 1.0f, 1.0f}; // X8R8G8B8 destination reads alpha 1
     auto factor = [&](int f, int c) -> float {
         switch (f) {
-        case D3DBLEND_ZERO: return 0;
-        case D3DBLEND_ONE: return 1;
-        case D3DBLEND_SRCCOLOR: return src[c];
-        case D3DBLEND_INVSRCCOLOR: return 1 - src[c];
-        case D3DBLEND_SRCALPHA: return src[3];
-        case D3DBLEND_INVSRCALPHA: return 1 - src[3];
-        case D3DBLEND_DESTALPHA: return dst[3];
-        case D3DBLEND_INVDESTALPHA: return 1 - dst[3];
-        case D3DBLEND_DESTCOLOR: return dst[c];
-        case D3DBLEND_INVDESTCOLOR: return 1 - dst[c];
-        case D3DBLEND_SRCALPHASAT: return c == 3 ? 1 : std::min(src[3], 1 - dst[3]);
-        case D3DBLEND_BLENDFACTOR: return c == 1 ? 0.25f : 0.5f;
-        case D3DBLEND_INVBLENDFACTOR: return c == 1 ? 0.75f : 0.5f;
+        case D3DBLEND_ZERO:
+            return 0;
+        case D3DBLEND_ONE:
+            return 1;
+        case D3DBLEND_SRCCOLOR:
+            return src[c];
+        case D3DBLEND_INVSRCCOLOR:
+            return 1 - src[c];
+        case D3DBLEND_SRCALPHA:
+            return src[3];
+        case D3DBLEND_INVSRCALPHA:
+            return 1 - src[3];
+        case D3DBLEND_DESTALPHA:
+            return dst[3];
+        case D3DBLEND_INVDESTALPHA:
+            return 1 - dst[3];
+        case D3DBLEND_DESTCOLOR:
+            return dst[c];
+        case D3DBLEND_INVDESTCOLOR:
+            return 1 - dst[c];
+        case D3DBLEND_SRCALPHASAT:
+            return c == 3 ? 1 : std::min(src[3], 1 - dst[3]);
+        case D3DBLEND_BLENDFACTOR:
+            return c == 1 ? 0.25f : 0.5f;
+        case D3DBLEND_INVBLENDFACTOR:
+            return c == 1 ? 0.75f : 0.5f;
         }
         return -1;
     };
@@ -203,7 +218,8 @@ TEST_F(Raster, BlendFactors)
         if (s == D3DBLEND_BOTHSRCALPHA || s == D3DBLEND_BOTHINVSRCALPHA)
             continue;
         for (int d : {D3DBLEND_ZERO, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, D3DBLEND_DESTCOLOR}) {
-            for (int op : {D3DBLENDOP_ADD, D3DBLENDOP_SUBTRACT, D3DBLENDOP_REVSUBTRACT, D3DBLENDOP_MIN, D3DBLENDOP_MAX}) {
+            for (int op :
+                 {D3DBLENDOP_ADD, D3DBLENDOP_SUBTRACT, D3DBLENDOP_REVSUBTRACT, D3DBLENDOP_MIN, D3DBLENDOP_MAX}) {
                 dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, dstColor, 1.0f, 0);
                 dev->SetRenderState(D3DRS_SRCBLEND, DWORD(s));
                 dev->SetRenderState(D3DRS_DESTBLEND, DWORD(d));
@@ -212,14 +228,16 @@ TEST_F(Raster, BlendFactors)
                 uint32_t got = Pixel(1, 1);
                 const int shifts[3] = {16, 8, 0};
                 for (int c = 0; c < 3; ++c) {
-                    float sv = float(Channel(srcColor, shifts[c])) / 255, dv = float(Channel(dstColor, shifts[c])) / 255;
+                    float sv = float(Channel(srcColor, shifts[c])) / 255,
+                          dv = float(Channel(dstColor, shifts[c])) / 255;
                     float fs = factor(s, c), fd = factor(d, c);
-                    float e = op == D3DBLENDOP_ADD ? sv * fs + dv * fd
-                            : op == D3DBLENDOP_SUBTRACT ? sv * fs - dv * fd
-                            : op == D3DBLENDOP_REVSUBTRACT ? dv * fd - sv * fs
-                            : op == D3DBLENDOP_MIN ? std::min(sv, dv) : std::max(sv, dv);
-                    EXPECT_NEAR(Channel(got, shifts[c]), to8(e), 2) << "src " << s << " dst " << d << " op " << op
-                                                                     << " channel " << c;
+                    float e = op == D3DBLENDOP_ADD           ? sv * fs + dv * fd
+                              : op == D3DBLENDOP_SUBTRACT    ? sv * fs - dv * fd
+                              : op == D3DBLENDOP_REVSUBTRACT ? dv * fd - sv * fs
+                              : op == D3DBLENDOP_MIN         ? std::min(sv, dv)
+                                                             : std::max(sv, dv);
+                    EXPECT_NEAR(Channel(got, shifts[c]), to8(e), 2)
+                        << "src " << s << " dst " << d << " op " << op << " channel " << c;
                 }
             }
         }
@@ -244,17 +262,17 @@ TEST_F(Raster, InterpolatedColours)
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
     dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    std::vector<TLVertex> v{{0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {32, 0, 0.5f, 1, 0xFF00FF00, 0, 0},
-                            {0, 32, 0.5f, 1, 0xFF0000FF, 0, 0}};
+    std::vector<TLVertex> v{
+        {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {32, 0, 0.5f, 1, 0xFF00FF00, 0, 0}, {0, 32, 0.5f, 1, 0xFF0000FF, 0, 0}};
     DrawTL(D3DPT_TRIANGLELIST, v, 1);
     std::vector<uint32_t> px = Pixels();
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x + y < 32; ++x) {
             float b1 = float(x) / 32, b2 = float(y) / 32, b0 = 1 - b1 - b2;
-            uint32_t expect = D3DCOLOR_ARGB(255, int(std::lround(b0 * 255)), int(std::lround(b1 * 255)),
-                                            int(std::lround(b2 * 255)));
+            uint32_t expect =
+                D3DCOLOR_ARGB(255, int(std::lround(b0 * 255)), int(std::lround(b1 * 255)), int(std::lround(b2 * 255)));
             if (x + y == 31)
-                continue;   // the diagonal edge: excluded by the fill rule on one side only
+                continue; // the diagonal edge: excluded by the fill rule on one side only
             EXPECT_COLOR_NEAR(px[size_t(y) * width + x], expect, 1);
         }
 }
@@ -265,8 +283,8 @@ TEST_F(Raster, FlatShadingTakesTheFirstVertexColour)
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
     dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    std::vector<TLVertex> v{{0, 0, 0.5f, 1, 0xFF336699, 0, 0}, {32, 0, 0.5f, 0.5f, 0xFF00FF00, 0, 0},
-                            {0, 32, 0.5f, 2, 0xFF0000FF, 0, 0}};
+    std::vector<TLVertex> v{
+        {0, 0, 0.5f, 1, 0xFF336699, 0, 0}, {32, 0, 0.5f, 0.5f, 0xFF00FF00, 0, 0}, {0, 32, 0.5f, 2, 0xFF0000FF, 0, 0}};
     DrawTL(D3DPT_TRIANGLELIST, v, 1);
     std::vector<uint32_t> px = Pixels();
     for (int y = 0; y < 32; ++y)
@@ -286,7 +304,7 @@ TEST_F(Raster, FlatShadingTakesTheFirstSubmittedVertexOfEachTriangle)
         return v;
     };
     struct Probe {
-        int x, y, vertex;   // a pixel inside the triangle, and the vertex whose colour it takes
+        int x, y, vertex; // a pixel inside the triangle, and the vertex whose colour it takes
     };
     struct Case {
         const char* name;
@@ -295,11 +313,20 @@ TEST_F(Raster, FlatShadingTakesTheFirstSubmittedVertexOfEachTriangle)
         UINT count;
         std::vector<Probe> probes;
     } cases[] = {
-        {"list", D3DPT_TRIANGLELIST, vertices({{0, 0}, {32, 0}, {0, 32}, {32, 0}, {32, 32}, {0, 32}}), 2,
+        {"list",
+         D3DPT_TRIANGLELIST,
+         vertices({{0, 0}, {32, 0}, {0, 32}, {32, 0}, {32, 32}, {0, 32}}),
+         2,
          {{4, 4, 0}, {28, 28, 3}}},
-        {"strip", D3DPT_TRIANGLESTRIP, vertices({{0, 32}, {0, 0}, {16, 32}, {16, 0}, {32, 32}, {32, 0}}), 4,
+        {"strip",
+         D3DPT_TRIANGLESTRIP,
+         vertices({{0, 32}, {0, 0}, {16, 32}, {16, 0}, {32, 32}, {32, 0}}),
+         4,
          {{3, 24, 0}, {12, 6, 1}, {19, 24, 2}, {28, 6, 3}}},
-        {"fan", D3DPT_TRIANGLEFAN, vertices({{16, 16}, {0, 0}, {32, 0}, {32, 32}, {0, 32}, {0, 0}}), 4,
+        {"fan",
+         D3DPT_TRIANGLEFAN,
+         vertices({{16, 16}, {0, 0}, {32, 0}, {32, 32}, {0, 32}, {0, 0}}),
+         4,
          {{16, 4, 1}, {28, 16, 2}, {16, 28, 3}, {4, 16, 4}}},
     };
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
@@ -371,11 +398,25 @@ TEST_F(Raster, SamplingAddressModesAndLinearFilter)
         float u = -1.0f + (float(i) + 0.5f) / 4.0f;
         auto fetch = [&](int x) -> float {
             switch (addr) {
-            case D3DTADDRESS_WRAP: x = ((x % 2) + 2) % 2; break;
-            case D3DTADDRESS_CLAMP: x = std::min(1, std::max(0, x)); break;
-            case D3DTADDRESS_MIRROR: { int m = ((x % 4) + 4) % 4; x = m >= 2 ? 3 - m : m; break; }
-            case D3DTADDRESS_BORDER: if (x < 0 || x > 1) return 128.0f / 255.0f; break;
-            case D3DTADDRESS_MIRRORONCE: x = x < 0 ? -x - 1 : x; x = std::min(1, x); break;
+            case D3DTADDRESS_WRAP:
+                x = ((x % 2) + 2) % 2;
+                break;
+            case D3DTADDRESS_CLAMP:
+                x = std::min(1, std::max(0, x));
+                break;
+            case D3DTADDRESS_MIRROR: {
+                int m = ((x % 4) + 4) % 4;
+                x = m >= 2 ? 3 - m : m;
+                break;
+            }
+            case D3DTADDRESS_BORDER:
+                if (x < 0 || x > 1)
+                    return 128.0f / 255.0f;
+                break;
+            case D3DTADDRESS_MIRRORONCE:
+                x = x < 0 ? -x - 1 : x;
+                x = std::min(1, x);
+                break;
             }
             return float(x);
         };
@@ -386,8 +427,8 @@ TEST_F(Raster, SamplingAddressModesAndLinearFilter)
         float a = f - float(x0);
         return fetch(x0) * (1 - a) + fetch(x0 + 1) * a;
     };
-    for (DWORD addr : {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER,
-                       D3DTADDRESS_MIRRORONCE})
+    for (DWORD addr :
+         {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP, D3DTADDRESS_BORDER, D3DTADDRESS_MIRRORONCE})
         for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
             std::vector<int> got = draw(addr, filter);
             for (int i = 0; i < 16; ++i)
@@ -461,12 +502,12 @@ TEST_F(Raster, MipChainStartsAtMaxMipLevelOrSetLod)
     dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     struct Case {
         DWORD mipFilter, maxMipLevel, lod;
-        float size;   // of the quad the whole texture maps to: 32 is level 0's size, 4 level 3's
+        float size; // of the quad the whole texture maps to: 32 is level 0's size, 4 level 3's
         int level;
     } cases[] = {
-        {D3DTEXF_NONE, 2, 0, 32, 0},  {D3DTEXF_NONE, 2, 0, 4, 0},   {D3DTEXF_NONE, 0, 1, 32, 1},
-        {D3DTEXF_NONE, 3, 1, 4, 1},   {D3DTEXF_POINT, 2, 1, 32, 2}, {D3DTEXF_POINT, 1, 2, 32, 2},
-        {D3DTEXF_POINT, 0, 2, 32, 2}, {D3DTEXF_POINT, 2, 0, 4, 3},  {D3DTEXF_POINT, 1, 0, 8, 2},
+        {D3DTEXF_NONE, 2, 0, 32, 0},   {D3DTEXF_NONE, 2, 0, 4, 0},    {D3DTEXF_NONE, 0, 1, 32, 1},
+        {D3DTEXF_NONE, 3, 1, 4, 1},    {D3DTEXF_POINT, 2, 1, 32, 2},  {D3DTEXF_POINT, 1, 2, 32, 2},
+        {D3DTEXF_POINT, 0, 2, 32, 2},  {D3DTEXF_POINT, 2, 0, 4, 3},   {D3DTEXF_POINT, 1, 0, 8, 2},
         {D3DTEXF_LINEAR, 2, 1, 32, 2}, {D3DTEXF_LINEAR, 1, 3, 32, 3},
     };
     for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR})
@@ -479,9 +520,9 @@ TEST_F(Raster, MipChainStartsAtMaxMipLevelOrSetLod)
             dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
             DrawTL(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, c.size - 0.5f, c.size - 0.5f, 0xFFFFFFFF), 2);
             // Every level is one colour, so any filter gives it exactly.
-            EXPECT_EQ(Pixel(1, 1), colors[c.level]) << "filter " << filter << " mip filter " << c.mipFilter
-                                                    << " MAXMIPLEVEL " << c.maxMipLevel << " LOD " << c.lod
-                                                    << " size " << c.size;
+            EXPECT_EQ(Pixel(1, 1), colors[c.level])
+                << "filter " << filter << " mip filter " << c.mipFilter << " MAXMIPLEVEL " << c.maxMipLevel << " LOD "
+                << c.lod << " size " << c.size;
         }
     dev->SetTexture(0, nullptr);
     t->Release();
@@ -504,29 +545,52 @@ TEST_F(Raster, TextureStageOperations)
         DWORD op;
         float (*ref)(const float* a1, const float* a2, const float* d, const float* t, const float* f, int c);
     } cases[] = {
-        {D3DTOP_SELECTARG1, [](const float* a, const float*, const float*, const float*, const float*, int c) { return a[c]; }},
-        {D3DTOP_SELECTARG2, [](const float*, const float* b, const float*, const float*, const float*, int c) { return b[c]; }},
-        {D3DTOP_MODULATE, [](const float* a, const float* b, const float*, const float*, const float*, int c) { return a[c] * b[c]; }},
-        {D3DTOP_MODULATE2X, [](const float* a, const float* b, const float*, const float*, const float*, int c) { return 2 * a[c] * b[c]; }},
-        {D3DTOP_MODULATE4X, [](const float* a, const float* b, const float*, const float*, const float*, int c) { return 4 * a[c] * b[c]; }},
-        {D3DTOP_ADD, [](const float* a, const float* b, const float*, const float*, const float*, int c) { return a[c] + b[c]; }},
-        {D3DTOP_ADDSIGNED, [](const float* a, const float* b, const float*, const float*, const float*, int c) { return a[c] + b[c] - 0.5f; }},
-        {D3DTOP_ADDSIGNED2X, [](const float* a, const float* b, const float*, const float*, const float*, int c) { return 2 * (a[c] + b[c] - 0.5f); }},
-        {D3DTOP_SUBTRACT, [](const float* a, const float* b, const float*, const float*, const float*, int c) { return a[c] - b[c]; }},
-        {D3DTOP_ADDSMOOTH, [](const float* a, const float* b, const float*, const float*, const float*, int c) { return a[c] + b[c] - a[c] * b[c]; }},
-        {D3DTOP_BLENDDIFFUSEALPHA, [](const float* a, const float* b, const float* d, const float*, const float*, int c) { return a[c] * d[3] + b[c] * (1 - d[3]); }},
-        {D3DTOP_BLENDTEXTUREALPHA, [](const float* a, const float* b, const float*, const float* t, const float*, int c) { return a[c] * t[3] + b[c] * (1 - t[3]); }},
-        {D3DTOP_BLENDFACTORALPHA, [](const float* a, const float* b, const float*, const float*, const float* f, int c) { return a[c] * f[3] + b[c] * (1 - f[3]); }},
-        {D3DTOP_BLENDTEXTUREALPHAPM, [](const float* a, const float* b, const float*, const float* t, const float*, int c) { return a[c] + b[c] * (1 - t[3]); }},
-        {D3DTOP_BLENDCURRENTALPHA, [](const float* a, const float* b, const float* d, const float*, const float*, int c) { return a[c] * d[3] + b[c] * (1 - d[3]); }},
-        {D3DTOP_MODULATEALPHA_ADDCOLOR, [](const float* a, const float* b, const float*, const float*, const float*, int c) { return a[c] + a[3] * b[c]; }},
-        {D3DTOP_MODULATECOLOR_ADDALPHA, [](const float* a, const float* b, const float*, const float*, const float*, int c) { return a[c] * b[c] + a[3]; }},
-        {D3DTOP_MODULATEINVALPHA_ADDCOLOR, [](const float* a, const float* b, const float*, const float*, const float*, int c) { return (1 - a[3]) * b[c] + a[c]; }},
-        {D3DTOP_MODULATEINVCOLOR_ADDALPHA, [](const float* a, const float* b, const float*, const float*, const float*, int c) { return (1 - a[c]) * b[c] + a[3]; }},
-        {D3DTOP_DOTPRODUCT3, [](const float* a, const float* b, const float*, const float*, const float*, int) {
-             return 4 * ((a[0] - 0.5f) * (b[0] - 0.5f) + (a[1] - 0.5f) * (b[1] - 0.5f) + (a[2] - 0.5f) * (b[2] - 0.5f)); }},
-        {D3DTOP_MULTIPLYADD, [](const float* a, const float* b, const float*, const float*, const float* f, int c) { return f[c] + a[c] * b[c]; }},
-        {D3DTOP_LERP, [](const float* a, const float* b, const float*, const float*, const float* f, int c) { return f[c] * a[c] + (1 - f[c]) * b[c]; }},
+        {D3DTOP_SELECTARG1,
+         [](const float* a, const float*, const float*, const float*, const float*, int c) { return a[c]; }},
+        {D3DTOP_SELECTARG2,
+         [](const float*, const float* b, const float*, const float*, const float*, int c) { return b[c]; }},
+        {D3DTOP_MODULATE,
+         [](const float* a, const float* b, const float*, const float*, const float*, int c) { return a[c] * b[c]; }},
+        {D3DTOP_MODULATE2X, [](const float* a, const float* b, const float*, const float*, const float*,
+                               int c) { return 2 * a[c] * b[c]; }},
+        {D3DTOP_MODULATE4X, [](const float* a, const float* b, const float*, const float*, const float*,
+                               int c) { return 4 * a[c] * b[c]; }},
+        {D3DTOP_ADD,
+         [](const float* a, const float* b, const float*, const float*, const float*, int c) { return a[c] + b[c]; }},
+        {D3DTOP_ADDSIGNED, [](const float* a, const float* b, const float*, const float*, const float*,
+                              int c) { return a[c] + b[c] - 0.5f; }},
+        {D3DTOP_ADDSIGNED2X, [](const float* a, const float* b, const float*, const float*, const float*,
+                                int c) { return 2 * (a[c] + b[c] - 0.5f); }},
+        {D3DTOP_SUBTRACT,
+         [](const float* a, const float* b, const float*, const float*, const float*, int c) { return a[c] - b[c]; }},
+        {D3DTOP_ADDSMOOTH, [](const float* a, const float* b, const float*, const float*, const float*,
+                              int c) { return a[c] + b[c] - a[c] * b[c]; }},
+        {D3DTOP_BLENDDIFFUSEALPHA, [](const float* a, const float* b, const float* d, const float*, const float*,
+                                      int c) { return a[c] * d[3] + b[c] * (1 - d[3]); }},
+        {D3DTOP_BLENDTEXTUREALPHA, [](const float* a, const float* b, const float*, const float* t, const float*,
+                                      int c) { return a[c] * t[3] + b[c] * (1 - t[3]); }},
+        {D3DTOP_BLENDFACTORALPHA, [](const float* a, const float* b, const float*, const float*, const float* f,
+                                     int c) { return a[c] * f[3] + b[c] * (1 - f[3]); }},
+        {D3DTOP_BLENDTEXTUREALPHAPM, [](const float* a, const float* b, const float*, const float* t, const float*,
+                                        int c) { return a[c] + b[c] * (1 - t[3]); }},
+        {D3DTOP_BLENDCURRENTALPHA, [](const float* a, const float* b, const float* d, const float*, const float*,
+                                      int c) { return a[c] * d[3] + b[c] * (1 - d[3]); }},
+        {D3DTOP_MODULATEALPHA_ADDCOLOR, [](const float* a, const float* b, const float*, const float*, const float*,
+                                           int c) { return a[c] + a[3] * b[c]; }},
+        {D3DTOP_MODULATECOLOR_ADDALPHA, [](const float* a, const float* b, const float*, const float*, const float*,
+                                           int c) { return a[c] * b[c] + a[3]; }},
+        {D3DTOP_MODULATEINVALPHA_ADDCOLOR, [](const float* a, const float* b, const float*, const float*, const float*,
+                                              int c) { return (1 - a[3]) * b[c] + a[c]; }},
+        {D3DTOP_MODULATEINVCOLOR_ADDALPHA, [](const float* a, const float* b, const float*, const float*, const float*,
+                                              int c) { return (1 - a[c]) * b[c] + a[3]; }},
+        {D3DTOP_DOTPRODUCT3,
+         [](const float* a, const float* b, const float*, const float*, const float*, int) {
+             return 4 * ((a[0] - 0.5f) * (b[0] - 0.5f) + (a[1] - 0.5f) * (b[1] - 0.5f) + (a[2] - 0.5f) * (b[2] - 0.5f));
+         }},
+        {D3DTOP_MULTIPLYADD, [](const float* a, const float* b, const float*, const float*, const float* f,
+                                int c) { return f[c] + a[c] * b[c]; }},
+        {D3DTOP_LERP, [](const float* a, const float* b, const float*, const float*, const float* f,
+                         int c) { return f[c] * a[c] + (1 - f[c]) * b[c]; }},
     };
     uint32_t texel = q(T);
     IDirect3DTexture9* tx = Texture(1, 1, 1, {{texel}});
@@ -545,7 +609,8 @@ TEST_F(Raster, TextureStageOperations)
         uint32_t got = Pixel(1, 1);
         const int shifts[3] = {16, 8, 0};
         for (int ch = 0; ch < 3; ++ch)
-            EXPECT_NEAR(Channel(got, shifts[ch]), to8(c.ref(t, d, d, t, f, ch)), 2) << "op " << c.op << " channel " << ch;
+            EXPECT_NEAR(Channel(got, shifts[ch]), to8(c.ref(t, d, d, t, f, ch)), 2)
+                << "op " << c.op << " channel " << ch;
     }
     // Argument modifiers: complement and alpha replicate; result into the temporary register.
     dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -595,17 +660,18 @@ TEST_F(Raster, StageWithoutTextureReadingItAsFirstArgumentIsDisabled)
 {
     using State = std::pair<D3DTEXTURESTAGESTATETYPE, DWORD>;
     const D3DCOLOR diffuse = 0x40C08020, factor = 0xFF3060A0, background = 0xFF204060;
-    const float d[4] = {float(0xC0) / 255, float(0x80) / 255, float(0x20) / 255, float(0x40) / 255};   // r g b a
+    const float d[4] = {float(0xC0) / 255, float(0x80) / 255, float(0x20) / 255, float(0x40) / 255}; // r g b a
     const float f[4] = {float(0x30) / 255, float(0x60) / 255, float(0xA0) / 255, 1.0f};
     const float bg[3] = {float(0x20) / 255, float(0x40) / 255, float(0x60) / 255};
     struct Case {
         const char* name;
         std::vector<State> stage0, stage1;
-        float rgba[4];   // the stages' result
+        float rgba[4]; // the stages' result
     } cases[] = {
         {"default stages", {}, {}, {d[0], d[1], d[2], d[3]}},
         {"selected with modifiers",
-         {{D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {D3DTSS_COLORARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT},
+         {{D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+          {D3DTSS_COLORARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT},
           {D3DTSS_ALPHAARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE}},
          {},
          {d[0], d[1], d[2], d[3]}},
@@ -624,7 +690,9 @@ TEST_F(Raster, StageWithoutTextureReadingItAsFirstArgumentIsDisabled)
          {f[0], f[1], f[2], f[3]}},
         {"cascade ends",
          {},
-         {{D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {D3DTSS_COLORARG1, D3DTA_TFACTOR}, {D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+         {{D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+          {D3DTSS_COLORARG1, D3DTA_TFACTOR},
+          {D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
           {D3DTSS_ALPHAARG1, D3DTA_TFACTOR}},
          {d[0], d[1], d[2], d[3]}},
     };

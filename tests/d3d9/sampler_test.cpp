@@ -54,15 +54,30 @@ float ReferenceBlue(DWORD address, DWORD filter, float u)
     double held = std::isnan(u) ? 0.0 : std::fmax(-kHeld, std::fmin(double(u), kHeld));
     auto fetch = [&](long long x) -> double {
         switch (address) {
-        case D3DTADDRESS_WRAP: x = ((x % 4) + 4) % 4; break;
-        case D3DTADDRESS_CLAMP: x = x < 0 ? 0 : x > 3 ? 3 : x; break;
-        case D3DTADDRESS_MIRROR: { long long m = ((x % 8) + 8) % 8; x = m >= 4 ? 7 - m : m; break; }
-        case D3DTADDRESS_BORDER: if (x < 0 || x > 3) return kBorder & 0xFF; break;
-        case D3DTADDRESS_MIRRORONCE: x = x < 0 ? -x - 1 : x; x = x > 3 ? 3 : x; break;
+        case D3DTADDRESS_WRAP:
+            x = ((x % 4) + 4) % 4;
+            break;
+        case D3DTADDRESS_CLAMP:
+            x = x < 0 ? 0 : x > 3 ? 3 : x;
+            break;
+        case D3DTADDRESS_MIRROR: {
+            long long m = ((x % 8) + 8) % 8;
+            x = m >= 4 ? 7 - m : m;
+            break;
+        }
+        case D3DTADDRESS_BORDER:
+            if (x < 0 || x > 3)
+                return kBorder & 0xFF;
+            break;
+        case D3DTADDRESS_MIRRORONCE:
+            x = x < 0 ? -x - 1 : x;
+            x = x > 3 ? 3 : x;
+            break;
         }
         return kRow[x] & 0xFF;
     };
-    if (filter == D3DTEXF_POINT) return float(fetch((long long)std::floor(held * 4)));
+    if (filter == D3DTEXF_POINT)
+        return float(fetch((long long)std::floor(held * 4)));
     const double f = held * 4 - 0.5;
     const long long x0 = (long long)std::floor(f);
     const double a = f - double(x0);
@@ -75,10 +90,10 @@ TEST(Sampler, CoordinatesOfAnyValue)
     view.bound = true;
     view.levels = 1;
     view.level[0][0] = {kRow, 4, 1};
-    const float coordinates[] = {kNaN,  kInf,   -kInf,   1e12f,  -1e12f, FLT_MAX,       -FLT_MAX,
+    const float coordinates[] = {kNaN,          kInf,   -kInf, 1e12f,  -1e12f, FLT_MAX, -FLT_MAX,
                                  kHeld + 0.25f, 2.125f, -2.3f, -0.01f, 0.999f, -100.6f, kHeld - 0.7f};
-    for (DWORD address : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR, D3DTADDRESS_BORDER,
-                          D3DTADDRESS_MIRRORONCE})
+    for (DWORD address :
+         {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR, D3DTADDRESS_BORDER, D3DTADDRESS_MIRRORONCE})
         for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR})
             for (float u : coordinates) {
                 const std::vector<DWORD> ss = States(address, filter);
@@ -100,7 +115,8 @@ TEST(Sampler, EachLaneSamplesItsOwnCoordinate)
     view.level[0][0] = {kRow, 4, 1};
     const float us[16] = {0.1f, -0.3f, 1.7f, 2.26f, -5.9f, 0.49f, 0.51f, 3.0f,
                           0.2f, kNaN,  0.8f, 1e9f,  -0.6f, 0.05f, 7.77f, -1.1f};
-    const float vs[16] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    const float vs[16] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
+                          0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
     const float ws[16] = {};
     for (DWORD address : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP})
         for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
@@ -144,7 +160,8 @@ TEST(Sampler, CubeDirectionsOfAnyValue)
     view.bound = true;
     view.cube = true;
     view.levels = 1;
-    for (int f = 0; f < 6; ++f) view.level[f][0] = {&faces[f], 1, 1};
+    for (int f = 0; f < 6; ++f)
+        view.level[f][0] = {&faces[f], 1, 1};
     const float values[] = {kNaN, kInf, -kInf, 1e30f, 0.0f, -1.0f};
     for (float x : values)
         for (float y : values)

@@ -56,7 +56,7 @@ TEST_F(Sphere, SilhouetteIsTheProjectedDisc)
             }
         }
     EXPECT_GT(inside, 1000);
-    EXPECT_GT(distinct, inside / 4);   // textured, not flat
+    EXPECT_GT(distinct, inside / 4); // textured, not flat
 }
 
 TEST_F(Sphere, HalAndRefDrawTheSamePixels)

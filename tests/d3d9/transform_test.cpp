@@ -90,12 +90,13 @@ TEST_F(Transform, TriangleCrossingTheNearPlaneIsClipped)
             float nx = (float(x) - 16.0f) / 16.0f, ny = (16.0f - float(y)) / 16.0f;
             bool drawn = false, certain = true;
             if (ny < 0) {
-                float z = -1.0f / ny;       // where the ray (nx z, ny z, z) meets y = -1
+                float z = -1.0f / ny; // where the ray (nx z, ny z, z) meets y = -1
                 float xw = nx * z;
                 drawn = z >= 1.0f && z <= 10.0f && std::fabs(xw) <= 3.0f;
                 // Pixels whose neighbours disagree lie on an edge: skip them.
                 float zNext = -1.0f / (ny - 1.0f / 16), zPrev = ny + 1.0f / 16 < 0 ? -1.0f / (ny + 1.0f / 16) : 1e9f;
-                if ((zNext < 1.0f) != (z < 1.0f) || (zPrev > 10.0f) != (z > 10.0f) || std::fabs(std::fabs(xw) - 3.0f) < 0.4f * z)
+                if ((zNext < 1.0f) != (z < 1.0f) || (zPrev > 10.0f) != (z > 10.0f) ||
+                    std::fabs(std::fabs(xw) - 3.0f) < 0.4f * z)
                     certain = false;
                 if (z < 1.0f && zPrev >= 1.0f)
                     certain = false;
@@ -116,14 +117,15 @@ TEST_F(Transform, FlatShadingOfATriangleClippedAtItsFirstVertex)
     dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     // A floor y = -1 whose first vertex lies behind the eye.
-    std::vector<Vertex> v{{0, -1, -4, 0, 1, 0, 0xFFFF0000}, {-4, -1, 8, 0, 1, 0, 0xFF00FF00}, {4, -1, 8, 0, 1, 0, 0xFF0000FF}};
+    std::vector<Vertex> v{
+        {0, -1, -4, 0, 1, 0, 0xFFFF0000}, {-4, -1, 8, 0, 1, 0, 0xFF00FF00}, {4, -1, 8, 0, 1, 0, 0xFF0000FF}};
     Draw(D3DPT_TRIANGLELIST, v, 1);
     int drawn = 0, wrong = 0;
     for (uint32_t p : Pixels()) {
         if (p == 0xFF000000u)
             continue;
         ++drawn;
-        wrong += Channel(p, 16) < 254 || Channel(p, 8) > 1 || Channel(p, 0) > 1;   // red within 1
+        wrong += Channel(p, 16) < 254 || Channel(p, 8) > 1 || Channel(p, 0) > 1; // red within 1
     }
     EXPECT_GT(drawn, 50);
     EXPECT_EQ(wrong, 0);
@@ -142,7 +144,7 @@ TEST_F(Transform, ViewportMapsClipSpaceWithPixelCentresAtIntegers)
     EXPECT_EQ(dev->SetViewport(&bad), D3DERR_INVALIDCALL);
     // The whole clip square covers the viewport exactly and nothing outside it.
     const D3DCOLOR c = 0xFF00FF00;
-    std::vector<Vertex> v{{-1, 1, 0.5f, 0, 0, -1, c}, {1, 1, 0.5f, 0, 0, -1, c}, {-1, -1, 0.5f, 0, 0, -1, c},
+    std::vector<Vertex> v{{-1, 1, 0.5f, 0, 0, -1, c}, {1, 1, 0.5f, 0, 0, -1, c},  {-1, -1, 0.5f, 0, 0, -1, c},
                           {1, 1, 0.5f, 0, 0, -1, c},  {1, -1, 0.5f, 0, 0, -1, c}, {-1, -1, 0.5f, 0, 0, -1, c}};
     Draw(D3DPT_TRIANGLELIST, v, 2);
     std::vector<uint32_t> px = Pixels();
@@ -170,22 +172,22 @@ TEST_F(Transform, FixedFunctionLighting)
     auto to8 = [](float f) { return int(std::lround(std::min(1.0f, std::max(0.0f, f)) * 255)); };
     // A small quad facing the viewer at z = 0.5 around (0, 0), normal towards -z.
     const float nz = -1;
-    std::vector<Vertex> quad{{-0.2f, 0.2f, 0.5f, 0, 0, nz, 0}, {0.2f, 0.2f, 0.5f, 0, 0, nz, 0},
+    std::vector<Vertex> quad{{-0.2f, 0.2f, 0.5f, 0, 0, nz, 0},  {0.2f, 0.2f, 0.5f, 0, 0, nz, 0},
                              {-0.2f, -0.2f, 0.5f, 0, 0, nz, 0}, {0.2f, 0.2f, 0.5f, 0, 0, nz, 0},
                              {0.2f, -0.2f, 0.5f, 0, 0, nz, 0},  {-0.2f, -0.2f, 0.5f, 0, 0, nz, 0}};
     struct Case {
         const char* name;
         D3DLIGHT9 light;
-        float factor;   // attenuation x spot x N.L at the quad's centre
+        float factor; // attenuation x spot x N.L at the quad's centre
     };
     D3DLIGHT9 dir{};
     dir.Type = D3DLIGHT_DIRECTIONAL;
     dir.Diffuse = {1, 1, 1, 1};
-    dir.Direction = {0, -0.6f, 0.8f};   // N.L = 0.8
+    dir.Direction = {0, -0.6f, 0.8f}; // N.L = 0.8
     D3DLIGHT9 point{};
     point.Type = D3DLIGHT_POINT;
     point.Diffuse = {1, 1, 1, 1};
-    point.Position = {0, 0, -1.5f};      // 2 in front of the quad's centre
+    point.Position = {0, 0, -1.5f}; // 2 in front of the quad's centre
     point.Range = 10;
     point.Attenuation0 = 0.5f;
     point.Attenuation1 = 0.25f;
@@ -196,16 +198,20 @@ TEST_F(Transform, FixedFunctionLighting)
     spotIn.Theta = 0.5f;
     spotIn.Phi = 1.0f;
     spotIn.Falloff = 1;
-    spotOut.Direction = {0, 1, 0};        // pointing away from the quad
+    spotOut.Direction = {0, 1, 0}; // pointing away from the quad
     spotOut.Theta = 0.5f;
     spotOut.Phi = 1.0f;
     spotOut.Falloff = 1;
     D3DLIGHT9 outOfRange = point;
     outOfRange.Range = 1.0f;
     // Lighting is per vertex; at every corner of the quad the light is 2.02 away.
-    const float dist = std::sqrt(0.08f + 4.0f), pointFactor = (2.0f / dist) / (0.5f + 0.25f * dist + 0.125f * dist * dist);
-    Case cases[] = {{"directional", dir, 0.8f}, {"point", point, pointFactor}, {"spot inside", spotIn, pointFactor},
-                    {"spot outside", spotOut, 0.0f}, {"out of range", outOfRange, 0.0f}};
+    const float dist = std::sqrt(0.08f + 4.0f),
+                pointFactor = (2.0f / dist) / (0.5f + 0.25f * dist + 0.125f * dist * dist);
+    Case cases[] = {{"directional", dir, 0.8f},
+                    {"point", point, pointFactor},
+                    {"spot inside", spotIn, pointFactor},
+                    {"spot outside", spotOut, 0.0f},
+                    {"out of range", outOfRange, 0.0f}};
     for (const Case& c : cases) {
         dev->SetLight(0, &c.light);
         dev->LightEnable(0, TRUE);
@@ -251,16 +257,16 @@ TEST_F(Transform, SpecularHighlights)
     };
     // The quad's corners at z = 0.5, normal towards the camera; the centre pixel lies halfway along
     // the shared diagonal from (0.2, 0.2) to (-0.2, -0.2).
-    std::vector<Vertex> quad{{-0.2f, 0.2f, 0.5f, 0, 0, -1, 0}, {0.2f, 0.2f, 0.5f, 0, 0, -1, 0},
+    std::vector<Vertex> quad{{-0.2f, 0.2f, 0.5f, 0, 0, -1, 0},  {0.2f, 0.2f, 0.5f, 0, 0, -1, 0},
                              {-0.2f, -0.2f, 0.5f, 0, 0, -1, 0}, {0.2f, 0.2f, 0.5f, 0, 0, -1, 0},
                              {0.2f, -0.2f, 0.5f, 0, 0, -1, 0},  {-0.2f, -0.2f, 0.5f, 0, 0, -1, 0}};
     struct Case {
         BOOL localViewer;
         float power;
-        D3DVECTOR direction;   // of the light's travel
+        D3DVECTOR direction; // of the light's travel
     } cases[] = {
-        {FALSE, 10, {0, 0, 1}}, {FALSE, 0, {0, -0.6f, 0.8f}}, {FALSE, 4, {0, -0.6f, 0.8f}},
-        {TRUE, 0, {0, -0.6f, 0.8f}}, {TRUE, 4, {0, -0.6f, 0.8f}}, {TRUE, 30, {0, 0, 1}},
+        {FALSE, 10, {0, 0, 1}},      {FALSE, 0, {0, -0.6f, 0.8f}}, {FALSE, 4, {0, -0.6f, 0.8f}},
+        {TRUE, 0, {0, -0.6f, 0.8f}}, {TRUE, 4, {0, -0.6f, 0.8f}},  {TRUE, 30, {0, 0, 1}},
     };
     for (const Case& c : cases) {
         D3DMATERIAL9 mat{};
@@ -287,11 +293,12 @@ TEST_F(Transform, SpecularHighlights)
             }
             float h[3] = {l[0] + v[0], l[1] + v[1], l[2] + v[2]};
             normalize(h);
-            term += 0.5f * std::pow(-h[2], c.power);   // N = (0, 0, -1)
+            term += 0.5f * std::pow(-h[2], c.power); // N = (0, 0, -1)
         }
         SCOPED_TRACE(testing::Message() << "local viewer " << c.localViewer << " power " << c.power << " direction y "
                                         << c.direction.y);
-        EXPECT_COLOR_NEAR(Pixel(16, 16), D3DCOLOR_ARGB(255, to8(ms[0] * term), to8(ms[1] * term), to8(ms[2] * term)), 2);
+        EXPECT_COLOR_NEAR(Pixel(16, 16), D3DCOLOR_ARGB(255, to8(ms[0] * term), to8(ms[1] * term), to8(ms[2] * term)),
+                          2);
     }
 }
 
@@ -337,11 +344,15 @@ TEST_F(Transform, IndexedDrawsWithBothIndexSizesAndBaseVertex)
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
     dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     // Two junk vertices first; the quad's four follow (base vertex 2).
-    std::vector<TLVertex> v{{0, 0, 0, 1, 0, 0, 0},          {0, 0, 0, 1, 0, 0, 0},
-                            {4, 4, 0.5f, 1, 0xFF00FFFF, 0, 0}, {12, 4, 0.5f, 1, 0xFF00FFFF, 0, 0},
-                            {4, 12, 0.5f, 1, 0xFF00FFFF, 0, 0}, {12, 12, 0.5f, 1, 0xFF00FFFF, 0, 0}};
+    std::vector<TLVertex> v{{0, 0, 0, 1, 0, 0, 0},
+                            {0, 0, 0, 1, 0, 0, 0},
+                            {4, 4, 0.5f, 1, 0xFF00FFFF, 0, 0},
+                            {12, 4, 0.5f, 1, 0xFF00FFFF, 0, 0},
+                            {4, 12, 0.5f, 1, 0xFF00FFFF, 0, 0},
+                            {12, 12, 0.5f, 1, 0xFF00FFFF, 0, 0}};
     IDirect3DVertexBuffer9* vb = nullptr;
-    ASSERT_EQ(dev->CreateVertexBuffer(UINT(v.size() * sizeof(TLVertex)), 0, kTLFvf, D3DPOOL_MANAGED, &vb, nullptr), S_OK);
+    ASSERT_EQ(dev->CreateVertexBuffer(UINT(v.size() * sizeof(TLVertex)), 0, kTLFvf, D3DPOOL_MANAGED, &vb, nullptr),
+              S_OK);
     void* p;
     vb->Lock(0, 0, &p, 0);
     std::memcpy(p, v.data(), v.size() * sizeof(TLVertex));
@@ -367,8 +378,9 @@ TEST_F(Transform, IndexedDrawsWithBothIndexSizesAndBaseVertex)
         dev->SetIndices(ib);
         dev->BeginScene();
         EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 0, 2), S_OK);
-        EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 3, 2), D3DERR_INVALIDCALL);   // past the indices
-        EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 4, 0, 2), D3DERR_INVALIDCALL);   // past the vertices
+        EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 3, 2), D3DERR_INVALIDCALL); // past the indices
+        EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 4, 0, 2),
+                  D3DERR_INVALIDCALL); // past the vertices
         dev->EndScene();
         std::vector<uint32_t> px = Pixels();
         for (int y = 0; y < 16; ++y)
@@ -404,8 +416,9 @@ TEST_F(Transform, IndexedDrawsWithBothIndexSizesAndBaseVertex)
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     const uint16_t strip[4] = {2, 3, 4, 5};
     dev->BeginScene();
-    EXPECT_EQ(dev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, 4, 2, strip, D3DFMT_INDEX16, v.data(),
-                                          sizeof(TLVertex)), S_OK);
+    EXPECT_EQ(
+        dev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, 4, 2, strip, D3DFMT_INDEX16, v.data(), sizeof(TLVertex)),
+        S_OK);
     dev->EndScene();
     EXPECT_EQ(Pixel(5, 5), 0xFF00FFFFu);
     EXPECT_EQ(Pixel(11, 11), 0xFF00FFFFu);
@@ -441,7 +454,8 @@ TEST_F(Transform, VertexAndPixelShaders)
     };
     D3DVERTEXELEMENT9 decl[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
                                 {0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
-                                {0, 16, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0}, D3DDECL_END()};
+                                {0, 16, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                D3DDECL_END()};
     IDirect3DVertexDeclaration9* d = nullptr;
     dev->CreateVertexDeclaration(decl, &d);
     // c0-c3: the transpose of a matrix that halves x and y.
@@ -498,8 +512,8 @@ TEST_F(Transform, PretransformedVerticesBypassTheVertexShader)
     EXPECT_EQ(Pixel(7, 7), 0xFF000000u);
     // Untransformed vertices still go through it: nothing is drawn.
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    const Vertex tri[3] = {{-1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFF}, {-1, 1, 0.5f, 0, 0, -1, 0xFFFFFFFF},
-                           {1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFF}};
+    const Vertex tri[3] = {
+        {-1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFF}, {-1, 1, 0.5f, 0, 0, -1, 0xFFFFFFFF}, {1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFF}};
     Draw(D3DPT_TRIANGLELIST, std::vector<Vertex>(tri, tri + 3), 1);
     EXPECT_EQ(Pixel(8, 20), 0xFF000000u);
     dev->SetVertexShader(nullptr);
@@ -516,7 +530,7 @@ TEST_F(Transform, VertexShaderOutputsFeedTheTextureStagesByIndex)
     D3DVERTEXELEMENT9 decl[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
     IDirect3DVertexDeclaration9* d = nullptr;
     dev->CreateVertexDeclaration(decl, &d);
-    const float c[8] = {0.25f, 0.5f, 0, 1, 0.75f, 0.5f, 0, 1};   // oT0 picks red, oT1 green
+    const float c[8] = {0.25f, 0.5f, 0, 1, 0.75f, 0.5f, 0, 1}; // oT0 picks red, oT1 green
     dev->SetVertexShaderConstantF(0, c, 2);
     dev->SetVertexDeclaration(d);
     dev->SetVertexShader(vsh);
@@ -546,11 +560,11 @@ TEST_F(Transform, DeclarationTypesFetch)
     std::vector<DWORD> vs = Assemble("vs_1_1\n dcl_position v0\n dcl_color v1\n mov oPos, v0\n mov oD0, v1\n");
     IDirect3DVertexShader9* vsh = nullptr;
     ASSERT_EQ(dev->CreateVertexShader(vs.data(), &vsh), S_OK);
-    auto half = [](float f) -> uint16_t {   // exact for the values below
+    auto half = [](float f) -> uint16_t { // exact for the values below
         if (f == 0.0f)
             return 0;
         int e;
-        float m = std::frexp(f, &e);   // f = m * 2^e, m in [0.5, 1)
+        float m = std::frexp(f, &e); // f = m * 2^e, m in [0.5, 1)
         return uint16_t(((e + 14) << 10) | (uint16_t(std::lround((m * 2 - 1) * 1024)) & 1023));
     };
     struct Case {
@@ -591,7 +605,10 @@ TEST_F(Transform, DeclarationTypesFetch)
         {"UDEC3", D3DDECLTYPE_UDEC3, pack({1u | (0u << 10) | (1u << 20)}), {1, 0, 1, 1}},
         {"DEC3N", D3DDECLTYPE_DEC3N, pack({511u | (256u << 10) | (0u << 20)}), {1, 256 / 511.f, 0, 1}},
         {"FLOAT16_2", D3DDECLTYPE_FLOAT16_2, shorts({half(0.5f), half(0.75f)}), {0.5f, 0.75f, 0, 1}},
-        {"FLOAT16_4", D3DDECLTYPE_FLOAT16_4, shorts({half(0.25f), half(1.0f), half(0.5f), half(0.125f)}), {0.25f, 1, 0.5f, 0.125f}},
+        {"FLOAT16_4",
+         D3DDECLTYPE_FLOAT16_4,
+         shorts({half(0.25f), half(1.0f), half(0.5f), half(0.125f)}),
+         {0.25f, 1, 0.5f, 0.125f}},
     };
     dev->SetVertexShader(vsh);
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
@@ -603,7 +620,8 @@ TEST_F(Transform, DeclarationTypesFetch)
         SCOPED_TRACE(c.name);
         const WORD stride = 12 + 16;
         D3DVERTEXELEMENT9 decl[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-                                    {0, 12, c.type, 0, D3DDECLUSAGE_COLOR, 0}, D3DDECL_END()};
+                                    {0, 12, c.type, 0, D3DDECLUSAGE_COLOR, 0},
+                                    D3DDECL_END()};
         IDirect3DVertexDeclaration9* d = nullptr;
         ASSERT_EQ(dev->CreateVertexDeclaration(decl, &d), S_OK);
         dev->SetVertexDeclaration(d);

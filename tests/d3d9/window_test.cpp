@@ -64,7 +64,7 @@ TEST_F(WindowDevice, WindowedPresentsTheBackBufferAndWaitsOnlyWhenAsked)
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &dev), S_OK);
     RECT rc;
     GetClientRect(hwnd, &rc);
-    EXPECT_EQ(p.BackBufferWidth, UINT(rc.right - rc.left));   // a zero size takes the client area
+    EXPECT_EQ(p.BackBufferWidth, UINT(rc.right - rc.left)); // a zero size takes the client area
     wt::KeepLastFrame(true);
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
     uint64_t frames = wt::PresentedFrameCount(), waits = wt::VsyncWaitCount();
@@ -89,7 +89,7 @@ TEST_F(WindowDevice, FullScreenDeviceIsLostWhileMinimisedOrUnfocused)
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &dev), S_OK);
     D3DDISPLAYMODE mode;
     d3d->GetAdapterDisplayMode(0, &mode);
-    EXPECT_EQ(mode.Width, 640u);   // the adapter runs in the device's mode
+    EXPECT_EQ(mode.Width, 640u); // the adapter runs in the device's mode
     EXPECT_EQ(dev->TestCooperativeLevel(), S_OK);
     wt::InjectMinimize(hwnd);
     wt::PumpEvents();
@@ -111,7 +111,7 @@ TEST_F(WindowDevice, FullScreenDeviceIsLostWhileMinimisedOrUnfocused)
     dev->Release();
     dev = nullptr;
     d3d->GetAdapterDisplayMode(0, &mode);
-    EXPECT_NE(mode.Width, 640u);   // the desktop is back
+    EXPECT_NE(mode.Width, 640u); // the desktop is back
 }
 
 } // namespace

@@ -11,7 +11,8 @@ TEST(Buffer, SizeContentsAndReferences)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetBufferSize(), 16u);
     const unsigned char* p = static_cast<const unsigned char*>(b->GetBufferPointer());
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], 0);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(p[i], 0);
     EXPECT_EQ(b->AddRef(), 2u);
     void* q = nullptr;
     ASSERT_EQ(b->QueryInterface(IID_IUnknown, &q), S_OK);
@@ -22,12 +23,12 @@ TEST(Buffer, SizeContentsAndReferences)
     EXPECT_EQ(b->Release(), 1u);
     EXPECT_EQ(b->Release(), 0u);
 
-    ASSERT_EQ(D3DXCreateBuffer(0, &b), S_OK);  // empty, but a valid object
+    ASSERT_EQ(D3DXCreateBuffer(0, &b), S_OK); // empty, but a valid object
     EXPECT_EQ(b->GetBufferSize(), 0u);
     EXPECT_NE(b->GetBufferPointer(), nullptr);
     b->Release();
     EXPECT_EQ(D3DXCreateBuffer(4, nullptr), D3DERR_INVALIDCALL);
-    EXPECT_EQ(D3DXCreateBuffer(0xFFFFFFFFu, &b), E_OUTOFMEMORY);  // 4 GiB is refused, not a crash
+    EXPECT_EQ(D3DXCreateBuffer(0xFFFFFFFFu, &b), E_OUTOFMEMORY); // 4 GiB is refused, not a crash
 }
 
-}  // namespace
+} // namespace

@@ -88,9 +88,10 @@ testfiles::BmpSpec ImageLayout(int width, int height, int bits)
 {
     testfiles::BmpSpec s;
     s.width = width, s.height = height, s.bits = bits;
-    if (bits == 8) s.palette = {0x000000, 0xFFFFFF}, s.clrUsed = 2;
+    if (bits == 8)
+        s.palette = {0x000000, 0xFFFFFF}, s.clrUsed = 2;
     if (bits == 16) {
-        s.compression = 3;  // BI_BITFIELDS
+        s.compression = 3; // BI_BITFIELDS
         s.masks[0] = 0xF800, s.masks[1] = 0x07E0, s.masks[2] = 0x001F;
     }
     return s;
@@ -150,10 +151,12 @@ TEST_F(D3dxCalls, MeshDeviceAndAttributeBuffer)
     ASSERT_EQ(mesh->LockAttributeBuffer(0, &attributes), S_OK);
     ASSERT_NE(attributes, nullptr);
     const DWORD written[3] = {4, 4, 9};
-    for (int i = 0; i < 3; ++i) attributes[i] = written[i];
+    for (int i = 0; i < 3; ++i)
+        attributes[i] = written[i];
     EXPECT_EQ(mesh->UnlockAttributeBuffer(), S_OK);
     ASSERT_EQ(mesh->LockAttributeBuffer(D3DLOCK_READONLY, &attributes), S_OK);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(attributes[i], written[i]) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(attributes[i], written[i]) << i;
     EXPECT_EQ(mesh->UnlockAttributeBuffer(), S_OK);
     EXPECT_EQ(mesh->LockAttributeBuffer(0, nullptr), D3DERR_INVALIDCALL);
     // The attribute table follows the new attributes.

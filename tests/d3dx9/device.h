@@ -35,7 +35,8 @@ struct D3dxDeviceTest : ::testing::Test {
         if (dev) {
             EXPECT_EQ(dev->Release(), 0u) << "a D3DX object kept a device reference";
         }
-        if (d3d) d3d->Release();
+        if (d3d)
+            d3d->Release();
         win32::testing::Reset();
     }
 

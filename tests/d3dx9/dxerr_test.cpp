@@ -38,7 +38,7 @@ TEST(ErrorStrings, KnownCodes)
         EXPECT_STREQ(DXGetErrorString9A(c.hr), c.name);
         EXPECT_STRNE(DXGetErrorDescription9A(c.hr), "Unknown") << c.name;
     }
-    EXPECT_STREQ(DXGetErrorString9(HRESULT(0x82000003)), "Unknown");  // an application's own code
+    EXPECT_STREQ(DXGetErrorString9(HRESULT(0x82000003)), "Unknown"); // an application's own code
     EXPECT_STREQ(DXGetErrorDescription9(HRESULT(0x82000003)), "Unknown");
 }
 
@@ -66,4 +66,4 @@ TEST(ErrorStrings, TableIsConsistent)
     }
 }
 
-}  // namespace
+} // namespace

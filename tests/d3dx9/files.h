@@ -15,20 +15,18 @@ struct BmpSpec {
     int height = 3;
     int bits = 24;
     bool topDown = false;
-    uint32_t headerSize = 40;      // 12, 40, 108 or 124
-    uint32_t compression = 0;      // 0 BI_RGB, 3 BI_BITFIELDS
+    uint32_t headerSize = 40; // 12, 40, 108 or 124
+    uint32_t compression = 0; // 0 BI_RGB, 3 BI_BITFIELDS
     uint32_t masks[4] = {0, 0, 0, 0};
     std::vector<uint32_t> palette; // 0x00RRGGBB
     uint32_t clrUsed = 0;
 };
 
-inline void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8);
-}
+inline void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) { b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8); }
 inline void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = uint8_t(v >> (8 * i));
 }
 
 // raw(x, y), y counted from the top: a palette index, a packed 16/32-bit value, or 0xRRGGBB for 24 bits.
@@ -53,12 +51,14 @@ inline std::vector<uint8_t> WriteBmp(const BmpSpec& s, const std::function<uint3
         Put32(b, 30, s.compression);
         Put32(b, 46, s.clrUsed);
         if (s.compression == 3)
-            for (int i = 0; i < (s.headerSize >= 56 ? 4 : 3); ++i) Put32(b, 54 + 4 * i, s.masks[i]);
+            for (int i = 0; i < (s.headerSize >= 56 ? 4 : 3); ++i)
+                Put32(b, 54 + 4 * i, s.masks[i]);
     }
     size_t at = 14 + s.headerSize + masksAfter;
     for (uint32_t c : s.palette) {
         b[at++] = uint8_t(c), b[at++] = uint8_t(c >> 8), b[at++] = uint8_t(c >> 16);
-        if (!core) b[at++] = 0;
+        if (!core)
+            b[at++] = 0;
     }
     for (int y = 0; y < s.height; ++y) {
         const int row = s.topDown ? y : s.height - 1 - y;
@@ -66,14 +66,23 @@ inline std::vector<uint8_t> WriteBmp(const BmpSpec& s, const std::function<uint3
         for (int x = 0; x < s.width; ++x) {
             const uint32_t v = raw(x, y);
             switch (s.bits) {
-            case 1: case 4: case 8: {
+            case 1:
+            case 4:
+            case 8: {
                 const size_t bit = size_t(x) * s.bits;
                 p[bit / 8] |= uint8_t(v << (8 - s.bits - bit % 8));
                 break;
             }
-            case 16: p[2 * x] = uint8_t(v), p[2 * x + 1] = uint8_t(v >> 8); break;
-            case 24: p[3 * x] = uint8_t(v), p[3 * x + 1] = uint8_t(v >> 8), p[3 * x + 2] = uint8_t(v >> 16); break;
-            case 32: for (int i = 0; i < 4; ++i) p[4 * x + i] = uint8_t(v >> (8 * i)); break;
+            case 16:
+                p[2 * x] = uint8_t(v), p[2 * x + 1] = uint8_t(v >> 8);
+                break;
+            case 24:
+                p[3 * x] = uint8_t(v), p[3 * x + 1] = uint8_t(v >> 8), p[3 * x + 2] = uint8_t(v >> 16);
+                break;
+            case 32:
+                for (int i = 0; i < 4; ++i)
+                    p[4 * x + i] = uint8_t(v >> (8 * i));
+                break;
             }
         }
     }
@@ -83,12 +92,19 @@ inline std::vector<uint8_t> WriteBmp(const BmpSpec& s, const std::function<uint3
 inline bool WriteFile(const std::string& path, const void* data, size_t size)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     return std::fclose(f) == 0 && ok;
 }
-inline bool WriteFile(const std::string& path, const std::string& text) { return WriteFile(path, text.data(), text.size()); }
-inline bool WriteFile(const std::string& path, const std::vector<uint8_t>& b) { return WriteFile(path, b.data(), b.size()); }
+inline bool WriteFile(const std::string& path, const std::string& text)
+{
+    return WriteFile(path, text.data(), text.size());
+}
+inline bool WriteFile(const std::string& path, const std::vector<uint8_t>& b)
+{
+    return WriteFile(path, b.data(), b.size());
+}
 
 // A unit cube of 8 positions and 6 quads (clockwise seen from outside), one normal per side.
 inline std::string CubeX(bool withNormals = true, bool withTexcoords = true)
@@ -100,12 +116,12 @@ inline std::string CubeX(bool withNormals = true, bool withTexcoords = true)
                     " -1;-1;-1;, -1;1;-1;, 1;1;-1;, 1;-1;-1;,\n"
                     " -1;-1;1;, -1;1;1;, 1;1;1;, 1;-1;1;;\n"
                     " 6;\n"
-                    " 4;0,1,2,3;,\n"   // -z
-                    " 4;7,6,5,4;,\n"   // +z
-                    " 4;4,5,1,0;,\n"   // -x
-                    " 4;3,2,6,7;,\n"   // +x
-                    " 4;1,5,6,2;,\n"   // +y
-                    " 4;4,0,3,7;;\n";  // -y
+                    " 4;0,1,2,3;,\n"  // -z
+                    " 4;7,6,5,4;,\n"  // +z
+                    " 4;4,5,1,0;,\n"  // -x
+                    " 4;3,2,6,7;,\n"  // +x
+                    " 4;1,5,6,2;,\n"  // +y
+                    " 4;4,0,3,7;;\n"; // -y
     if (withNormals)
         s += " MeshNormals {\n  6;\n  0;0;-1;, 0;0;1;, -1;0;0;, 1;0;0;, 0;1;0;, 0;-1;0;;\n"
              "  6;\n  4;0,0,0,0;, 4;1,1,1,1;, 4;2,2,2,2;, 4;3,3,3,3;, 4;4,4,4,4;, 4;5,5,5,5;;\n }\n";
@@ -145,8 +161,10 @@ inline Sphere MakeSphere(int segments, int rings, float radius = 1.0f)
             const uint32_t a = r * row + k, b = a + 1, c = a + row, d = c + 1;
             // Seen from outside with y up, u grows to the right and v downwards: a, b, d and a, d, c
             // run clockwise.
-            if (r != 0) s.indices.insert(s.indices.end(), {a, b, d});
-            if (r != rings - 1) s.indices.insert(s.indices.end(), {a, d, c});
+            if (r != 0)
+                s.indices.insert(s.indices.end(), {a, b, d});
+            if (r != rings - 1)
+                s.indices.insert(s.indices.end(), {a, d, c});
         }
     return s;
 }
@@ -198,4 +216,4 @@ inline std::string SphereX(const Sphere& s, bool withNormals = true)
     return out;
 }
 
-}  // namespace testfiles
+} // namespace testfiles

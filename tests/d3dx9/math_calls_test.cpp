@@ -11,13 +11,15 @@ namespace {
 
 void ExpectNear(const FLOAT* a, const FLOAT* b, int n, float tol, const char* what)
 {
-    for (int i = 0; i < n; ++i) EXPECT_NEAR(a[i], b[i], tol) << what << " [" << i << "]";
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(a[i], b[i], tol) << what << " [" << i << "]";
 }
 
 D3DXMATRIX Sample(float base)
 {
     D3DXMATRIX m;
-    for (int i = 0; i < 16; ++i) m(i / 4, i % 4) = base + 0.5f * float(i) - 0.03f * float(i * i);
+    for (int i = 0; i < 16; ++i)
+        m(i / 4, i % 4) = base + 0.5f * float(i) - 0.03f * float(i * i);
     return m;
 }
 
@@ -136,8 +138,8 @@ TEST(MathCalls, PerspectiveMatricesFollowTheirFormulas)
         float w, h, zn, zf;
     } sizes[] = {{2, 1.5f, 1, 100}, {0.5f, 0.5f, 0.25f, 8}};
     for (const Size& s : sizes) {
-        const D3DXMATRIX expected(2 * s.zn / s.w, 0, 0, 0, 0, 2 * s.zn / s.h, 0, 0, 0, 0, s.zf / (s.zf - s.zn), 1, 0,
-                                  0, s.zn * s.zf / (s.zn - s.zf), 0);
+        const D3DXMATRIX expected(2 * s.zn / s.w, 0, 0, 0, 0, 2 * s.zn / s.h, 0, 0, 0, 0, s.zf / (s.zf - s.zn), 1, 0, 0,
+                                  s.zn * s.zf / (s.zn - s.zf), 0);
         D3DXMATRIX m;
         EXPECT_EQ(D3DXMatrixPerspectiveLH(&m, s.w, s.h, s.zn, s.zf), &m);
         ExpectNear(m, expected, 16, 1e-5f, "width and height");
@@ -150,7 +152,7 @@ TEST(MathCalls, PerspectiveMatricesFollowTheirFormulas)
 
 TEST(MathCalls, QuaternionInverseNormalizeAndConjugate)
 {
-    const D3DXQUATERNION q(1, -2, 2, 4);  // length 5
+    const D3DXQUATERNION q(1, -2, 2, 4); // length 5
     D3DXQUATERNION r;
     EXPECT_FLOAT_EQ(D3DXQuaternionLengthSq(&q), 25);
     ExpectNear(*D3DXQuaternionConjugate(&r, &q), D3DXQUATERNION(-1, 2, -2, 4), 4, 0, "conjugate");
@@ -201,7 +203,8 @@ TEST(MathCalls, SlerpTurnsAtAConstantRateTheShortWay)
     D3DXQuaternionRotationAxis(&b, &axis, 0.2001f);
     D3DXQuaternionSlerp(&r, &a, &b, 0.5f);
     EXPECT_NEAR(D3DXQuaternionLength(&r), 1, 1e-4f);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::isfinite(r[i]));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(std::isfinite(r[i]));
 }
 
 } // namespace

@@ -11,7 +11,8 @@ constexpr float kPi = 3.14159265358979f;
 void ExpectMatrixNear(const D3DXMATRIX& a, const D3DXMATRIX& b, float tol, const char* what)
 {
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) EXPECT_NEAR(a(i, j), b(i, j), tol) << what << " (" << i << ", " << j << ")";
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(a(i, j), b(i, j), tol) << what << " (" << i << ", " << j << ")";
 }
 
 void ExpectVecNear(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float tol, const char* what)
@@ -33,7 +34,7 @@ TEST(Math, RotationsTurnAxesAsDocumented)
     struct Case {
         const char* name;
         D3DXMATRIX* (*rotate)(D3DXMATRIX*, FLOAT);
-        D3DXVECTOR3 from, to;  // a quarter turn
+        D3DXVECTOR3 from, to; // a quarter turn
     } cases[] = {
         {"x", D3DXMatrixRotationX, {0, 1, 0}, {0, 0, 1}},
         {"y", D3DXMatrixRotationY, {0, 0, 1}, {1, 0, 0}},
@@ -44,7 +45,8 @@ TEST(Math, RotationsTurnAxesAsDocumented)
         c.rotate(&m, kPi / 2);
         ExpectVecNear(Transform(c.from, m), c.to, 1e-6f, c.name);
         // The same turn through an axis-angle quaternion, the axis not normalised.
-        D3DXVECTOR3 axis(c.name[0] == 'x' ? 3.0f : 0.0f, c.name[0] == 'y' ? 3.0f : 0.0f, c.name[0] == 'z' ? 3.0f : 0.0f);
+        D3DXVECTOR3 axis(c.name[0] == 'x' ? 3.0f : 0.0f, c.name[0] == 'y' ? 3.0f : 0.0f,
+                         c.name[0] == 'z' ? 3.0f : 0.0f);
         D3DXQUATERNION q;
         D3DXQuaternionRotationAxis(&q, &axis, 0.7f);
         EXPECT_NEAR(D3DXQuaternionLength(&q), 1.0f, 1e-6f);
@@ -113,14 +115,14 @@ TEST(Math, InverseAndDeterminant)
     D3DXMATRIX id;
     D3DXMatrixIdentity(&id);
     ExpectMatrixNear(m * inv, id, 1e-5f, "m x inverse");
-    ASSERT_NE(D3DXMatrixInverse(&m, nullptr, &m), nullptr);  // in place, no determinant asked for
+    ASSERT_NE(D3DXMatrixInverse(&m, nullptr, &m), nullptr); // in place, no determinant asked for
     ExpectMatrixNear(m, inv, 1e-6f, "in place");
 
     D3DXMATRIX singular(1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 0, 0, 0, 0, 1), out = id;
     det = 5;
     EXPECT_EQ(D3DXMatrixInverse(&out, &det, &singular), nullptr);
     EXPECT_EQ(det, 0.0f);
-    EXPECT_TRUE(out == id);  // untouched
+    EXPECT_TRUE(out == id); // untouched
 }
 
 TEST(Math, LookAtAndPerspectiveAreLeftHanded)
@@ -146,7 +148,7 @@ TEST(Math, LookAtAndPerspectiveAreLeftHanded)
     D3DXMatrixPerspectiveFovLH(&proj, fov, aspect, zn, zf);
     EXPECT_NEAR(Transform(D3DXVECTOR3(0, 0, zn), proj).z, 0.0f, 1e-6f);
     EXPECT_NEAR(Transform(D3DXVECTOR3(0, 0, zf), proj).z, 1.0f, 1e-6f);
-    const float edge = 10.0f * std::tan(fov / 2);  // top of the view at depth 10
+    const float edge = 10.0f * std::tan(fov / 2); // top of the view at depth 10
     EXPECT_NEAR(Transform(D3DXVECTOR3(0, edge, 10), proj).y, 1.0f, 1e-5f);
     EXPECT_NEAR(Transform(D3DXVECTOR3(edge * aspect, 0, 10), proj).x, 1.0f, 1e-5f);
     EXPECT_EQ(proj._34, 1.0f);
@@ -158,7 +160,7 @@ TEST(Math, VectorFunctions)
     D3DXVECTOR3 x(1, 0, 0), y(0, 1, 0), z;
     D3DXVec3Cross(&z, &x, &y);
     EXPECT_TRUE(z == D3DXVECTOR3(0, 0, 1));
-    D3DXVec3Cross(&x, &x, &y);  // output aliasing an input
+    D3DXVec3Cross(&x, &x, &y); // output aliasing an input
     EXPECT_TRUE(x == D3DXVECTOR3(0, 0, 1));
     const D3DXVECTOR3 v(3, 4, 12);
     EXPECT_FLOAT_EQ(D3DXVec3Length(&v), 13.0f);
@@ -207,7 +209,7 @@ TEST(Math, TypesAndOperators)
     EXPECT_EQ(fromPlain.z, 9.0f);
 
     D3DXMATRIX m(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
-    EXPECT_EQ(m(3, 0), 13.0f);  // (row, column)
+    EXPECT_EQ(m(3, 0), 13.0f); // (row, column)
     EXPECT_EQ(m._41, 13.0f);
     m(0, 1) = 20;
     EXPECT_EQ(m._12, 20.0f);
@@ -226,7 +228,7 @@ TEST(Math, TypesAndOperators)
     D3DXMatrixMultiply(&ref, &m, &t);
     EXPECT_TRUE(prod == ref);
     const float* mf = m;
-    EXPECT_EQ(mf[4], 5.0f);  // row-major
+    EXPECT_EQ(mf[4], 5.0f); // row-major
     D3DXMATRIX fromArray(mf);
     EXPECT_TRUE(fromArray == m);
 
@@ -236,4 +238,4 @@ TEST(Math, TypesAndOperators)
     EXPECT_FLOAT_EQ(D3DXVec2Length(&v2), 5.0f);
 }
 
-}  // namespace
+} // namespace

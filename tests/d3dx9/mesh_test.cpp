@@ -24,7 +24,8 @@ const D3DVERTEXELEMENT9 kTangentDecl[] = {
     D3DDECL_END(),
 };
 
-ID3DXMesh* Load(IDirect3DDevice9* dev, const std::string& path, const std::string& text, DWORD options = D3DXMESH_SYSTEMMEM)
+ID3DXMesh* Load(IDirect3DDevice9* dev, const std::string& path, const std::string& text,
+                DWORD options = D3DXMESH_SYSTEMMEM)
 {
     EXPECT_TRUE(testfiles::WriteFile(path, text));
     ID3DXMesh* mesh = nullptr;
@@ -46,7 +47,7 @@ TEST_F(MeshTest, LoadsACubeAndClonesItToTheTangentVertex)
     ID3DXMesh* clone = nullptr;
     ASSERT_EQ(mesh->CloneMesh(D3DXMESH_MANAGED, kTangentDecl, dev, &clone), S_OK);
     EXPECT_EQ(clone->GetNumBytesPerVertex(), 44u);
-    EXPECT_EQ(clone->GetFVF(), 0u);  // a tangent has no FVF code
+    EXPECT_EQ(clone->GetFVF(), 0u); // a tangent has no FVF code
     D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
     ASSERT_EQ(clone->GetDeclaration(decl), S_OK);
     EXPECT_EQ(D3DXGetDeclLength(decl), 4u);
@@ -62,7 +63,7 @@ TEST_F(MeshTest, LoadsACubeAndClonesItToTheTangentVertex)
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(d.p[k], s[k]);
             EXPECT_EQ(d.n[k], s[3 + k]);
-            EXPECT_EQ(d.t[k], 0.0f);  // new element: zero
+            EXPECT_EQ(d.t[k], 0.0f); // new element: zero
         }
         EXPECT_EQ(d.uv[0], s[6]);
         EXPECT_EQ(d.uv[1], s[7]);
@@ -124,8 +125,8 @@ TEST_F(MeshTest, OptionsGiveEachBufferItsPoolAndUsage)
         {"both managed", D3DXMESH_MANAGED, D3DPOOL_MANAGED, 0, D3DPOOL_MANAGED, 0},
         {"vertices in system memory", D3DXMESH_VB_SYSTEMMEM | D3DXMESH_IB_MANAGED, D3DPOOL_SYSTEMMEM, 0,
          D3DPOOL_MANAGED, 0},
-        {"indices in system memory", D3DXMESH_VB_MANAGED | D3DXMESH_IB_SYSTEMMEM, D3DPOOL_MANAGED, 0,
-         D3DPOOL_SYSTEMMEM, 0},
+        {"indices in system memory", D3DXMESH_VB_MANAGED | D3DXMESH_IB_SYSTEMMEM, D3DPOOL_MANAGED, 0, D3DPOOL_SYSTEMMEM,
+         0},
         {"write-only vertices", D3DXMESH_VB_WRITEONLY | D3DXMESH_IB_SOFTWAREPROCESSING, D3DPOOL_DEFAULT,
          D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, D3DUSAGE_SOFTWAREPROCESSING},
         {"dynamic indices", D3DXMESH_VB_SOFTWAREPROCESSING | D3DXMESH_IB_DYNAMIC | D3DXMESH_IB_WRITEONLY,
@@ -207,7 +208,7 @@ TEST_F(MeshTest, MaterialsAreReturnedWhenAskedFor)
     D3DXATTRIBUTERANGE table[4];
     DWORD size = 0;
     ASSERT_EQ(mesh->GetAttributeTable(table, &size), S_OK);
-    ASSERT_EQ(size, 2u);  // faces ordered by material
+    ASSERT_EQ(size, 2u); // faces ordered by material
     EXPECT_EQ(table[0].AttribId, 0u);
     EXPECT_EQ(table[1].AttribId, 1u);
     EXPECT_EQ(table[1].FaceStart, 1u);
@@ -241,9 +242,9 @@ TEST_F(MeshTest, MalformedFilesAreRefusedWithFileAndLine)
         EXPECT_NE(out.find(c.fault), std::string::npos) << out;
     }
     ID3DXMesh* mesh = nullptr;
-    EXPECT_EQ(D3DXLoadMeshFromXA(Path("none.x").c_str(), D3DXMESH_SYSTEMMEM, dev, nullptr, nullptr, nullptr, nullptr,
-                                 &mesh),
-              D3DXERR_INVALIDDATA);
+    EXPECT_EQ(
+        D3DXLoadMeshFromXA(Path("none.x").c_str(), D3DXMESH_SYSTEMMEM, dev, nullptr, nullptr, nullptr, nullptr, &mesh),
+        D3DXERR_INVALIDDATA);
 }
 
 // The mesh path of the programs on a sphere with a texture seam: load, clone to the 44-byte vertex,
@@ -254,7 +255,8 @@ TEST_F(MeshTest, SpherePathGivesSmoothNormalsAndTangentsAcrossTheSeam)
     const auto sphere = testfiles::MakeSphere(segments, rings);
     // Normals in the file point inwards: the computed ones must replace them.
     auto inverted = sphere;
-    for (float& n : inverted.normals) n = -n;
+    for (float& n : inverted.normals)
+        n = -n;
     ID3DXMesh* loaded = Load(dev, Path("sphere.x"), testfiles::SphereX(inverted));
     ASSERT_NE(loaded, nullptr);
     ID3DXMesh* mesh = nullptr;
@@ -303,7 +305,8 @@ TEST_F(MeshTest, SpherePathGivesSmoothNormalsAndTangentsAcrossTheSeam)
 TEST_F(MeshTest, DeclarationsAndFvfCodes)
 {
     D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
-    ASSERT_EQ(D3DXDeclaratorFromFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE3(1), decl),
+    ASSERT_EQ(D3DXDeclaratorFromFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE3(1),
+                                    decl),
               S_OK);
     EXPECT_EQ(D3DXGetDeclLength(decl), 5u);
     EXPECT_EQ(decl[2].Type, D3DDECLTYPE_D3DCOLOR);
@@ -318,14 +321,15 @@ TEST_F(MeshTest, DeclarationsAndFvfCodes)
 
     ID3DXMesh* mesh = nullptr;
     const D3DVERTEXELEMENT9 twice[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-                                       {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+                                       {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                       D3DDECL_END()};
     EXPECT_EQ(D3DXCreateMesh(1, 3, D3DXMESH_SYSTEMMEM, twice, dev, &mesh), D3DERR_INVALIDCALL);
     EXPECT_EQ(D3DXCreateMeshFVF(1, 70000, D3DXMESH_SYSTEMMEM, D3DFVF_XYZ, dev, &mesh), D3DERR_INVALIDCALL);
     ASSERT_EQ(D3DXCreateMeshFVF(1, 70000, D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT, D3DFVF_XYZ, dev, &mesh), S_OK);
     mesh->Release();
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -343,14 +347,14 @@ TEST_F(MeshTest, DrawSubsetDrawsTheFacesOfOneAttribute)
     ASSERT_EQ(mesh->DrawSubset(1), S_OK);
     d3d9::testing::DrawCounters c = d3d9::testing::GetDrawCounters(dev);
     EXPECT_EQ(c.drawCalls, 1u);
-    EXPECT_EQ(c.primitives, 2u);  // the two faces of material 1, made one range by the loader
-    ASSERT_EQ(mesh->DrawSubset(7), S_OK);  // no such subset: nothing drawn
+    EXPECT_EQ(c.primitives, 2u);          // the two faces of material 1, made one range by the loader
+    ASSERT_EQ(mesh->DrawSubset(7), S_OK); // no such subset: nothing drawn
     EXPECT_EQ(d3d9::testing::GetDrawCounters(dev).drawCalls, 1u);
     ASSERT_EQ(dev->EndScene(), S_OK);
     mesh->Release();
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -358,8 +362,9 @@ namespace {
 TEST_F(MeshTest, CommittedMediaLoad)
 {
     ID3DXMesh* loaded = nullptr;
-    ASSERT_EQ(D3DXLoadMeshFromXA("media/sphere.x", D3DXMESH_SYSTEMMEM, dev, nullptr, nullptr, nullptr, nullptr, &loaded),
-              S_OK)
+    ASSERT_EQ(
+        D3DXLoadMeshFromXA("media/sphere.x", D3DXMESH_SYSTEMMEM, dev, nullptr, nullptr, nullptr, nullptr, &loaded),
+        S_OK)
         << Debug();
     ID3DXMesh* mesh = nullptr;
     ASSERT_EQ(loaded->CloneMesh(D3DXMESH_MANAGED, kTangentDecl, dev, &mesh), S_OK);
@@ -371,12 +376,14 @@ TEST_F(MeshTest, CommittedMediaLoad)
     std::vector<bool> used(mesh->GetNumVertices(), false);
     void* data = nullptr;
     ASSERT_EQ(mesh->LockIndexBuffer(D3DLOCK_READONLY, &data), S_OK);
-    for (DWORD i = 0; i < 3 * mesh->GetNumFaces(); ++i) used[static_cast<const uint16_t*>(data)[i]] = true;
+    for (DWORD i = 0; i < 3 * mesh->GetNumFaces(); ++i)
+        used[static_cast<const uint16_t*>(data)[i]] = true;
     mesh->UnlockIndexBuffer();
     ASSERT_EQ(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data), S_OK);
     const TangentVertex* v = static_cast<const TangentVertex*>(data);
     for (DWORD i = 0; i < mesh->GetNumVertices(); ++i) {
-        if (!used[i]) continue;  // no face, no normal
+        if (!used[i])
+            continue; // no face, no normal
         const float len = std::sqrt(v[i].p[0] * v[i].p[0] + v[i].p[1] * v[i].p[1] + v[i].p[2] * v[i].p[2]);
         const float dot = (v[i].n[0] * v[i].p[0] + v[i].n[1] * v[i].p[1] + v[i].n[2] * v[i].p[2]) / len;
         EXPECT_GT(dot, 0.99f) << "vertex " << i;
@@ -394,4 +401,4 @@ TEST_F(MeshTest, CommittedMediaLoad)
     }
 }
 
-}  // namespace
+} // namespace

@@ -32,7 +32,8 @@ TEST(MeshCore, AdjacencyOfAClosedCubeIsCompleteAndSymmetric)
             ASSERT_NE(g, d3dx::kNoNeighbour) << "face " << f << " edge " << e;
             ASSERT_NE(g, f);
             int back = 0;
-            for (int k = 0; k < 3; ++k) back += adj[3 * g + k] == f;
+            for (int k = 0; k < 3; ++k)
+                back += adj[3 * g + k] == f;
             EXPECT_EQ(back, 1) << "face " << f << " and " << g;
         }
     }
@@ -47,11 +48,13 @@ TEST(MeshCore, AdjacencyOfAClosedCubeIsCompleteAndSymmetric)
     ASSERT_TRUE(d3dx::GenerateAdjacency(moved.positions.data(), moved.VertexCount(), moved.indices.data(),
                                         moved.FaceCount(), 1e-5f, adj.data()));
     int open = 0;
-    for (uint32_t a : adj) open += a == d3dx::kNoNeighbour;
+    for (uint32_t a : adj)
+        open += a == d3dx::kNoNeighbour;
     EXPECT_GT(open, 0);
     ASSERT_TRUE(d3dx::GenerateAdjacency(moved.positions.data(), moved.VertexCount(), moved.indices.data(),
                                         moved.FaceCount(), 1e-2f, adj.data()));
-    for (uint32_t a : adj) EXPECT_NE(a, d3dx::kNoNeighbour);
+    for (uint32_t a : adj)
+        EXPECT_NE(a, d3dx::kNoNeighbour);
 }
 
 TEST(MeshCore, RefusesBadIndicesAndAdjacency)
@@ -85,11 +88,13 @@ TEST(MeshCore, CubeNormalsThroughAdjacencyAreShared)
     // Every side weighs 90 degrees at each corner: the corner normal is the corner's direction.
     const float k = 1.0f / std::sqrt(3.0f);
     for (size_t v = 0; v < cube.VertexCount(); ++v)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(n[3 * v + j], cube.positions[3 * v + j] * k, 1e-5) << v;
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(n[3 * v + j], cube.positions[3 * v + j] * k, 1e-5) << v;
     // Without sharing, each vertex has its side's normal (the normal of the file).
     ASSERT_TRUE(d3dx::ComputeNormals(cube.positions.data(), cube.VertexCount(), cube.indices.data(), cube.FaceCount(),
                                      {}, n.data()));
-    for (size_t i = 0; i < n.size(); ++i) EXPECT_NEAR(n[i], cube.normals[i], 1e-6) << i;
+    for (size_t i = 0; i < n.size(); ++i)
+        EXPECT_NEAR(n[i], cube.normals[i], 1e-6) << i;
 }
 
 TEST(MeshCore, SphereNormalsPointOutwardsAcrossTheSeam)
@@ -99,19 +104,22 @@ TEST(MeshCore, SphereNormalsPointOutwardsAcrossTheSeam)
     std::vector<uint32_t> adj(nf * 3), reps;
     std::string fault;
     ASSERT_TRUE(d3dx::GenerateAdjacency(s.positions.data(), nv, s.indices.data(), nf, 1e-5f, adj.data()));
-    for (uint32_t a : adj) EXPECT_NE(a, d3dx::kNoNeighbour);  // closed through the seam and the poles
+    for (uint32_t a : adj)
+        EXPECT_NE(a, d3dx::kNoNeighbour); // closed through the seam and the poles
     ASSERT_TRUE(d3dx::PointRepsFromAdjacency(s.positions.data(), nv, s.indices.data(), nf, adj.data(), reps, fault));
     std::vector<float> n(nv * 3);
     ASSERT_TRUE(d3dx::ComputeNormals(s.positions.data(), nv, s.indices.data(), nf, reps, n.data()));
     std::vector<bool> used(nv, false);
-    for (uint32_t i : s.indices) used[i] = true;
+    for (uint32_t i : s.indices)
+        used[i] = true;
     for (size_t v = 0; v < nv; ++v)
         if (used[v]) {
             EXPECT_GT(Dot3(&n[3 * v], &s.positions[3 * v]), 0.995f) << v;
         }
-    for (int r = 1; r < 12; ++r) {  // the seam's two columns agree exactly
+    for (int r = 1; r < 12; ++r) { // the seam's two columns agree exactly
         const size_t a = r * 25, b = a + 24;
-        for (int j = 0; j < 3; ++j) EXPECT_EQ(n[3 * a + j], n[3 * b + j]) << "row " << r;
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(n[3 * a + j], n[3 * b + j]) << "row " << r;
     }
 }
 
@@ -143,7 +151,8 @@ TEST(MeshCore, PlanarGridTangentsFollowU)
     const size_t nv = g.positions.size() / 3, nf = g.indices.size() / 3;
     std::vector<float> n(nv * 3), t(nv * 3), b(nv * 3);
     ASSERT_TRUE(d3dx::ComputeNormals(g.positions.data(), nv, g.indices.data(), nf, {}, n.data()));
-    for (size_t v = 0; v < nv; ++v) EXPECT_NEAR(n[3 * v + 2], -1.0f, 1e-6);  // clockwise seen from -z
+    for (size_t v = 0; v < nv; ++v)
+        EXPECT_NEAR(n[3 * v + 2], -1.0f, 1e-6); // clockwise seen from -z
     ASSERT_TRUE(d3dx::ComputeTangentFrames(g.positions.data(), g.texcoords.data(), g.normals.data(), nv,
                                            g.indices.data(), nf, {}, true, t.data(), b.data()));
     for (size_t v = 0; v < nv; ++v) {
@@ -171,15 +180,17 @@ TEST(MeshCore, WrapTakesTheSeamTheShortWay)
         idx.insert(idx.end(), {a, b, d, a, d, c});
     }
     std::vector<float> t(p.size()), tNoWrap(p.size());
-    ASSERT_TRUE(d3dx::ComputeTangentFrames(p.data(), uv.data(), nullptr, 8, idx.data(), 8, {}, true, t.data(), nullptr));
+    ASSERT_TRUE(
+        d3dx::ComputeTangentFrames(p.data(), uv.data(), nullptr, 8, idx.data(), 8, {}, true, t.data(), nullptr));
     ASSERT_TRUE(
         d3dx::ComputeTangentFrames(p.data(), uv.data(), nullptr, 8, idx.data(), 8, {}, false, tNoWrap.data(), nullptr));
     for (int k = 0; k < 4; ++k) {
         const double phi = 2 * pi * k / 4;
-        const float expected[3] = {float(-std::sin(phi)), 0.0f, float(std::cos(phi))};  // direction of growing u
-        EXPECT_GT(Dot3(&t[3 * k], expected), 0.999f) << k << ": " << t[3 * k] << " " << t[3 * k + 1] << " " << t[3 * k + 2];
+        const float expected[3] = {float(-std::sin(phi)), 0.0f, float(std::cos(phi))}; // direction of growing u
+        EXPECT_GT(Dot3(&t[3 * k], expected), 0.999f)
+            << k << ": " << t[3 * k] << " " << t[3 * k + 1] << " " << t[3 * k + 2];
     }
-    EXPECT_LT(Dot3(&tNoWrap[0], &t[0]), 0.99f);  // without wrap the seam faces point backwards
+    EXPECT_LT(Dot3(&tNoWrap[0], &t[0]), 0.99f); // without wrap the seam faces point backwards
 }
 
 TEST(MeshCore, SphereTangentsAreSmoothAcrossTheSeam)
@@ -202,7 +213,8 @@ TEST(MeshCore, SphereTangentsAreSmoothAcrossTheSeam)
             EXPECT_GT(Dot3(&t[3 * v], expected), 0.999f) << "row " << r << " column " << k;
         }
     for (int r = 1; r < 12; ++r)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(t[3 * (r * 25) + j], t[3 * (r * 25 + 24) + j], 1e-6) << "row " << r;
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(t[3 * (r * 25) + j], t[3 * (r * 25 + 24) + j], 1e-6) << "row " << r;
     // Pole vertices (one per column, different u) keep a usable tangent of their own.
     for (int k = 0; k < 24; ++k) {
         const float* tp = &t[3 * k];
@@ -210,7 +222,7 @@ TEST(MeshCore, SphereTangentsAreSmoothAcrossTheSeam)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -222,7 +234,8 @@ TEST(MeshCore, CommittedSphereHasBinormalNCrossT)
     ASSERT_NE(f, nullptr);
     std::string text;
     char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        text.append(buf, n);
     std::fclose(f);
     d3dx::XMeshData m;
     d3dx::XFault fault;
@@ -238,7 +251,8 @@ TEST(MeshCore, CommittedSphereHasBinormalNCrossT)
                                            reps, true, t.data(), b.data()));
     int checked = 0;
     for (size_t v = 0; v < nv; ++v) {
-        if (std::fabs(m.positions[3 * v + 1]) > 0.95f) continue;  // away from the poles
+        if (std::fabs(m.positions[3 * v + 1]) > 0.95f)
+            continue; // away from the poles
         const float* N = &n[3 * v];
         const float* T = &t[3 * v];
         const float c[3] = {N[1] * T[2] - N[2] * T[1], N[2] * T[0] - N[0] * T[2], N[0] * T[1] - N[1] * T[0]};
@@ -248,4 +262,4 @@ TEST(MeshCore, CommittedSphereHasBinormalNCrossT)
     EXPECT_GT(checked, 1000);
 }
 
-}  // namespace
+} // namespace

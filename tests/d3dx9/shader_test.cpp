@@ -18,8 +18,9 @@ TEST(AssembleShader, MissingFileNamesTheFile)
 {
     ID3DXBuffer* code = reinterpret_cast<ID3DXBuffer*>(1);
     ID3DXBuffer* errors = nullptr;
-    EXPECT_EQ(D3DXAssembleShaderFromFileA("no/such/dir/missing.vsh", nullptr, nullptr, D3DXSHADER_DEBUG, &code, &errors),
-              D3DXERR_INVALIDDATA);
+    EXPECT_EQ(
+        D3DXAssembleShaderFromFileA("no/such/dir/missing.vsh", nullptr, nullptr, D3DXSHADER_DEBUG, &code, &errors),
+        D3DXERR_INVALIDDATA);
     EXPECT_EQ(code, nullptr);
     ASSERT_NE(errors, nullptr);
     EXPECT_NE(Text(errors).find("no/such/dir/missing.vsh"), std::string::npos) << Text(errors);
@@ -63,7 +64,7 @@ TEST(AssembleShader, SourceErrorsComeBackAsText)
     EXPECT_EQ(code, nullptr);
     ASSERT_NE(errors, nullptr);
     const std::string text = Text(errors);
-    EXPECT_NE(text.find(path + "("), std::string::npos) << text;  // "file(line): error ..."
+    EXPECT_NE(text.find(path + "("), std::string::npos) << text; // "file(line): error ..."
     EXPECT_EQ(errors->GetBufferSize(), text.size() + 1);
     errors->Release();
 }
@@ -72,11 +73,10 @@ TEST(AssembleShader, ShaderSizeAndVersion)
 {
     const DWORD stream[] = {0xFFFE0101, 0x0002FFFE, 0x0000FFFF, 0x12345678, 0x00000001, 0x0000FFFF};
     EXPECT_EQ(D3DXGetShaderVersion(stream), 0xFFFE0101u);
-    EXPECT_EQ(D3DXGetShaderSize(stream), 6 * sizeof(DWORD));  // the comment's payload may hold 0xFFFF
+    EXPECT_EQ(D3DXGetShaderSize(stream), 6 * sizeof(DWORD)); // the comment's payload may hold 0xFFFF
     EXPECT_EQ(D3DXGetShaderSize(nullptr), 0u);
     EXPECT_EQ(D3DXGetShaderVersion(nullptr), 0u);
 }
-
 
 const char kVertexSource[] = "vs.1.1\n"
                              "dcl_position v0\n"
@@ -94,7 +94,7 @@ TEST(AssembleShader, FromFileWithAndWithoutDebugInformation)
         ASSERT_EQ(D3DXAssembleShaderFromFileA(path.c_str(), nullptr, nullptr, flags, &code, &errors), S_OK)
             << Text(errors);
         ASSERT_NE(code, nullptr);
-        EXPECT_EQ(errors, nullptr);  // nothing to report
+        EXPECT_EQ(errors, nullptr); // nothing to report
         const DWORD* tokens = static_cast<const DWORD*>(code->GetBufferPointer());
         const size_t count = code->GetBufferSize() / sizeof(DWORD);
         EXPECT_EQ(code->GetBufferSize() % 4, 0u);
@@ -102,15 +102,17 @@ TEST(AssembleShader, FromFileWithAndWithoutDebugInformation)
         EXPECT_EQ(tokens[count - 1], 0x0000FFFFu);
         EXPECT_EQ(D3DXGetShaderSize(tokens), code->GetBufferSize());
         bool hasComment = false;
-        for (size_t i = 1; i < count; ++i) hasComment |= (tokens[i] & 0xFFFF) == 0xFFFE && !(tokens[i] & 0x80000000u);
+        for (size_t i = 1; i < count; ++i)
+            hasComment |= (tokens[i] & 0xFFFF) == 0xFFFE && !(tokens[i] & 0x80000000u);
         sm1::DebugInfo info;
         const bool debug = sm1::ReadDebugInfo(reinterpret_cast<const uint32_t*>(tokens), count, info);
         if (flags & D3DXSHADER_DEBUG) {
             EXPECT_TRUE(hasComment);
             ASSERT_TRUE(debug);
             EXPECT_NE(info.fileName.find("plain.vsh"), std::string::npos) << info.fileName;
-            bool line4 = false;  // m4x4 is on line 4
-            for (const auto& entry : info.lines) line4 |= entry.second == 4;
+            bool line4 = false; // m4x4 is on line 4
+            for (const auto& entry : info.lines)
+                line4 |= entry.second == 4;
             EXPECT_TRUE(line4);
         } else {
             EXPECT_FALSE(hasComment);
@@ -128,7 +130,6 @@ TEST(AssembleShader, FromFileWithAndWithoutDebugInformation)
     EXPECT_EQ(D3DXGetShaderVersion(static_cast<const DWORD*>(code->GetBufferPointer())), 0xFFFE0101u);
     code->Release();
 }
-
 
 using ShaderDeviceTest = D3dxDeviceTest;
 
@@ -162,18 +163,22 @@ TEST_F(ShaderDeviceTest, CodeInABufferIsReadOnlyWithinIt)
         const char* name;
         std::vector<uint8_t> bytes;
     };
-    std::vector<Case> cases = {{"empty file", {}}, {"one byte", {good[0]}}, {"three bytes", {good[0], good[1], good[2]}},
+    std::vector<Case> cases = {{"empty file", {}},
+                               {"one byte", {good[0]}},
+                               {"three bytes", {good[0], good[1], good[2]}},
                                {"version token only", {good.begin(), good.begin() + 4}},
                                {"no end token", {good.begin(), good.end() - 4}},
                                {"end token cut in half", {good.begin(), good.end() - 2}}};
     // A comment that claims more tokens than the file holds.
     std::vector<uint8_t> comment(good.begin(), good.begin() + 4);
-    for (uint8_t b : {0xFE, 0xFF, 0x40, 0x00}) comment.push_back(b);
+    for (uint8_t b : {0xFE, 0xFF, 0x40, 0x00})
+        comment.push_back(b);
     cases.push_back({"comment past the end", comment});
     for (const Case& c : cases) {
         ID3DXBuffer* file = nullptr;
         ASSERT_EQ(D3DXCreateBuffer(DWORD(c.bytes.size()), &file), S_OK);
-        if (!c.bytes.empty()) std::memcpy(file->GetBufferPointer(), c.bytes.data(), c.bytes.size());
+        if (!c.bytes.empty())
+            std::memcpy(file->GetBufferPointer(), c.bytes.data(), c.bytes.size());
         const DWORD* tokens = static_cast<const DWORD*>(file->GetBufferPointer());
         IDirect3DVertexShader9* vs = nullptr;
         IDirect3DPixelShader9* ps = nullptr;
@@ -189,8 +194,9 @@ TEST_F(ShaderDeviceTest, CodeInABufferIsReadOnlyWithinIt)
     std::memcpy(file->GetBufferPointer(), good.data(), good.size());
     IDirect3DVertexShader9* vs = nullptr;
     EXPECT_EQ(dev->CreateVertexShader(static_cast<const DWORD*>(file->GetBufferPointer()), &vs), S_OK);
-    if (vs) vs->Release();
+    if (vs)
+        vs->Release();
     file->Release();
 }
 
-}  // namespace
+} // namespace

@@ -26,7 +26,8 @@ std::vector<Reader> Readers()
          [](IDirect3DDevice9* dev, const std::string& path, std::string& out) {
              IDirect3DTexture9* t = reinterpret_cast<IDirect3DTexture9*>(1);
              const HRESULT hr = D3DXCreateTextureFromFileA(dev, path.c_str(), &t);
-             if (t && t != reinterpret_cast<IDirect3DTexture9*>(1)) t->Release();
+             if (t && t != reinterpret_cast<IDirect3DTexture9*>(1))
+                 t->Release();
              out = win32::testing::DebugOutput();
              return t ? E_UNEXPECTED : hr;
          }},
@@ -42,7 +43,8 @@ std::vector<Reader> Readers()
              ID3DXMesh* mesh = nullptr;
              const HRESULT hr =
                  D3DXLoadMeshFromXA(path.c_str(), D3DXMESH_SYSTEMMEM, dev, nullptr, nullptr, nullptr, nullptr, &mesh);
-             if (mesh) mesh->Release();
+             if (mesh)
+                 mesh->Release();
              out = win32::testing::DebugOutput();
              return mesh ? E_UNEXPECTED : hr;
          }},
@@ -51,9 +53,11 @@ std::vector<Reader> Readers()
              ID3DXBuffer* code = nullptr;
              ID3DXBuffer* errors = nullptr;
              const HRESULT hr = D3DXAssembleShaderFromFileA(path.c_str(), nullptr, nullptr, 0, &code, &errors);
-             if (code) code->Release();
+             if (code)
+                 code->Release();
              out = errors ? std::string(static_cast<const char*>(errors->GetBufferPointer())) : std::string();
-             if (errors) errors->Release();
+             if (errors)
+                 errors->Release();
              return code ? E_UNEXPECTED : hr;
          }},
     };
@@ -86,4 +90,4 @@ TEST_F(SpecialFiles, EveryReaderRefusesAFifoOrADirectory)
     }
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,8 @@ TEST(NormalMap, RampGivesTheSlopeAndSign)
     const uint32_t w = 8, h = 4;
     std::vector<float> heights(w * h), rgba(w * h * 4);
     for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) heights[y * w + x] = 0.1f * x;
+        for (uint32_t x = 0; x < w; ++x)
+            heights[y * w + x] = 0.1f * x;
     d3dx::NormalMapOptions o;
     o.amplitude = 10.0f;
     d3dx::NormalMapFromHeights(heights.data(), w, h, o, rgba.data());
@@ -50,9 +51,9 @@ TEST(NormalMap, RaisedBumpLeansAwayFromItsTop)
     o.amplitude = 2.0f;
     d3dx::NormalMapFromHeights(heights.data(), n, n, o, rgba.data());
     auto at = [&](uint32_t x, uint32_t y, int c) { return rgba[(y * n + x) * 4 + c]; };
-    EXPECT_GT(at(5, 4, 0), 0.5f);  // right of the top: towards +u
+    EXPECT_GT(at(5, 4, 0), 0.5f); // right of the top: towards +u
     EXPECT_LT(at(3, 4, 0), 0.5f);
-    EXPECT_GT(at(4, 5, 1), 0.5f);  // below the top (v grows downwards): towards +v
+    EXPECT_GT(at(4, 5, 1), 0.5f); // below the top (v grows downwards): towards +v
     EXPECT_LT(at(4, 3, 1), 0.5f);
     EXPECT_FLOAT_EQ(at(4, 4, 0), 0.5f);
     EXPECT_FLOAT_EQ(at(4, 4, 2), 1.0f);
@@ -69,4 +70,4 @@ TEST(NormalMap, HeightChannels)
     EXPECT_NEAR(d3dx::HeightOf(white, d3dx::HeightChannel::Luminance), 1.0f, 1e-6);
 }
 
-}  // namespace
+} // namespace

@@ -16,14 +16,15 @@ using TextureTest = D3dxDeviceTest;
 // Texel (x, y) of a locked A8R8G8B8 / X8R8G8B8 level as 0xAARRGGBB.
 uint32_t Texel(const D3DLOCKED_RECT& r, UINT x, UINT y)
 {
-    return static_cast<const uint32_t*>(static_cast<const void*>(static_cast<const uint8_t*>(r.pBits) + r.Pitch * y))[x];
+    return static_cast<const uint32_t*>(
+        static_cast<const void*>(static_cast<const uint8_t*>(r.pBits) + r.Pitch * y))[x];
 }
 
 TEST_F(TextureTest, CreateTextureMakesTheFullChain)
 {
     IDirect3DTexture9* t = nullptr;
     ASSERT_EQ(D3DXCreateTexture(dev, 256, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), S_OK);
-    EXPECT_EQ(t->GetLevelCount(), 9u);  // 256 x 64 down to 1 x 1
+    EXPECT_EQ(t->GetLevelCount(), 9u); // 256 x 64 down to 1 x 1
     D3DSURFACE_DESC d;
     ASSERT_EQ(t->GetLevelDesc(8, &d), S_OK);
     EXPECT_EQ(d.Width, 1u);
@@ -62,14 +63,16 @@ TEST_F(TextureTest, LoadsBmpWithBoxFilteredMips)
     D3DLOCKED_RECT r;
     ASSERT_EQ(t->LockRect(0, &r, nullptr, D3DLOCK_READONLY), S_OK);
     for (UINT y = 0; y < 4; ++y)
-        for (UINT x = 0; x < 8; ++x) EXPECT_EQ(Texel(r, x, y) & 0xFFFFFF, color(x, y)) << x << "," << y;
+        for (UINT x = 0; x < 8; ++x)
+            EXPECT_EQ(Texel(r, x, y) & 0xFFFFFF, color(x, y)) << x << "," << y;
     t->UnlockRect(0);
     ASSERT_EQ(t->LockRect(1, &r, nullptr, D3DLOCK_READONLY), S_OK);
     for (UINT y = 0; y < 2; ++y)
         for (UINT x = 0; x < 4; ++x) {
             // Each texel of level 1 is the mean of a 2 x 2 block of level 0.
             const uint32_t c = Texel(r, x, y);
-            const double red = (30.0 * (2 * x) + 30.0 * (2 * x + 1)) / 2, green = (60.0 * (2 * y) + 60.0 * (2 * y + 1)) / 2;
+            const double red = (30.0 * (2 * x) + 30.0 * (2 * x + 1)) / 2,
+                         green = (60.0 * (2 * y) + 60.0 * (2 * y + 1)) / 2;
             EXPECT_NEAR(double((c >> 16) & 0xFF), red, 0.5 + 1e-9);
             EXPECT_NEAR(double((c >> 8) & 0xFF), green, 0.5 + 1e-9);
             EXPECT_NEAR(double(c & 0xFF), 127.5, 0.5 + 1e-9);
@@ -90,8 +93,8 @@ TEST_F(TextureTest, LoadsBmpWithBoxFilteredMips)
     // Its contents, read back by drawing it over the 16 x 16 back buffer with point sampling.
     struct Vertex {
         float x, y, z, rhw, u, v;
-    } quad[4] = {{-0.5f, -0.5f, 0, 1, 0, 0}, {15.5f, -0.5f, 0, 1, 1, 0}, {-0.5f, 15.5f, 0, 1, 0, 1},
-                 {15.5f, 15.5f, 0, 1, 1, 1}};
+    } quad[4] = {
+        {-0.5f, -0.5f, 0, 1, 0, 0}, {15.5f, -0.5f, 0, 1, 1, 0}, {-0.5f, 15.5f, 0, 1, 0, 1}, {15.5f, 15.5f, 0, 1, 1, 1}};
     ASSERT_EQ(dev->BeginScene(), S_OK);
     dev->SetTexture(0, t);
     dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
@@ -104,7 +107,8 @@ TEST_F(TextureTest, LoadsBmpWithBoxFilteredMips)
     ASSERT_TRUE(d3d9::testing::ReadRenderTarget(dev, pixels, w, h));
     ASSERT_EQ(w, 16u);
     for (UINT y = 0; y < 16; ++y)
-        for (UINT x = 0; x < 16; ++x) EXPECT_EQ(pixels[y * w + x] & 0xFFFFFF, color(int(x / 2), int(y / 4))) << x << "," << y;
+        for (UINT x = 0; x < 16; ++x)
+            EXPECT_EQ(pixels[y * w + x] & 0xFFFFFF, color(int(x / 2), int(y / 4))) << x << "," << y;
     t->Release();
 }
 
@@ -114,15 +118,21 @@ TEST_F(TextureTest, FormatFollowsTheFile)
         const char* name;
         testfiles::BmpSpec layout;
         D3DFORMAT format;
-        uint32_t expected;  // texel (0, 0) as ARGB
+        uint32_t expected; // texel (0, 0) as ARGB
     };
     std::vector<Case> cases;
     {
-        testfiles::BmpSpec s; s.bits = 8; s.palette = {0x123456, 0xABCDEF}; s.clrUsed = 2;
+        testfiles::BmpSpec s;
+        s.bits = 8;
+        s.palette = {0x123456, 0xABCDEF};
+        s.clrUsed = 2;
         cases.push_back({"paletted", s, D3DFMT_X8R8G8B8, 0xFFABCDEF});
     }
     {
-        testfiles::BmpSpec s; s.bits = 32; s.compression = 3; s.headerSize = 124;
+        testfiles::BmpSpec s;
+        s.bits = 32;
+        s.compression = 3;
+        s.headerSize = 124;
         s.masks[0] = 0x00FF0000, s.masks[1] = 0x0000FF00, s.masks[2] = 0x000000FF, s.masks[3] = 0xFF000000;
         cases.push_back({"alpha32", s, D3DFMT_A8R8G8B8, 0x80112233});
     }
@@ -190,7 +200,8 @@ VOID WINAPI PowerTable(D3DXVECTOR4* out, const D3DXVECTOR2* coord, const D3DXVEC
     ++count->calls;
     // Texel centres: (x + 0.5) * size is a half-texel step from a whole number of texels.
     const float fx = coord->x / size->x - 0.5f, fy = coord->y / size->y - 0.5f;
-    if (std::fabs(fx - std::round(fx)) > 1e-3f || std::fabs(fy - std::round(fy)) > 1e-3f) count->centresOk = false;
+    if (std::fabs(fx - std::round(fx)) > 1e-3f || std::fabs(fy - std::round(fy)) > 1e-3f)
+        count->centresOk = false;
     const float p = std::pow(coord->y, 16.0f);
     *out = D3DXVECTOR4(p, p, p, coord->x);
 }
@@ -242,7 +253,7 @@ TEST_F(TextureTest, NormalMapOfARampHasTheSlopeOnEveryLevel)
     for (UINT y = 0; y < 16; ++y)
         for (UINT x = 0; x < 16; ++x)
             static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(r.pBits) + r.Pitch * y))[x] =
-                0xFF000000u | (x * 16) << 16 | 0x00FF00u;  // green is constant: only red counts
+                0xFF000000u | (x * 16) << 16 | 0x00FF00u; // green is constant: only red counts
     height->UnlockRect(0);
     IDirect3DTexture9* normal = nullptr;
     ASSERT_EQ(D3DXCreateTexture(dev, 16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &normal), S_OK);
@@ -255,7 +266,7 @@ TEST_F(TextureTest, NormalMapOfARampHasTheSlopeOnEveryLevel)
         for (UINT y = 0; y < size; ++y)
             for (UINT x = 1; x + 1 < size; ++x) {
                 const uint32_t c = Texel(r, x, y);
-                EXPECT_NEAR(double((c >> 16) & 0xFF), (0.5 - 0.5 * slope / len) * 255, 1.0) << level;  // leans to -u
+                EXPECT_NEAR(double((c >> 16) & 0xFF), (0.5 - 0.5 * slope / len) * 255, 1.0) << level; // leans to -u
                 EXPECT_NEAR(double((c >> 8) & 0xFF), 127.5, 1.0);
                 EXPECT_NEAR(double(c & 0xFF), (0.5 + 0.5 / len) * 255, 1.0);
                 EXPECT_EQ(c >> 24, 255u);
@@ -286,11 +297,12 @@ void LoadsUnderAnAddressSpaceLimit(IDirect3DDevice9* dev, const std::string& dir
 {
     bool ok = true;
     auto check = [&](bool condition, const char* what) {
-        if (!condition) std::fprintf(stderr, "failed: %s\n%s\n", what, win32::testing::DebugOutput().c_str());
+        if (!condition)
+            std::fprintf(stderr, "failed: %s\n%s\n", what, win32::testing::DebugOutput().c_str());
         ok = ok && condition;
     };
     const std::string big = dir + "big.bmp", small = dir + "small.bmp", medium = dir + "medium.bmp";
-    check(testfiles::WriteFile(big, Checkerboard(4096)), "write big.bmp");   // 64 MiB of texels
+    check(testfiles::WriteFile(big, Checkerboard(4096)), "write big.bmp"); // 64 MiB of texels
     check(testfiles::WriteFile(small, Checkerboard(16)), "write small.bmp");
     check(testfiles::WriteFile(medium, Checkerboard(2048)), "write medium.bmp");
 
@@ -354,4 +366,4 @@ TEST_F(TextureTest, OutOfMemoryIsReportedNotFatal)
     EXPECT_EXIT(LoadsUnderAnAddressSpaceLimit(dev, Path("")), ::testing::ExitedWithCode(0), "out of memory reported");
 }
 
-}  // namespace
+} // namespace

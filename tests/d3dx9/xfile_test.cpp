@@ -39,9 +39,11 @@ TEST(XFile, CubeSplitsVerticesAndTriangulatesFans)
     for (uint32_t v = 8; v < 24; ++v) {
         bool found = false;
         for (uint32_t o = 0; o < 8 && !found; ++o)
-            found = mesh.positions[3 * v] == mesh.positions[3 * o] && mesh.positions[3 * v + 1] == mesh.positions[3 * o + 1] &&
+            found = mesh.positions[3 * v] == mesh.positions[3 * o] &&
+                    mesh.positions[3 * v + 1] == mesh.positions[3 * o + 1] &&
                     mesh.positions[3 * v + 2] == mesh.positions[3 * o + 2] &&
-                    mesh.texcoords[2 * v] == mesh.texcoords[2 * o] && mesh.texcoords[2 * v + 1] == mesh.texcoords[2 * o + 1];
+                    mesh.texcoords[2 * v] == mesh.texcoords[2 * o] &&
+                    mesh.texcoords[2 * v + 1] == mesh.texcoords[2 * o + 1];
         EXPECT_TRUE(found) << "split vertex " << v;
     }
 }
@@ -65,7 +67,8 @@ TEST(XFile, SphereKeepsItsSeamVertices)
     ASSERT_TRUE(Parse(testfiles::SphereX(sphere), mesh, fault)) << fault.line << ": " << fault.text;
     EXPECT_EQ(mesh.VertexCount(), sphere.positions.size() / 3);
     EXPECT_EQ(mesh.indices, sphere.indices);
-    for (size_t i = 0; i < sphere.texcoords.size(); ++i) EXPECT_NEAR(mesh.texcoords[i], sphere.texcoords[i], 1e-6);
+    for (size_t i = 0; i < sphere.texcoords.size(); ++i)
+        EXPECT_NEAR(mesh.texcoords[i], sphere.texcoords[i], 1e-6);
 }
 
 TEST(XFile, FramesTransformPositionsAndNormals)
@@ -89,10 +92,11 @@ TEST(XFile, FramesTransformPositionsAndNormals)
     ASSERT_EQ(mesh.FaceCount(), 2u);
     const float expected[6][3] = {{10, 1, 0}, {9, 0, 0}, {10, 0, 0}, {11, 0, 0}, {10, 1, 0}, {10, 0, 0}};
     for (int v = 0; v < 6; ++v)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(mesh.positions[3 * v + j], expected[v][j], 1e-6) << v;
-    EXPECT_NEAR(mesh.normals[0], 0.0f, 1e-6);  // (1, 0, 0) turned to (0, 1, 0)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(mesh.positions[3 * v + j], expected[v][j], 1e-6) << v;
+    EXPECT_NEAR(mesh.normals[0], 0.0f, 1e-6); // (1, 0, 0) turned to (0, 1, 0)
     EXPECT_NEAR(mesh.normals[1], 1.0f, 1e-6);
-    EXPECT_EQ(mesh.normals[9], 0.0f);  // mesh B has no normals: zero
+    EXPECT_EQ(mesh.normals[9], 0.0f); // mesh B has no normals: zero
     EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
 }
 
@@ -114,7 +118,7 @@ TEST(XFile, MaterialsOrderFacesAndReferencesResolve)
     EXPECT_EQ(mesh.materials[0].power, 5.0f);
     EXPECT_EQ(mesh.materials[1].diffuse[2], 1.0f);
     EXPECT_EQ(mesh.attributes, (std::vector<uint32_t>{0, 1, 1}));
-    EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{0, 2, 3, 0, 1, 2, 0, 1, 3}));  // stable order by material
+    EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{0, 2, 3, 0, 1, 2, 0, 1, 3})); // stable order by material
 }
 
 TEST(XFile, ReferencedMeshIsPlacedByItsFrame)
@@ -125,7 +129,7 @@ TEST(XFile, ReferencedMeshIsPlacedByItsFrame)
     d3dx::XMeshData mesh;
     d3dx::XFault fault;
     ASSERT_TRUE(Parse(text, mesh, fault)) << fault.text;
-    ASSERT_EQ(mesh.VertexCount(), 3u);  // not also added at the top level
+    ASSERT_EQ(mesh.VertexCount(), 3u); // not also added at the top level
     EXPECT_EQ(mesh.positions[2], 5.0f);
 }
 
@@ -136,10 +140,11 @@ TEST(XFile, PlacementsOfOneMeshAreBounded)
 {
     auto file = [](int references) {
         std::string s = "xof 0303txt 0032\n"
-                        "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"             // 15 numbers
-                        " MeshNormals { 1; 0;0;1;; 1; 3;0,0,0;; } }\n"                  // 9 numbers
+                        "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n" // 15 numbers
+                        " MeshNormals { 1; 0;0;1;; 1; 3;0,0,0;; } }\n"       // 9 numbers
                         "Frame F {";
-        for (int i = 0; i < references; ++i) s += " { M }";
+        for (int i = 0; i < references; ++i)
+            s += " { M }";
         return s + " }\n";
     };
     d3dx::XMeshData mesh;
@@ -159,7 +164,7 @@ struct BadX {
     const char* name;
     std::string text;
     const char* faultContains;
-    uint32_t line;  // 0: any
+    uint32_t line; // 0: any
 };
 
 TEST(XFile, RefusesMalformedFiles)
@@ -185,12 +190,17 @@ TEST(XFile, RefusesMalformedFiles)
          "faces", 3},
         {"normalIndexOutOfRange", h + "Mesh { " + tri + "1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 1; 3;0,0,4;; } }",
          "out of range", 3},
-        {"texcoordCount", h + "Mesh { " + tri + "1; 3;0,1,2;; MeshTextureCoords { 2; 0;0;, 1;1;; } }", "coordinates", 3},
-        {"materialIndex", h + "Mesh { " + tri + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 3;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }",
+        {"texcoordCount", h + "Mesh { " + tri + "1; 3;0,1,2;; MeshTextureCoords { 2; 0;0;, 1;1;; } }", "coordinates",
+         3},
+        {"materialIndex",
+         h + "Mesh { " + tri +
+             "1; 3;0,1,2;; MeshMaterialList { 1; 1; 3;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }",
          "material", 3},
         {"missingMaterial", h + "Mesh { " + tri + "1; 3;0,1,2;; MeshMaterialList { 2; 1; 0;; } }", "materials", 3},
-        {"unknownMaterialRef", h + "Mesh { " + tri + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Nope } } }", "Nope", 3},
-        {"shortMaterial", h + "Material M { 1;1;1;; }\nMesh { " + tri + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { M } } }",
+        {"unknownMaterialRef", h + "Mesh { " + tri + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Nope } } }", "Nope",
+         3},
+        {"shortMaterial",
+         h + "Material M { 1;1;1;; }\nMesh { " + tri + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { M } } }",
          "data ends", 2},
         {"unclosed", h + "Mesh { " + tri + "1; 3;0,1,2;;\n", "end of file", 0},
         {"strayClose", h + "}\n", "expected a template", 2},
@@ -200,11 +210,21 @@ TEST(XFile, RefusesMalformedFiles)
         {"unterminatedString", h + "Material { \"abc\n }", "unterminated string", 2},
         {"bracketsInData", h + "Mesh { [3] }", "brackets", 2},
         {"strangeByte", h + "Mesh { \x01 }", "unexpected byte", 2},
-        {"nestedTooDeep", h + std::string(40 * 4, ' ').replace(0, 0, [] { std::string s; for (int i = 0; i < 40; ++i) s += "F {"; return s; }()),
+        {"nestedTooDeep",
+         h + std::string(40 * 4, ' ')
+                 .replace(0, 0,
+                          [] {
+                              std::string s;
+                              for (int i = 0; i < 40; ++i)
+                                  s += "F {";
+                              return s;
+                          }()),
          "nested too deeply", 2},
-        {"frameMatrixShort", h + "Frame { FrameTransformMatrix { 1,0,0; } Mesh { " + tri + "1; 3;0,1,2;; } }", "data ends", 2},
+        {"frameMatrixShort", h + "Frame { FrameTransformMatrix { 1,0,0; } Mesh { " + tri + "1; 3;0,1,2;; } }",
+         "data ends", 2},
         {"noFaces", h + "Mesh { " + tri + "0;; }", "no faces", 0},
-        {"unclosedTemplate", h + "template T { <3D82AB5E-62DA-11cf-AB39-0020AF71E433> DWORD x;", "inside a template", 0},
+        {"unclosedTemplate", h + "template T { <3D82AB5E-62DA-11cf-AB39-0020AF71E433> DWORD x;", "inside a template",
+         0},
     };
     for (const BadX& c : cases) {
         d3dx::XMeshData mesh;
@@ -230,4 +250,4 @@ TEST(XFile, EveryTruncationIsRefusedOrParsed)
     }
 }
 
-}  // namespace
+} // namespace

@@ -25,8 +25,8 @@ void ExpectMatrixNear(const D3DXMATRIX& a, const D3DXMATRIX& b, float tol, const
 {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            EXPECT_NEAR(a.m[i][j], b.m[i][j], tol * std::max(1.0f, std::fabs(b.m[i][j]))) << what << " [" << i << "]["
-                                                                                       << j << "]";
+            EXPECT_NEAR(a.m[i][j], b.m[i][j], tol * std::max(1.0f, std::fabs(b.m[i][j])))
+                << what << " [" << i << "][" << j << "]";
 }
 
 // World x view x projection as the programs' description gives them, computed here.
@@ -178,17 +178,19 @@ TEST_F(AppTest, PrepareDeviceStateSetsTheProgramsStates)
         DWORD stage, state, value;
     };
 #if defined(DEMO_TEST_DULMEX9)
-    const S samplers[] = {{0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR}, {0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+    const S samplers[] = {{0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR},   {0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
                           {1, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP}, {1, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
-                          {1, D3DSAMP_MINFILTER, D3DTEXF_POINT},   {1, D3DSAMP_MIPFILTER, D3DTEXF_NONE}};
+                          {1, D3DSAMP_MINFILTER, D3DTEXF_POINT},    {1, D3DSAMP_MIPFILTER, D3DTEXF_NONE}};
 #elif defined(DEMO_TEST_DULMEX8)
-    const S samplers[] = {{1, D3DSAMP_MINFILTER, D3DTEXF_LINEAR},  {1, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+    const S samplers[] = {{1, D3DSAMP_MINFILTER, D3DTEXF_LINEAR},   {1, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
                           {2, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP}, {2, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
                           {0, D3DSAMP_MINFILTER, D3DTEXF_POINT},    {3, D3DSAMP_MAGFILTER, D3DTEXF_POINT},
                           {0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},  {2, D3DSAMP_MINFILTER, D3DTEXF_POINT}};
 #else
-    const S samplers[] = {{0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR}, {0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
-                          {1, D3DSAMP_MINFILTER, D3DTEXF_POINT},  {1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
+    const S samplers[] = {{0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+                          {0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+                          {1, D3DSAMP_MINFILTER, D3DTEXF_POINT},
+                          {1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
                           {0, D3DSAMP_MIPFILTER, D3DTEXF_NONE}};
 #endif
     for (const S& s : samplers) {

@@ -257,11 +257,21 @@ TEST(EndToEndFailures, Dulmex61WithoutItsShaderSourceEnds)
 TEST(Executables, HoldTheWholeFramework)
 {
     const char* const symbols[] = {
-        "DebugTrace(char const*, ...)", "LocateMediaFile(", "ShowReadme(", "ReadRegGuid(", "GuidToString(",
-        "AnsiToWide(", "CGrowArray::", "CArcBallRotation::", "CFirstPersonCamera::", "CModelViewerCamera::",
-        "CTextureFont::DrawWorldText(", "MakeDeviceCursor(",
+        "DebugTrace(char const*, ...)",
+        "LocateMediaFile(",
+        "ShowReadme(",
+        "ReadRegGuid(",
+        "GuidToString(",
+        "AnsiToWide(",
+        "CGrowArray::",
+        "CArcBallRotation::",
+        "CFirstPersonCamera::",
+        "CModelViewerCamera::",
+        "CTextureFont::DrawWorldText(",
+        "MakeDeviceCursor(",
     };
-    for (const char* name : {"dulmex9", "dulmex8", "dulmex7", "dulmex62", "dulmex62-release", "dulmex62s", "dulmex61"}) {
+    for (const char* name :
+         {"dulmex9", "dulmex8", "dulmex7", "dulmex62", "dulmex62-release", "dulmex62s", "dulmex61"}) {
         SCOPED_TRACE(name);
         const std::string cmd = std::string("nm -C --defined-only '") + DEMOS_BIN_DIR + "/" + name + "' 2>/dev/null";
         FILE* p = popen(cmd.c_str(), "r");

@@ -8,10 +8,10 @@
 
 struct ProgramExpect {
     const char* title;
-    std::vector<const char*> vertexShaders;  // base names, in loading order
-    std::vector<const char*> pixelShaders;   // plain, 1.1, 1.4
-    std::vector<const char*> compiledFiles;  // the files in Shader/ that the program writes
-    bool shadersInPrepare;                   // made again at every reset
+    std::vector<const char*> vertexShaders; // base names, in loading order
+    std::vector<const char*> pixelShaders;  // plain, 1.1, 1.4
+    std::vector<const char*> compiledFiles; // the files in Shader/ that the program writes
+    bool shadersInPrepare;                  // made again at every reset
     DWORD cullMode;
     D3DCOLOR clear, clearPs14;
     float eyeStep;

@@ -31,7 +31,10 @@ struct Maps {
 
 [[maybe_unused]] Color Scale(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a * k}; }
 [[maybe_unused]] Color Add(const Color& c, float k) { return {c.r + k, c.g + k, c.b + k, c.a + k}; }
-[[maybe_unused]] Color Mad(const Color& c, float k, const Color& add) { return {c.r * k + add.r, c.g * k + add.g, c.b * k + add.b, 0}; }
+[[maybe_unused]] Color Mad(const Color& c, float k, const Color& add)
+{
+    return {c.r * k + add.r, c.g * k + add.g, c.b * k + add.b, 0};
+}
 [[maybe_unused]] float Power16(float x)
 {
     x *= x;
@@ -197,9 +200,9 @@ protected:
     std::vector<Path> Paths() const
     {
 #if DEMO_HAS_PIXEL_SHADERS
-        return {{false, false, "plain"}, {true, false, "pixel shader 1.1"}, {true, true, "pixel shader 1.4"}};
+        return {{false, false, "plain"}, {true, false, "pixel shader 1.1"}, { true, true, "pixel shader 1.4" }};
 #else
-        return {{false, false, "B off"}, {true, false, "B on"}};
+        return {{false, false, "B off"}, { true, false, "B on" }};
 #endif
     }
 };
@@ -212,7 +215,6 @@ int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
         n += demoref::ChannelDistance(a[i] & 0xFFFFFF, b[i] & 0xFFFFFF) > kTolerance;
     return n;
 }
-
 
 TEST_F(RenderTest, LightAlongTheViewAxisAgreesWithTheEvaluation)
 {
@@ -277,7 +279,8 @@ TEST_F(FlatRenderTest, CentreIsLitAndRimIsDark)
                 centre += Luminance(image[size_t(cy + f * r * std::sin(a)) * width + size_t(cx + f * r * std::cos(a))]);
                 ++nc;
             }
-            rim += Luminance(image[size_t(cy + 0.985f * r * std::sin(a)) * width + size_t(cx + 0.985f * r * std::cos(a))]);
+            rim +=
+                Luminance(image[size_t(cy + 0.985f * r * std::sin(a)) * width + size_t(cx + 0.985f * r * std::cos(a))]);
             ++nr;
         }
         centre /= nc;
@@ -308,7 +311,8 @@ TEST_F(RenderTest, SideLightLeavesTheFarSideDarkAndTheLitSideInRelief)
     for (uint32_t& t : flat.normal.texels)
         t = (t & 0xFF000000u) | 0x008080FFu; // (0, 0, 1), the power table kept
     const float cx = width * 0.5f, cy = height * 0.5f, r = SphereRadius() * 0.97f;
-    const D3DXVECTOR3 lights[] = {D3DXVECTOR3(1.0f, 0.04f, 1.0f), D3DXVECTOR3(-1.0f, 0.04f, 1.0f), D3DXVECTOR3(0, 0, 1.0f)};
+    const D3DXVECTOR3 lights[] = {D3DXVECTOR3(1.0f, 0.04f, 1.0f), D3DXVECTOR3(-1.0f, 0.04f, 1.0f),
+                                  D3DXVECTOR3(0, 0, 1.0f)};
     const char* const names[] = {"light from the left", "light from the right", "light behind the eye"};
     for (int i = 0; i < 3; ++i) {
         const D3DXVECTOR3& light = lights[i];

@@ -138,7 +138,8 @@ TEST_F(SceneTest, PowerTableHoldsTheSpecularPowers)
         ASSERT_EQ(app->pPowerTable->LockRect(level, &lr, NULL, D3DLOCK_READONLY), S_OK);
         for (UINT y = 0; y < d.Height; ++y)
             for (UINT x = 0; x < d.Width; ++x) {
-                const uint32_t t = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch)[x];
+                const uint32_t t =
+                    reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch)[x];
                 const float u = (x + 0.5f) / d.Width, v = (y + 0.5f) / d.Height;
                 ASSERT_NEAR(float(t >> 24), 255.0f * u, 1.0f) << level << " " << x << " " << y;
                 ASSERT_NEAR(float(t & 255), 255.0f * std::pow(v, 16.0f), 1.0f) << level << " " << x << " " << y;

@@ -17,8 +17,10 @@ bool EveryLineIsAnError(const std::string& errors)
     while (at < errors.size()) {
         const size_t end = errors.find('\n', at);
         const std::string line = errors.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (line.rfind("fuzz.sh(", 0) != 0 || line.find("): error X") == std::string::npos) return false;
-        if (end == std::string::npos) break;
+        if (line.rfind("fuzz.sh(", 0) != 0 || line.find("): error X") == std::string::npos)
+            return false;
+        if (end == std::string::npos)
+            break;
         at = end + 1;
     }
     return true;

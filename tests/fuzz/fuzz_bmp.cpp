@@ -34,14 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(image.argb.empty());
         return 0;
     }
-    FUZZ_CHECK(infoOk);   // the pixels can refuse a file whose headers pass, never the reverse
+    FUZZ_CHECK(infoOk); // the pixels can refuse a file whose headers pass, never the reverse
     FUZZ_CHECK(info.width > 0 && info.height > 0);
     FUZZ_CHECK(info.width <= d3dx::kMaxImageDimension && info.height <= d3dx::kMaxImageDimension);
     FUZZ_CHECK(image.width == info.width && image.height == info.height);
     FUZZ_CHECK(image.argb.size() == size_t(info.width) * info.height);
     const uint32_t bytes = d3dx::TexelBytes(info.textureFormat);
     FUZZ_CHECK(bytes != 0);
-    if (uint64_t(info.width) * info.height > kChainPixels) return 0;
+    if (uint64_t(info.width) * info.height > kChainPixels)
+        return 0;
 
     uint8_t texel[4];
     for (uint32_t c : image.argb) {
@@ -67,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(plane.size() == size_t(w) * h);
         rgba.assign(size_t(w) * h * 4, 0.0f);
         d3dx::NormalMapFromHeights(plane.data(), w, h, options, rgba.data());
-        for (float v : rgba) FUZZ_CHECK(v >= -1e-6f && v <= 1.0f + 1e-6f);   // 0.5 n + 0.5 of a unit n
-        if (w == 1 && h == 1) break;
+        for (float v : rgba)
+            FUZZ_CHECK(v >= -1e-6f && v <= 1.0f + 1e-6f); // 0.5 n + 0.5 of a unit n
+        if (w == 1 && h == 1)
+            break;
         w = Half(w), h = Half(h);
         level = d3dx::ResampleBox(level, w, h);
         FUZZ_CHECK(level.width == w && level.height == h && level.argb.size() == size_t(w) * h);

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool clean = win32::reg::Parse(text, tree, faults);
     FUZZ_CHECK(clean == (faults.lines == 0));
     FUZZ_CHECK(faults.described.size() == std::min(faults.lines, win32::reg::Faults::kDescribed));
-    for (const std::string& fault : faults.described) FUZZ_CHECK(fault.rfind("line ", 0) == 0);
+    for (const std::string& fault : faults.described)
+        FUZZ_CHECK(fault.rfind("line ", 0) == 0);
     const std::string written = win32::reg::Serialize(tree);
     win32::reg::Tree again;
     FUZZ_CHECK(win32::reg::Parse(written, again, faults));

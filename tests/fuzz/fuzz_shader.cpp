@@ -33,7 +33,8 @@ const int kStageIds[sm1::kTextureStages] = {0, 1, 2, 3, 4, 5, 6, 7};
 
 float InputValue(fuzz::Bytes& tail)
 {
-    if (tail.Empty()) return 0.5f;
+    if (tail.Empty())
+        return 0.5f;
     const uint8_t kind = tail.U8();
     return kind < 32 ? tail.RawFloat() : tail.Float(-4.0f, 4.0f);
 }
@@ -45,15 +46,22 @@ void RunVertex(const sm1::VertexProgram& program, fuzz::Bytes& tail)
     batch.count = 1 + tail.U8() % sm1::kVertexLanes;
     for (auto& reg : batch.in)
         for (auto& comp : reg)
-            for (float& x : comp) x = InputValue(tail);
+            for (float& x : comp)
+                x = InputValue(tail);
     for (auto& c : constants)
-        for (float& x : c) x = InputValue(tail);
-    for (auto& comp : batch.oD[0]) for (float& x : comp) x = 0.25f;
-    for (auto& comp : batch.oD[1]) for (float& x : comp) x = 0.25f;
+        for (float& x : c)
+            x = InputValue(tail);
+    for (auto& comp : batch.oD[0])
+        for (float& x : comp)
+            x = 0.25f;
+    for (auto& comp : batch.oD[1])
+        for (float& x : comp)
+            x = 0.25f;
     sm1::RunVertexProgram(program, constants, 96, batch);
     for (int k = 0; k < 2; ++k)
         for (int c = 0; c < 4; ++c)
-            for (int i = 0; i < batch.count; ++i) FUZZ_CHECK(batch.oD[k][c][i] >= 0.0f && batch.oD[k][c][i] <= 1.0f);
+            for (int i = 0; i < batch.count; ++i)
+                FUZZ_CHECK(batch.oD[k][c][i] >= 0.0f && batch.oD[k][c][i] <= 1.0f);
 }
 
 void RunPixel(const sm1::PixelProgram& program, fuzz::Bytes& tail)
@@ -63,10 +71,12 @@ void RunPixel(const sm1::PixelProgram& program, fuzz::Bytes& tail)
     batch.count = 4 * (1 + tail.U8() % (sm1::kPixelLanes / 4));
     for (auto& set : batch.t)
         for (auto& comp : set)
-            for (float& x : comp) x = InputValue(tail);
+            for (float& x : comp)
+                x = InputValue(tail);
     for (auto& colour : batch.v)
         for (auto& comp : colour)
-            for (float& x : comp) x = tail.Empty() ? 0.5f : tail.Float(0.0f, 1.0f);
+            for (float& x : comp)
+                x = tail.Empty() ? 0.5f : tail.Float(0.0f, 1.0f);
     for (int i = 0; i < sm1::kPixelLanes; ++i) {
         batch.alive[i] = 1;
         batch.depth[i] = 0.5f;
@@ -75,19 +85,23 @@ void RunPixel(const sm1::PixelProgram& program, fuzz::Bytes& tail)
     for (int s = 0; s < sm1::kTextureStages; ++s) {
         context.stage[s].ctx = (bound >> s) & 1 ? &kStageIds[s] : nullptr;
         context.stage[s].sample = Sample;
-        for (float& m : context.bumpEnvMat[s]) m = InputValue(tail);
+        for (float& m : context.bumpEnvMat[s])
+            m = InputValue(tail);
         context.bumpEnvLScale[s] = InputValue(tail);
         context.bumpEnvLOffset[s] = InputValue(tail);
     }
     for (auto& c : context.constants)
-        for (float& x : c) x = InputValue(tail);
+        for (float& x : c)
+            x = InputValue(tail);
     context.maxValue = 8.0f;
     sm1::RunPixelProgram(program, context, batch);
     FUZZ_CHECK(!batch.depthWritten || program.writesDepth);
     for (int c = 0; c < 4; ++c)
-        for (int i = 0; i < batch.count; ++i) FUZZ_CHECK(batch.out[c][i] >= 0.0f && batch.out[c][i] <= 1.0f);
+        for (int i = 0; i < batch.count; ++i)
+            FUZZ_CHECK(batch.out[c][i] >= 0.0f && batch.out[c][i] <= 1.0f);
     if (!program.usesTexKill)
-        for (int i = 0; i < batch.count; ++i) FUZZ_CHECK(batch.alive[i] == 1);
+        for (int i = 0; i < batch.count; ++i)
+            FUZZ_CHECK(batch.alive[i] == 1);
 }
 
 } // namespace
@@ -95,7 +109,8 @@ void RunPixel(const sm1::PixelProgram& program, fuzz::Bytes& tail)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<uint32_t> tokens(size / 4);
-    if (!tokens.empty()) std::memcpy(tokens.data(), data, tokens.size() * 4);
+    if (!tokens.empty())
+        std::memcpy(tokens.data(), data, tokens.size() * 4);
     (void)sm1::Disassemble(tokens.data(), tokens.size());
 
     const sm1::Sm1Limits caps;
@@ -109,12 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<sm1::PixelProgram> ps = sm1::CreatePixelProgram(tokens.data(), tokens.size(), caps, &why);
     FUZZ_CHECK(!(vs && ps));
     FUZZ_CHECK(bool(vs || ps) == valid);
-    if (!valid) return 0;
+    if (!valid)
+        return 0;
 
     // A device of a lower version refuses what it does not support.
     sm1::Sm1Limits ps11 = caps;
     ps11.pixelShaderVersion = sm1::kPs11;
-    if (ps && tokens[0] > sm1::kPs11) FUZZ_CHECK(!sm1::CreatePixelProgram(tokens.data(), tokens.size(), ps11, nullptr));
+    if (ps && tokens[0] > sm1::kPs11)
+        FUZZ_CHECK(!sm1::CreatePixelProgram(tokens.data(), tokens.size(), ps11, nullptr));
 
     fuzz::Bytes tail(data + length * 4, size - length * 4);
     if (vs) {

@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr UINT kSize = 8;   // render target width and height
+constexpr UINT kSize = 8; // render target width and height
 
 IDirect3DDevice9* g_device = nullptr;
 IDirect3DVertexDeclaration9* g_decl = nullptr;
-IDirect3DBaseTexture9* g_textures[4] = {};   // 2D A8R8G8B8, 2D V8U8, cube A8R8G8B8, 2D L8
+IDirect3DBaseTexture9* g_textures[4] = {}; // 2D A8R8G8B8, 2D V8U8, cube A8R8G8B8, 2D L8
 
 // The vertex layout of the vertex-shader draw: every usage a shader of this model may declare.
 struct ShaderVertex {
@@ -30,20 +30,19 @@ struct ShaderVertex {
     float weight[4];
     float psize;
 };
-const D3DVERTEXELEMENT9 kElements[] = {
-    {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    {0, 16, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-    {0, 28, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-    {0, 32, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 1},
-    {0, 36, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-    {0, 52, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
-    {0, 68, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
-    {0, 84, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 3},
-    {0, 100, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
-    {0, 112, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BINORMAL, 0},
-    {0, 124, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 0},
-    {0, 140, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_PSIZE, 0},
-    D3DDECL_END()};
+const D3DVERTEXELEMENT9 kElements[] = {{0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                       {0, 16, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+                                       {0, 28, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+                                       {0, 32, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 1},
+                                       {0, 36, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+                                       {0, 52, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
+                                       {0, 68, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
+                                       {0, 84, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 3},
+                                       {0, 100, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
+                                       {0, 112, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BINORMAL, 0},
+                                       {0, 124, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 0},
+                                       {0, 140, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_PSIZE, 0},
+                                       D3DDECL_END()};
 static_assert(sizeof(ShaderVertex) == 144, "vertex layout");
 
 // The vertex of the pixel-shader draw: pre-transformed, two colours, eight 4D coordinate sets.
@@ -52,10 +51,10 @@ struct ScreenVertex {
     D3DCOLOR diffuse, specular;
     float tex[8][4];
 };
-constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX8 |
-                             D3DFVF_TEXCOORDSIZE4(0) | D3DFVF_TEXCOORDSIZE4(1) | D3DFVF_TEXCOORDSIZE4(2) |
-                             D3DFVF_TEXCOORDSIZE4(3) | D3DFVF_TEXCOORDSIZE4(4) | D3DFVF_TEXCOORDSIZE4(5) |
-                             D3DFVF_TEXCOORDSIZE4(6) | D3DFVF_TEXCOORDSIZE4(7);
+constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX8 | D3DFVF_TEXCOORDSIZE4(0) |
+                             D3DFVF_TEXCOORDSIZE4(1) | D3DFVF_TEXCOORDSIZE4(2) | D3DFVF_TEXCOORDSIZE4(3) |
+                             D3DFVF_TEXCOORDSIZE4(4) | D3DFVF_TEXCOORDSIZE4(5) | D3DFVF_TEXCOORDSIZE4(6) |
+                             D3DFVF_TEXCOORDSIZE4(7);
 
 void FillLevels(IDirect3DTexture9* t, int seed)
 {
@@ -78,7 +77,8 @@ void MakeResources()
     for (int i = 0; i < 4; ++i) {
         if (formats[i] == D3DFMT_UNKNOWN) {
             IDirect3DCubeTexture9* cube = nullptr;
-            FUZZ_CHECK(SUCCEEDED(g_device->CreateCubeTexture(4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr)));
+            FUZZ_CHECK(
+                SUCCEEDED(g_device->CreateCubeTexture(4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr)));
             for (int face = 0; face < 6; ++face) {
                 D3DLOCKED_RECT r;
                 FUZZ_CHECK(SUCCEEDED(cube->LockRect(D3DCUBEMAP_FACES(face), 0, &r, nullptr, 0)));
@@ -99,7 +99,8 @@ void MakeResources()
 
 float Value(fuzz::Bytes& tail, float lo, float hi, float fallback)
 {
-    if (tail.Empty()) return fallback;
+    if (tail.Empty())
+        return fallback;
     const uint8_t kind = tail.U8();
     return kind < 16 ? tail.RawFloat() : tail.Float(lo, hi);
 }
@@ -115,8 +116,9 @@ void BindTextures(fuzz::Bytes& tail)
         g_device->SetSamplerState(s, D3DSAMP_MIPFILTER, (pick >> 5) % 3);
         g_device->SetSamplerState(s, D3DSAMP_ADDRESSU, 1 + (pick >> 6) % 3);
         float m[6];
-        for (float& x : m) x = Value(tail, -2.0f, 2.0f, 0.5f);
-        const D3DTEXTURESTAGESTATETYPE bump[6] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01, D3DTSS_BUMPENVMAT10,
+        for (float& x : m)
+            x = Value(tail, -2.0f, 2.0f, 0.5f);
+        const D3DTEXTURESTAGESTATETYPE bump[6] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01,  D3DTSS_BUMPENVMAT10,
                                                   D3DTSS_BUMPENVMAT11, D3DTSS_BUMPENVLSCALE, D3DTSS_BUMPENVLOFFSET};
         for (int k = 0; k < 6; ++k) {
             DWORD bits;
@@ -130,14 +132,16 @@ void DrawWithVertexShader(IDirect3DVertexShader9* vs, fuzz::Bytes& tail)
 {
     static float constants[96][4];
     for (int i = 0; i < 96; ++i)
-        for (int c = 0; c < 4; ++c) constants[i][c] = Value(tail, -2.0f, 2.0f, i % 4 == c ? 1.0f : 0.0f);   // identity matrices
+        for (int c = 0; c < 4; ++c)
+            constants[i][c] = Value(tail, -2.0f, 2.0f, i % 4 == c ? 1.0f : 0.0f); // identity matrices
     FUZZ_CHECK(SUCCEEDED(g_device->SetVertexShaderConstantF(0, &constants[0][0], 96)));
     // Two triangles over the whole target (in clip space, through the identity matrices).
     static const float corners[6][2] = {{-1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}};
     ShaderVertex v[6];
     for (int i = 0; i < 6; ++i) {
         float* f = reinterpret_cast<float*>(&v[i]);
-        for (size_t k = 0; k < sizeof(ShaderVertex) / 4; ++k) f[k] = Value(tail, -2.0f, 2.0f, 0.5f);
+        for (size_t k = 0; k < sizeof(ShaderVertex) / 4; ++k)
+            f[k] = Value(tail, -2.0f, 2.0f, 0.5f);
         if (tail.Empty()) {
             v[i].position[0] = corners[i][0], v[i].position[1] = corners[i][1];
             v[i].position[2] = 0.5f, v[i].position[3] = 1.0f;
@@ -159,7 +163,8 @@ void DrawWithPixelShader(IDirect3DPixelShader9* ps, fuzz::Bytes& tail)
 {
     float constants[8][4];
     for (auto& c : constants)
-        for (float& x : c) x = Value(tail, -1.5f, 1.5f, 0.5f);
+        for (float& x : c)
+            x = Value(tail, -1.5f, 1.5f, 0.5f);
     FUZZ_CHECK(SUCCEEDED(g_device->SetPixelShaderConstantF(0, &constants[0][0], 8)));
     static const float corners[4][2] = {{0, 0}, {kSize, 0}, {0, kSize}, {kSize, kSize}};
     ScreenVertex v[4];
@@ -168,7 +173,8 @@ void DrawWithPixelShader(IDirect3DPixelShader9* ps, fuzz::Bytes& tail)
         v[i].diffuse = 0xFF806040u + uint32_t(i * 0x10);
         v[i].specular = 0x80402010u;
         for (auto& set : v[i].tex)
-            for (float& x : set) x = Value(tail, -3.0f, 3.0f, 0.25f * float(i + 1));
+            for (float& x : set)
+                x = Value(tail, -3.0f, 3.0f, 0.25f * float(i + 1));
     }
     g_device->SetFVF(kScreenFvf);
     g_device->SetPixelShader(ps);
@@ -196,8 +202,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     pp.EnableAutoDepthStencil = TRUE;
     pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    FUZZ_CHECK(SUCCEEDED(d3d->CreateDevice(0, D3DDEVTYPE_REF, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                           &g_device)));
+    FUZZ_CHECK(
+        SUCCEEDED(d3d->CreateDevice(0, D3DDEVTYPE_REF, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &g_device)));
     g_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     g_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     MakeResources();
@@ -209,7 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The reading form: the file's length, one buffer, one read.
     ID3DXBuffer* buffer = nullptr;
     FUZZ_CHECK(SUCCEEDED(D3DXCreateBuffer(DWORD(size), &buffer)));
-    if (size) std::memcpy(buffer->GetBufferPointer(), data, size);
+    if (size)
+        std::memcpy(buffer->GetBufferPointer(), data, size);
     const DWORD* function = static_cast<const DWORD*>(buffer->GetBufferPointer());
 
     IDirect3DVertexShader9* vs = nullptr;
@@ -221,19 +228,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(!(vs && ps));
 
     UINT length = 0;
-    if (vs) FUZZ_CHECK(SUCCEEDED(vs->GetFunction(nullptr, &length)));
-    if (ps) FUZZ_CHECK(SUCCEEDED(ps->GetFunction(nullptr, &length)));
+    if (vs)
+        FUZZ_CHECK(SUCCEEDED(vs->GetFunction(nullptr, &length)));
+    if (ps)
+        FUZZ_CHECK(SUCCEEDED(ps->GetFunction(nullptr, &length)));
     FUZZ_CHECK(length <= size);
     fuzz::Bytes tail(data + length, size - length);
     g_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-    if (vs) DrawWithVertexShader(vs, tail);
-    if (ps) DrawWithPixelShader(ps, tail);
+    if (vs)
+        DrawWithVertexShader(vs, tail);
+    if (ps)
+        DrawWithPixelShader(ps, tail);
     std::vector<uint32_t> pixels;
     UINT w, h;
     FUZZ_CHECK(d3d9::testing::ReadRenderTarget(g_device, pixels, w, h) && w == kSize && h == kSize);
 
-    if (vs) FUZZ_CHECK(vs->Release() == 0);
-    if (ps) FUZZ_CHECK(ps->Release() == 0);
+    if (vs)
+        FUZZ_CHECK(vs->Release() == 0);
+    if (ps)
+        FUZZ_CHECK(ps->Release() == 0);
     buffer->Release();
     return 0;
 }

@@ -25,18 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(d3dx::IndicesInRange(mesh.indices.data(), nf, nv));
     for (size_t f = 0; f < nf; ++f) {
         FUZZ_CHECK(mesh.materials.empty() ? mesh.attributes[f] == 0 : mesh.attributes[f] < mesh.materials.size());
-        if (f) FUZZ_CHECK(mesh.attributes[f - 1] <= mesh.attributes[f]);   // one range per material
+        if (f)
+            FUZZ_CHECK(mesh.attributes[f - 1] <= mesh.attributes[f]); // one range per material
     }
 
     std::vector<uint32_t> adjacency(nf * 3);
     FUZZ_CHECK(d3dx::GenerateAdjacency(mesh.positions.data(), nv, mesh.indices.data(), nf, 0.0f, adjacency.data()));
-    for (uint32_t a : adjacency) FUZZ_CHECK(a == d3dx::kNoNeighbour || a < nf);
+    for (uint32_t a : adjacency)
+        FUZZ_CHECK(a == d3dx::kNoNeighbour || a < nf);
     std::vector<uint32_t> reps;
     std::string why;
-    FUZZ_CHECK(d3dx::PointRepsFromAdjacency(mesh.positions.data(), nv, mesh.indices.data(), nf, adjacency.data(),
-                                            reps, why));
+    FUZZ_CHECK(
+        d3dx::PointRepsFromAdjacency(mesh.positions.data(), nv, mesh.indices.data(), nf, adjacency.data(), reps, why));
     FUZZ_CHECK(reps.size() == nv);
-    for (size_t v = 0; v < nv; ++v) FUZZ_CHECK(reps[v] <= v);
+    for (size_t v = 0; v < nv; ++v)
+        FUZZ_CHECK(reps[v] <= v);
 
     std::vector<float> normals(nv * 3), tangents(nv * 3), binormals(nv * 3);
     FUZZ_CHECK(d3dx::ComputeNormals(mesh.positions.data(), nv, mesh.indices.data(), nf, reps, normals.data()));
@@ -47,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The epsilon form of the adjacency (a grid of cells) on the same mesh.
     FUZZ_CHECK(d3dx::GenerateAdjacency(mesh.positions.data(), nv, mesh.indices.data(), nf, 1e-4f, adjacency.data()));
-    for (uint32_t a : adjacency) FUZZ_CHECK(a == d3dx::kNoNeighbour || a < nf);
+    for (uint32_t a : adjacency)
+        FUZZ_CHECK(a == d3dx::kNoNeighbour || a < nf);
     return 0;
 }

@@ -54,7 +54,8 @@ void Bmps()
     auto add = [&](const char* name, int bits, int w, int h, auto&& edit) {
         BmpSpec s;
         s.bits = bits, s.width = w, s.height = h;
-        if (bits <= 8) s.palette.assign(pal.begin(), pal.begin() + (bits == 1 ? 2 : 16));
+        if (bits <= 8)
+            s.palette.assign(pal.begin(), pal.begin() + (bits == 1 ? 2 : 16));
         edit(s);
         cases.push_back({name, s});
     };
@@ -65,9 +66,8 @@ void Bmps()
     add("bits8.bmp", 8, 5, 4, [](BmpSpec& s) { s.clrUsed = 16; });
     add("bits8topdown.bmp", 8, 5, 4, [](BmpSpec& s) { s.clrUsed = 16, s.topDown = true; });
     add("bits16.bmp", 16, 3, 3, none);
-    add("bits16x565.bmp", 16, 3, 2, [](BmpSpec& s) {
-        s.compression = 3, s.masks[0] = 0xF800, s.masks[1] = 0x07E0, s.masks[2] = 0x001F;
-    });
+    add("bits16x565.bmp", 16, 3, 2,
+        [](BmpSpec& s) { s.compression = 3, s.masks[0] = 0xF800, s.masks[1] = 0x07E0, s.masks[2] = 0x001F; });
     add("bits16x4444v4.bmp", 16, 3, 2, [](BmpSpec& s) {
         s.compression = 3, s.headerSize = 108;
         s.masks[0] = 0x0F00, s.masks[1] = 0x00F0, s.masks[2] = 0x000F, s.masks[3] = 0xF000;

@@ -24,10 +24,12 @@ TEST_F(Bitmaps, DibSectionsInBothRowOrders)
         ASSERT_NE(bm, nullptr);
         ASSERT_NE(pv, nullptr);
         uint32_t* px = static_cast<uint32_t*>(pv);
-        for (int i = 0; i < 12; ++i) EXPECT_EQ(px[i], 0u) << "sections start cleared";
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(px[i], 0u) << "sections start cleared";
         // Memory row r holds the top row r when top-down, the bottom row r when bottom-up.
         for (int r = 0; r < 3; ++r)
-            for (int x = 0; x < 4; ++x) px[r * 4 + x] = uint32_t(0x00100000 * (r + 1) + x);
+            for (int x = 0; x < 4; ++x)
+                px[r * 4 + x] = uint32_t(0x00100000 * (r + 1) + x);
 
         BITMAP info{};
         ASSERT_EQ(GetObjectA(bm, sizeof info, &info), int(sizeof info));
@@ -53,8 +55,8 @@ TEST_F(Bitmaps, DibSectionsInBothRowOrders)
             uint32_t got[12] = {};
             EXPECT_EQ(GetDIBits(dc, bm, 0, 3, got, &out, DIB_RGB_COLORS), 3);
             for (int memRow = 0; memRow < 3; ++memRow) {
-                const int top = outH < 0 ? memRow : 2 - memRow;                 // the row from the top
-                const int srcMem = h < 0 ? top : 2 - top;                        // where the section keeps it
+                const int top = outH < 0 ? memRow : 2 - memRow; // the row from the top
+                const int srcMem = h < 0 ? top : 2 - top;       // where the section keeps it
                 EXPECT_EQ(got[memRow * 4 + 2], px[srcMem * 4 + 2]) << outH << " row " << memRow;
             }
         }
@@ -76,7 +78,7 @@ TEST_F(Bitmaps, MonochromeBitmapsReadBackAsBlackAndWhite)
     EXPECT_EQ(info.bmWidthBytes, 2);
     EXPECT_EQ(info.bmBits, nullptr);
 
-    BITMAPINFO out = DibInfo(16, 2);   // bottom-up: the bottom row first
+    BITMAPINFO out = DibInfo(16, 2); // bottom-up: the bottom row first
     uint32_t got[32] = {};
     ASSERT_EQ(GetDIBits(dc, bm, 0, 2, got, &out, DIB_RGB_COLORS), 2);
     const uint32_t W = 0x00FFFFFF;
@@ -112,9 +114,11 @@ TEST_F(Bitmaps, CursorMaskReadLikeTheDeviceCursor)
     // and set at (20, 20) where AND is also set (an inverting pixel).
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            if (!(x >= 4 && x < 12 && y >= 4 && y < 12)) set(x, y);
+            if (!(x >= 4 && x < 12 && y >= 4 && y < 12))
+                set(x, y);
     for (int y = 4; y < 12; ++y)
-        for (int x = 4; x < 8; ++x) set(x, 32 + y);
+        for (int x = 4; x < 8; ++x)
+            set(x, 32 + y);
     set(20, 32 + 20);
     HBITMAP mask = CreateBitmap(32, 64, 1, 1, bits.data());
     ASSERT_NE(mask, nullptr);
@@ -272,4 +276,4 @@ TEST_F(Bitmaps, DCAttributesReturnTheirPreviousValues)
     EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
 }
 
-}  // namespace
+} // namespace

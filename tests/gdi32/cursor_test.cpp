@@ -25,14 +25,15 @@ const CursorCase kCursors[] = {
 struct Image {
     int width = 0, height = 0;
     DWORD hotX = 0, hotY = 0;
-    std::vector<uint32_t> pixels;   // top-down
+    std::vector<uint32_t> pixels; // top-down
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
 bool ReadCursor(HCURSOR cursor, Image& image)
 {
     ICONINFO info{};
-    if (!GetIconInfo(cursor, &info)) return false;
+    if (!GetIconInfo(cursor, &info))
+        return false;
     EXPECT_FALSE(info.fIcon);
     EXPECT_EQ(info.hbmColor, nullptr) << "monochrome";
     BITMAP bm{};
@@ -101,7 +102,8 @@ TEST(SystemCursors, TheArrowPointsFromItsTopLeftCorner)
     EXPECT_EQ(image.At(0, 0), 0xFF000000u);
     EXPECT_EQ(image.At(1, 0), 0u);
     // The left edge runs straight down; the fill is white inside it.
-    for (int y = 0; y < 16; ++y) EXPECT_EQ(image.At(0, y), 0xFF000000u) << y;
+    for (int y = 0; y < 16; ++y)
+        EXPECT_EQ(image.At(0, y), 0xFF000000u) << y;
     EXPECT_EQ(image.At(1, 5), 0xFFFFFFFFu);
 }
 
@@ -123,4 +125,4 @@ TEST(SystemCursors, EveryCallHandsOutFreshBitmaps)
     EXPECT_FALSE(GetIconInfo(cursor, nullptr));
 }
 
-}  // namespace
+} // namespace

@@ -12,11 +12,11 @@ namespace {
 // Advance widths in thousandths of an em of the metric-compatible sans-serif face, regular and
 // bold, for the characters 32 to 126 (the published metrics that Arial shares).
 const int kRegularWidths[95] = {
-    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556,
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333,  278, 278, 556, 556, 556,
     556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
-    611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667,
-    667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500,
-    222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584,
+    611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667,  611, 722, 667, 944, 667,
+    667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278,  556, 556, 222, 222, 500,
+    222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500,  500, 334, 260, 334, 584,
 };
 const int kBoldWidths[95] = {
     278, 333, 474, 556, 556, 889, 722, 238, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556,
@@ -47,7 +47,8 @@ protected:
     void TearDown() override
     {
         SelectObject(dc, ownFont);
-        for (HFONT f : fonts) EXPECT_TRUE(DeleteObject(f));
+        for (HFONT f : fonts)
+            EXPECT_TRUE(DeleteObject(f));
         EXPECT_TRUE(DeleteDC(dc));
         EXPECT_EQ(win32::testing::LiveGdiObjects(), baseline) << "every object is freed";
     }
@@ -72,10 +73,8 @@ TEST_F(Fonts, ArialResolvesToTheInstalledMetricCompatibleFace)
         DWORD italic;
         const char* file;
     } cases[] = {
-        {FW_NORMAL, 0, "LiberationSans-Regular"},
-        {FW_BOLD, 0, "LiberationSans-Bold"},
-        {FW_NORMAL, 1, "LiberationSans-Italic"},
-        {FW_BOLD, 1, "LiberationSans-BoldItalic"},
+        {FW_NORMAL, 0, "LiberationSans-Regular"},   {FW_BOLD, 0, "LiberationSans-Bold"},
+        {FW_NORMAL, 1, "LiberationSans-Italic"},    {FW_BOLD, 1, "LiberationSans-BoldItalic"},
         {FW_DONTCARE, 0, "LiberationSans-Regular"},
     };
     for (const Case& c : cases) {
@@ -86,7 +85,7 @@ TEST_F(Fonts, ArialResolvesToTheInstalledMetricCompatibleFace)
         EXPECT_GT(GetTextFaceA(dc, sizeof face, face), 0);
         EXPECT_STREQ(face, "Liberation Sans");
     }
-    Use(MakeFont(-16, FW_NORMAL, "arial"));   // names are not case-sensitive
+    Use(MakeFont(-16, FW_NORMAL, "arial")); // names are not case-sensitive
     EXPECT_EQ(win32::testing::FontFamily(fonts.back()), "Liberation Sans");
 }
 
@@ -268,7 +267,7 @@ TEST(GdiDeviceCaps, TheScreenAsTheFontCodeSeesIt)
     EXPECT_EQ(ReleaseDC(nullptr, screen), 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -296,4 +295,4 @@ TEST(GdiWindowDC, AWindowHandsOutADCThatItTakesBack)
     UnregisterClassA("GdiDCTestWindow", wc.hInstance);
 }
 
-}  // namespace
+} // namespace

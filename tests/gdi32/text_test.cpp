@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kSentinel = 0x00123456;   // a pixel no text operation writes by itself
+constexpr uint32_t kSentinel = 0x00123456; // a pixel no text operation writes by itself
 
 // A memory DC holding a top-down 32-bit DIB section, as the glyph atlas draws into.
 class TextTarget : public ::testing::Test {
@@ -27,7 +27,8 @@ protected:
     }
     void Release()
     {
-        if (!dc) return;
+        if (!dc)
+            return;
         SelectObject(dc, oldBitmap);
         SelectObject(dc, oldFont);
         EXPECT_TRUE(DeleteObject(bitmap));
@@ -113,7 +114,8 @@ TEST_F(TextTarget, OpaqueTextFillsTheCellAndCarriesCoverage)
                 const uint32_t p = At(x, y);
                 const bool inCell = x >= x0 && x < x0 + size.cx && y >= y0 && y < y0 + size.cy;
                 if (!inCell) {
-                    if (p == kSentinel) continue;
+                    if (p == kSentinel)
+                        continue;
                     // Ink blended over what was there: every channel moves toward white.
                     for (int shift = 0; shift <= 16; shift += 8)
                         EXPECT_GE(p >> shift & 0xFF, kSentinel >> shift & 0xFF) << "at " << x << "," << y;
@@ -166,7 +168,8 @@ TEST_F(TextTarget, BackgroundModes)
     ASSERT_TRUE(ExtTextOutA(dc, 0, 0, 0, nullptr, "x", 1, nullptr));
     int untouched = 0;
     for (int y = 0; y < size.cy; ++y)
-        for (int x = 0; x < size.cx; ++x) untouched += At(x, y) == kSentinel;
+        for (int x = 0; x < size.cx; ++x)
+            untouched += At(x, y) == kSentinel;
     EXPECT_GT(untouched, 0);
     EXPECT_LT(untouched, size.cx * size.cy);
 
@@ -226,8 +229,8 @@ TEST_F(TextTarget, ClippingAndOutOfRangeCoordinates)
     struct Case {
         int x, y;
         const INT* dx;
-    } cases[] = {{-5, -5, nullptr},        {25, 25, nullptr},   {INT32_MIN, INT32_MIN, nullptr},
-                 {INT32_MAX, 0, nullptr},  {0, INT32_MAX, nullptr}, {0, 0, wild}};
+    } cases[] = {{-5, -5, nullptr},       {25, 25, nullptr},       {INT32_MIN, INT32_MIN, nullptr},
+                 {INT32_MAX, 0, nullptr}, {0, INT32_MAX, nullptr}, {0, 0, wild}};
     for (const Case& c : cases) {
         std::fill(bits, bits + width * height, kSentinel);
         SetTextAlign(dc, TA_CENTER | TA_BASELINE);
@@ -286,7 +289,8 @@ TEST_F(TextTarget, AtlasLayoutKeepsEveryCharactersInkInItsCell)
         }
         for (int py = 0; py < height; ++py)
             for (int px = 0; px < width; ++px) {
-                if (!(At(px, py) & 0xFF)) continue;
+                if (!(At(px, py) & 0xFF))
+                    continue;
                 const bool inside = std::any_of(cells.begin(), cells.end(), [&](const Cell& c) {
                     return px >= c.left && px < c.right && py >= c.top && py < c.bottom;
                 });
@@ -295,7 +299,8 @@ TEST_F(TextTarget, AtlasLayoutKeepsEveryCharactersInkInItsCell)
         for (const Cell& c : cells) {
             int ink = 0;
             for (int py = c.top; py < c.bottom; ++py)
-                for (int px = c.left; px < c.right; ++px) ink += (At(px, py) & 0xFF) >= 0x10;
+                for (int px = c.left; px < c.right; ++px)
+                    ink += (At(px, py) & 0xFF) >= 0x10;
             if (c.ch == ' ')
                 EXPECT_EQ(ink, 0);
             else
@@ -304,4 +309,4 @@ TEST_F(TextTarget, AtlasLayoutKeepsEveryCharactersInkInItsCell)
     }
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,7 @@ struct CUSTOMVERTEX {
 };
 #define D3DFVF_CUSTOMVERTEX (D3DFVF_XYZ | D3DFVF_NORMAL)
 
-const FLOAT kYaw = 0.6f, kPitch = -0.5f;  // the top and two sides face the eye
+const FLOAT kYaw = 0.6f, kPitch = -0.5f; // the top and two sides face the eye
 const D3DXVECTOR3 kEye(0.0f, 0.0f, -5.0f);
 const D3DXVECTOR3 kLightDirection(0.5f, -1.0f, 1.0f);
 const D3DCOLORVALUE kMaterial = {1.0f, 0.75f, 0.5f, 1.0f};
@@ -39,21 +39,27 @@ HRESULT InitGeometry(LPDIRECT3DDEVICE9 pd3dDevice)
 {
     HRESULT hr = pd3dDevice->CreateVertexBuffer(24 * sizeof(CUSTOMVERTEX), D3DUSAGE_WRITEONLY, D3DFVF_CUSTOMVERTEX,
                                                 D3DPOOL_MANAGED, &g_pVB, NULL);
-    if (SUCCEEDED(hr)) hr = pd3dDevice->CreateIndexBuffer(36 * sizeof(WORD), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                                          D3DPOOL_MANAGED, &g_pIB, NULL);
+    if (SUCCEEDED(hr))
+        hr = pd3dDevice->CreateIndexBuffer(36 * sizeof(WORD), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                           &g_pIB, NULL);
     CUSTOMVERTEX* v;
     WORD* idx;
-    if (SUCCEEDED(hr)) hr = g_pVB->Lock(0, 0, (void**)&v, 0);
-    if (FAILED(hr)) return hr;
-    if (FAILED(hr = g_pIB->Lock(0, 0, (void**)&idx, 0))) return hr;
+    if (SUCCEEDED(hr))
+        hr = g_pVB->Lock(0, 0, (void**)&v, 0);
+    if (FAILED(hr))
+        return hr;
+    if (FAILED(hr = g_pIB->Lock(0, 0, (void**)&idx, 0)))
+        return hr;
     for (int f = 0; f < 6; ++f) {
         const D3DXVECTOR3& n = kFaceNormals[f];
         D3DXVECTOR3 a(n.y != 0 ? 1.0f : 0.0f, n.y != 0 ? 0.0f : 1.0f, 0.0f), b;
-        D3DXVec3Cross(&b, &n, &a);  // a x b = n: the quad below is clockwise seen from outside
+        D3DXVec3Cross(&b, &n, &a); // a x b = n: the quad below is clockwise seen from outside
         const D3DXVECTOR3 corners[4] = {n - b - a, n - b + a, n + b + a, n + b - a};
-        for (int i = 0; i < 4; ++i) v[4 * f + i] = {corners[i], n};
+        for (int i = 0; i < 4; ++i)
+            v[4 * f + i] = {corners[i], n};
         const WORD quad[6] = {0, 1, 2, 0, 2, 3};
-        for (int i = 0; i < 6; ++i) idx[6 * f + i] = WORD(4 * f + quad[i]);
+        for (int i = 0; i < 6; ++i)
+            idx[6 * f + i] = WORD(4 * f + quad[i]);
     }
     g_pIB->Unlock();
     g_pVB->Unlock();
@@ -109,8 +115,10 @@ VOID Render(LPDIRECT3DDEVICE9 pd3dDevice)
 
 VOID Cleanup()
 {
-    if (g_pIB != NULL) g_pIB->Release();
-    if (g_pVB != NULL) g_pVB->Release();
+    if (g_pIB != NULL)
+        g_pIB->Release();
+    if (g_pVB != NULL)
+        g_pVB->Release();
     g_pIB = NULL;
     g_pVB = NULL;
 }
@@ -142,20 +150,22 @@ TEST(LitCubeSample, EachVisibleFaceHasItsDiffuseAndAmbientColour)
     const double len = std::sqrt(Dot({kLightDirection.x, kLightDirection.y, kLightDirection.z},
                                      {kLightDirection.x, kLightDirection.y, kLightDirection.z}));
     const Vec toLight{-kLightDirection.x / len, -kLightDirection.y / len, -kLightDirection.z / len};
-    const double material[3] = {kMaterial.b, kMaterial.g, kMaterial.r};  // blue, green, red
+    const double material[3] = {kMaterial.b, kMaterial.g, kMaterial.r}; // blue, green, red
     const double ambient = (kAmbient & 0xFF) / 255.0;
     int visible = 0, darkFaces = 0;
     for (const D3DXVECTOR3& n : kFaceNormals) {
-        const Vec normal = ToWorld({n.x, n.y, n.z});  // also the face's centre: the cube's half size is 1
+        const Vec normal = ToWorld({n.x, n.y, n.z}); // also the face's centre: the cube's half size is 1
         const Vec toEye{kEye.x - normal.x, kEye.y - normal.y, kEye.z - normal.z};
-        if (Dot(normal, toEye) <= 0) continue;
+        if (Dot(normal, toEye) <= 0)
+            continue;
         ++visible;
         // The view looks along +z from the eye; the projection's scales are 2 zn / w and 2 zn / h.
         const double zv = normal.z - kEye.z;
         const double nx = 2 * kNear / kNearWidth * normal.x / zv, ny = 2 * kNear / kNearHeight * normal.y / zv;
         const int px = int(std::lround((1 + nx) * f.width / 2)), py = int(std::lround((1 - ny) * f.height / 2));
         const double diffuse = std::max(0.0, Dot(normal, toLight));
-        if (diffuse == 0) ++darkFaces;
+        if (diffuse == 0)
+            ++darkFaces;
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx)
                 for (int c = 0; c < 3; ++c) {

@@ -27,21 +27,21 @@ HRESULT ReadBackBuffer(IDirect3DDevice9* device, Frame& frame);
 // One sample program: what it creates once, what it draws each frame (Clear to EndScene), what it
 // releases before the device goes.
 struct Program {
-    const char* name;            // window class and caption
-    UINT width, height;          // client area; the back buffer takes its size
-    D3DFORMAT autoDepthStencil;  // D3DFMT_UNKNOWN: no automatic depth buffer
+    const char* name;           // window class and caption
+    UINT width, height;         // client area; the back buffer takes its size
+    D3DFORMAT autoDepthStencil; // D3DFMT_UNKNOWN: no automatic depth buffer
     HRESULT (*init)(IDirect3DDevice9* device);
     void (*render)(IDirect3DDevice9* device);
     void (*cleanup)();
 };
 
 struct RunResult {
-    HRESULT init = E_FAIL;        // the first failure of start-up, or what init returned
-    int exitCode = -1;            // wParam of the WM_QUIT that ended the loop
-    int frames = 0;               // frames drawn and presented
-    BOOL unregistered = FALSE;    // UnregisterClassA once the window was gone
-    ULONG deviceRefs = ~0u;       // the device's count after its last Release (0: nothing kept it)
-    Frame last;                   // the last frame as drawn, before Present
+    HRESULT init = E_FAIL;     // the first failure of start-up, or what init returned
+    int exitCode = -1;         // wParam of the WM_QUIT that ended the loop
+    int frames = 0;            // frames drawn and presented
+    BOOL unregistered = FALSE; // UnregisterClassA once the window was gone
+    ULONG deviceRefs = ~0u;    // the device's count after its last Release (0: nothing kept it)
+    Frame last;                // the last frame as drawn, before Present
 };
 
 // Runs the program as its WinMain would, for the given number of frames.

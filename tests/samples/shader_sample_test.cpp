@@ -19,26 +19,23 @@ struct CUSTOMVERTEX {
     FLOAT u, v;
 };
 
-const D3DVERTEXELEMENT9 g_Declaration[] = {
-    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-    {0, 16, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-    D3DDECL_END()};
+const D3DVERTEXELEMENT9 g_Declaration[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                           {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+                                           {0, 16, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+                                           D3DDECL_END()};
 
-const char g_VertexShader[] =
-    "vs_1_1\n"
-    "dcl_position v0\n"
-    "dcl_color v1\n"
-    "dcl_texcoord v2\n"
-    "m4x4 oPos, v0, c0    ; c0-c3: world x view x projection, transposed\n"
-    "mov oD0, v1\n"
-    "mov oT0, v2\n";
+const char g_VertexShader[] = "vs_1_1\n"
+                              "dcl_position v0\n"
+                              "dcl_color v1\n"
+                              "dcl_texcoord v2\n"
+                              "m4x4 oPos, v0, c0    ; c0-c3: world x view x projection, transposed\n"
+                              "mov oD0, v1\n"
+                              "mov oT0, v2\n";
 
-const char g_PixelShader[] =
-    "ps_1_1\n"
-    "tex t0\n"
-    "mul r0, t0, v0\n"
-    "mul r0, r0, c0       ; c0: a tint\n";
+const char g_PixelShader[] = "ps_1_1\n"
+                             "tex t0\n"
+                             "mul r0, t0, v0\n"
+                             "mul r0, r0, c0       ; c0: a tint\n";
 
 // Red grows to the right and green upwards, so the colour is an affine function of the position
 // on the quad (the corners agree: (-1,-1) + (1,1) = (1,-1) + (-1,1)).
@@ -81,23 +78,33 @@ HRESULT InitScene(LPDIRECT3DDEVICE9 pd3dDevice)
 {
     LPD3DXBUFFER code = NULL;
     HRESULT hr = Assemble(g_VertexShader, &code);
-    if (SUCCEEDED(hr)) hr = pd3dDevice->CreateVertexShader((const DWORD*)code->GetBufferPointer(), &g_pVS);
-    if (code) code->Release();
+    if (SUCCEEDED(hr))
+        hr = pd3dDevice->CreateVertexShader((const DWORD*)code->GetBufferPointer(), &g_pVS);
+    if (code)
+        code->Release();
     code = NULL;
-    if (SUCCEEDED(hr)) hr = Assemble(g_PixelShader, &code);
-    if (SUCCEEDED(hr)) hr = pd3dDevice->CreatePixelShader((const DWORD*)code->GetBufferPointer(), &g_pPS);
-    if (code) code->Release();
-    if (SUCCEEDED(hr)) hr = pd3dDevice->CreateVertexDeclaration(g_Declaration, &g_pDecl);
-    if (SUCCEEDED(hr)) hr = pd3dDevice->CreateVertexBuffer(sizeof(g_Vertices), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
-                                                           &g_pVB, NULL);
+    if (SUCCEEDED(hr))
+        hr = Assemble(g_PixelShader, &code);
+    if (SUCCEEDED(hr))
+        hr = pd3dDevice->CreatePixelShader((const DWORD*)code->GetBufferPointer(), &g_pPS);
+    if (code)
+        code->Release();
+    if (SUCCEEDED(hr))
+        hr = pd3dDevice->CreateVertexDeclaration(g_Declaration, &g_pDecl);
+    if (SUCCEEDED(hr))
+        hr = pd3dDevice->CreateVertexBuffer(sizeof(g_Vertices), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &g_pVB, NULL);
     VOID* p;
-    if (SUCCEEDED(hr)) hr = g_pVB->Lock(0, 0, &p, 0);
-    if (FAILED(hr)) return hr;
+    if (SUCCEEDED(hr))
+        hr = g_pVB->Lock(0, 0, &p, 0);
+    if (FAILED(hr))
+        return hr;
     memcpy(p, g_Vertices, sizeof(g_Vertices));
     g_pVB->Unlock();
     hr = D3DXCreateTexture(pd3dDevice, kTextureSize, kTextureSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_pTexture);
-    if (SUCCEEDED(hr)) hr = D3DXFillTexture(g_pTexture, FillTexels, NULL);
-    if (FAILED(hr)) return hr;
+    if (SUCCEEDED(hr))
+        hr = D3DXFillTexture(g_pTexture, FillTexels, NULL);
+    if (FAILED(hr))
+        return hr;
 
     D3DXMATRIXA16 matView, matProj, matViewProj;
     const D3DXVECTOR3 vEye(0.0f, 0.0f, kEyeZ), vAt(0.0f, 0.0f, 0.0f), vUp(0.0f, 1.0f, 0.0f);
@@ -129,7 +136,8 @@ VOID Render(LPDIRECT3DDEVICE9 pd3dDevice)
 template <class T>
 void SafeRelease(T*& p)
 {
-    if (p) p->Release();
+    if (p)
+        p->Release();
     p = NULL;
 }
 
@@ -158,11 +166,12 @@ TEST(ShaderSample, PixelsAreTexelTimesColourTimesTint)
     for (int py = 0; py < int(f.height); ++py)
         for (int px = 0; px < int(f.width); ++px) {
             // Pixel centres at integer coordinates of the viewport.
-            const double qx = (2.0 * px / f.width - 1) * kEyeZ / xScale, qy = (1 - 2.0 * py / f.height) * kEyeZ / yScale;
+            const double qx = (2.0 * px / f.width - 1) * kEyeZ / xScale,
+                         qy = (1 - 2.0 * py / f.height) * kEyeZ / yScale;
             const double u = (qx + 1) / 2, v = (1 - qy) / 2;
             // A pixel whose centre is within one pixel of the quad's edge or of a texel boundary may
             // go either way.
-            const double pixel = 2 * kEyeZ / xScale / f.width / 2;  // one pixel in u (and about in v)
+            const double pixel = 2 * kEyeZ / xScale / f.width / 2; // one pixel in u (and about in v)
             const double tu = u * kTextureSize, tv = v * kTextureSize;
             const bool nearTexelEdge = std::fabs(tu - std::round(tu)) < kTextureSize * pixel * 1.5 ||
                                        std::fabs(tv - std::round(tv)) < kTextureSize * pixel * 1.5;
@@ -171,10 +180,11 @@ TEST(ShaderSample, PixelsAreTexelTimesColourTimesTint)
                 ASSERT_EQ(f.At(px, py), kClearColor & 0xFFFFFFu) << px << ", " << py;
                 continue;
             }
-            if (nearTexelEdge || u < 0 || u > 1 || v < 0 || v > 1) continue;
+            if (nearTexelEdge || u < 0 || u > 1 || v < 0 || v > 1)
+                continue;
             ++inside;
             const double texel[3] = {1.0, (std::floor(tv) + 1) / kTextureSize, (std::floor(tu) + 1) / kTextureSize};
-            const double color[3] = {64, 128 + 120 * qy, 128 + 120 * qx};  // blue, green, red
+            const double color[3] = {64, 128 + 120 * qy, 128 + 120 * qx}; // blue, green, red
             const double tint[3] = {g_Tint[2], g_Tint[1], g_Tint[0]};
             for (int c = 0; c < 3; ++c)
                 // The colour is interpolated and the products are rounded to 8 bits.

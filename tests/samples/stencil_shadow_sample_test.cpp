@@ -30,12 +30,12 @@ struct SHADOWVERTEX {
 const UINT kWidth = 256, kHeight = 192;
 const FLOAT kFloorHalf = 3.0f, kSquareHalf = 0.75f, kSquareHeight = 1.0f, kFovY = D3DX_PI / 4;
 const D3DXVECTOR3 kEye(0.0f, 6.0f, -6.0f), kLookAt(0.0f, 0.0f, 0.5f), kUp(0.0f, 1.0f, 0.0f);
-const D3DXVECTOR3 kLight(0.4f, -1.0f, 0.3f);  // the direction the light travels
+const D3DXVECTOR3 kLight(0.4f, -1.0f, 0.3f); // the direction the light travels
 const D3DCOLOR kFloorColor = D3DCOLOR_XRGB(96, 160, 96), kSquareColor = D3DCOLOR_XRGB(192, 64, 32);
 const D3DCOLOR kClearColor = D3DCOLOR_XRGB(0, 0, 48), kShadowColor = D3DCOLOR_ARGB(0x7f, 0, 0, 0);
 
-LPDIRECT3DVERTEXBUFFER9 g_pSceneVB = NULL;   // the floor and the square: 4 triangles
-LPDIRECT3DVERTEXBUFFER9 g_pVolumeVB = NULL;  // the volume's 4 sides: 8 triangles
+LPDIRECT3DVERTEXBUFFER9 g_pSceneVB = NULL;  // the floor and the square: 4 triangles
+LPDIRECT3DVERTEXBUFFER9 g_pVolumeVB = NULL; // the volume's 4 sides: 8 triangles
 LPDIRECT3DSURFACE9 g_pDepthStencil = NULL;
 
 // The two triangles a, b, c and a, c, d.
@@ -43,7 +43,8 @@ void Quad(CUSTOMVERTEX* v, const D3DXVECTOR3& a, const D3DXVECTOR3& b, const D3D
           D3DCOLOR color)
 {
     const D3DXVECTOR3 p[6] = {a, b, c, a, c, d};
-    for (int i = 0; i < 6; ++i) v[i] = {p[i], color};
+    for (int i = 0; i < 6; ++i)
+        v[i] = {p[i], color};
 }
 
 // Each side joins an edge of the square to the same edge moved along the light, wound clockwise
@@ -55,7 +56,7 @@ void BuildVolume(CUSTOMVERTEX* v)
     const D3DXVECTOR3 centre(0.0f, h, 0.0f);
     D3DXVECTOR3 sweep;
     D3DXVec3Normalize(&sweep, &kLight);
-    D3DXVec3Scale(&sweep, &sweep, 3.0f);  // far enough to pass below the floor
+    D3DXVec3Scale(&sweep, &sweep, 3.0f); // far enough to pass below the floor
     for (int e = 0; e < 4; ++e) {
         D3DXVECTOR3 a = corners[e], b = corners[(e + 1) % 4], a2, b2, ab, ab2, normal, outward, mid;
         D3DXVec3Add(&mid, &a, &b);
@@ -64,7 +65,8 @@ void BuildVolume(CUSTOMVERTEX* v)
         D3DXVec3Subtract(&ab, &b, &a);
         D3DXVec3Subtract(&ab2, &b2, &a);
         D3DXVec3Cross(&normal, &ab, &ab2);
-        if (D3DXVec3Dot(&normal, &outward) < 0) std::swap(a, b);
+        if (D3DXVec3Dot(&normal, &outward) < 0)
+            std::swap(a, b);
         D3DXVec3Add(&a2, &a, &sweep);
         D3DXVec3Add(&b2, &b, &sweep);
         Quad(v + 6 * e, a, b, b2, a2, 0);
@@ -75,19 +77,25 @@ HRESULT InitScene(LPDIRECT3DDEVICE9 pd3dDevice)
 {
     HRESULT hr = pd3dDevice->CreateDepthStencilSurface(kWidth, kHeight, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, TRUE,
                                                        &g_pDepthStencil, NULL);
-    if (SUCCEEDED(hr)) hr = pd3dDevice->SetDepthStencilSurface(g_pDepthStencil);
-    if (SUCCEEDED(hr)) hr = pd3dDevice->CreateVertexBuffer(12 * sizeof(CUSTOMVERTEX), D3DUSAGE_WRITEONLY,
-                                                           D3DFVF_CUSTOMVERTEX, D3DPOOL_MANAGED, &g_pSceneVB, NULL);
-    if (SUCCEEDED(hr)) hr = pd3dDevice->CreateVertexBuffer(24 * sizeof(CUSTOMVERTEX), D3DUSAGE_WRITEONLY,
-                                                           D3DFVF_CUSTOMVERTEX, D3DPOOL_MANAGED, &g_pVolumeVB, NULL);
+    if (SUCCEEDED(hr))
+        hr = pd3dDevice->SetDepthStencilSurface(g_pDepthStencil);
+    if (SUCCEEDED(hr))
+        hr = pd3dDevice->CreateVertexBuffer(12 * sizeof(CUSTOMVERTEX), D3DUSAGE_WRITEONLY, D3DFVF_CUSTOMVERTEX,
+                                            D3DPOOL_MANAGED, &g_pSceneVB, NULL);
+    if (SUCCEEDED(hr))
+        hr = pd3dDevice->CreateVertexBuffer(24 * sizeof(CUSTOMVERTEX), D3DUSAGE_WRITEONLY, D3DFVF_CUSTOMVERTEX,
+                                            D3DPOOL_MANAGED, &g_pVolumeVB, NULL);
     CUSTOMVERTEX* v;
-    if (SUCCEEDED(hr)) hr = g_pSceneVB->Lock(0, 0, (void**)&v, 0);
-    if (FAILED(hr)) return hr;
+    if (SUCCEEDED(hr))
+        hr = g_pSceneVB->Lock(0, 0, (void**)&v, 0);
+    if (FAILED(hr))
+        return hr;
     const FLOAT f = kFloorHalf, s = kSquareHalf, h = kSquareHeight;
     Quad(v, {-f, 0, -f}, {-f, 0, f}, {f, 0, f}, {f, 0, -f}, kFloorColor);
     Quad(v + 6, {-s, h, -s}, {-s, h, s}, {s, h, s}, {s, h, -s}, kSquareColor);
     g_pSceneVB->Unlock();
-    if (FAILED(hr = g_pVolumeVB->Lock(0, 0, (void**)&v, 0))) return hr;
+    if (FAILED(hr = g_pVolumeVB->Lock(0, 0, (void**)&v, 0)))
+        return hr;
     BuildVolume(v);
     g_pVolumeVB->Unlock();
 
@@ -161,15 +169,18 @@ VOID Render(LPDIRECT3DDEVICE9 pd3dDevice)
 
 VOID Cleanup()
 {
-    if (g_pVolumeVB) g_pVolumeVB->Release();
-    if (g_pSceneVB) g_pSceneVB->Release();
-    if (g_pDepthStencil) g_pDepthStencil->Release();
+    if (g_pVolumeVB)
+        g_pVolumeVB->Release();
+    if (g_pSceneVB)
+        g_pSceneVB->Release();
+    if (g_pDepthStencil)
+        g_pDepthStencil->Release();
     g_pVolumeVB = g_pSceneVB = NULL;
     g_pDepthStencil = NULL;
 }
 
-const samples::Program kShadow = {"Sample: Stencil shadow", kWidth, kHeight, D3DFMT_UNKNOWN, InitScene, Render,
-                                  Cleanup};
+const samples::Program kShadow = {
+    "Sample: Stencil shadow", kWidth, kHeight, D3DFMT_UNKNOWN, InitScene, Render, Cleanup};
 
 // ---- The reference: a ray through each pixel ----
 
@@ -195,9 +206,11 @@ Seen Trace(double sx, double sy)
     const double nx = 2 * sx / kWidth - 1, ny = 1 - 2 * sy / kHeight;
     const Vec dir = x * (nx / xScale) + y * (ny / yScale) + z;
     const Vec onSquare = eye + dir * ((kSquareHeight - eye.y) / dir.y);
-    if (std::fabs(onSquare.x) <= kSquareHalf && std::fabs(onSquare.z) <= kSquareHalf) return Square;
+    if (std::fabs(onSquare.x) <= kSquareHalf && std::fabs(onSquare.z) <= kSquareHalf)
+        return Square;
     const Vec onFloor = eye + dir * (-eye.y / dir.y);
-    if (std::fabs(onFloor.x) > kFloorHalf || std::fabs(onFloor.z) > kFloorHalf) return Nothing;
+    if (std::fabs(onFloor.x) > kFloorHalf || std::fabs(onFloor.z) > kFloorHalf)
+        return Nothing;
     // Back towards the light up to the square's height.
     const Vec light = Normal(FromD3dx(kLight));
     const Vec towards = onFloor - light * (kSquareHeight / -light.y);
@@ -220,16 +233,18 @@ TEST(StencilShadowSample, TheSquaresShadowIsDarkenedWhereTheLightIsBlocked)
             const Seen seen = Trace(px, py);
             bool edge = false;
             for (double d : {-0.75, 0.75})
-                for (double e : {-0.75, 0.75}) edge = edge || Trace(px + d, py + e) != seen;
-            if (edge) continue;
+                for (double e : {-0.75, 0.75})
+                    edge = edge || Trace(px + d, py + e) != seen;
+            if (edge)
+                continue;
             ++counts[seen];
             const uint32_t got = f.At(px, py);
             for (int c = 0; c < 24; c += 8) {
                 const int floor = samples::Channel(kFloorColor, c);
-                const double expected = seen == Nothing    ? samples::Channel(kClearColor, c)
-                                        : seen == Square   ? samples::Channel(kSquareColor, c)
-                                        : seen == Lit      ? floor
-                                                           : floor * keep;
+                const double expected = seen == Nothing  ? samples::Channel(kClearColor, c)
+                                        : seen == Square ? samples::Channel(kSquareColor, c)
+                                        : seen == Lit    ? floor
+                                                         : floor * keep;
                 ASSERT_NEAR(samples::Channel(got, c), expected, seen == Shadowed ? 1.5 : 0.0)
                     << "channel " << c << " at " << px << ", " << py << " (seen " << seen << ")";
             }

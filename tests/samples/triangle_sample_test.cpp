@@ -11,7 +11,7 @@
 namespace {
 
 struct CustomVertex {
-    FLOAT x, y, z, rhw;  // screen position
+    FLOAT x, y, z, rhw; // screen position
     DWORD color;
 };
 #define D3DFVF_CUSTOMVERTEX (D3DFVF_XYZRHW | D3DFVF_DIFFUSE)
@@ -28,11 +28,13 @@ LPDIRECT3DVERTEXBUFFER9 g_pVB = NULL;
 
 HRESULT InitVB(LPDIRECT3DDEVICE9 pd3dDevice)
 {
-    HRESULT hr = pd3dDevice->CreateVertexBuffer(sizeof(g_Vertices), 0, D3DFVF_CUSTOMVERTEX, D3DPOOL_DEFAULT, &g_pVB,
-                                                NULL);
-    if (FAILED(hr)) return hr;
+    HRESULT hr =
+        pd3dDevice->CreateVertexBuffer(sizeof(g_Vertices), 0, D3DFVF_CUSTOMVERTEX, D3DPOOL_DEFAULT, &g_pVB, NULL);
+    if (FAILED(hr))
+        return hr;
     VOID* pVertices;
-    if (FAILED(hr = g_pVB->Lock(0, sizeof(g_Vertices), &pVertices, 0))) return hr;
+    if (FAILED(hr = g_pVB->Lock(0, sizeof(g_Vertices), &pVertices, 0)))
+        return hr;
     memcpy(pVertices, g_Vertices, sizeof(g_Vertices));
     return g_pVB->Unlock();
 }
@@ -50,7 +52,8 @@ VOID Render(LPDIRECT3DDEVICE9 pd3dDevice)
 
 VOID Cleanup()
 {
-    if (g_pVB != NULL) g_pVB->Release();
+    if (g_pVB != NULL)
+        g_pVB->Release();
     g_pVB = NULL;
 }
 
@@ -91,7 +94,8 @@ TEST(TriangleSample, InteriorIsTheBarycentricBlendOfTheVertexColours)
                 const double w[3] = {1.0 - w1 - w2, w1, w2};
                 for (int shift = 0; shift < 24; shift += 8) {
                     double expected = 0;
-                    for (int i = 0; i < 3; ++i) expected += w[i] * samples::Channel(v[i].color, shift);
+                    for (int i = 0; i < 3; ++i)
+                        expected += w[i] * samples::Channel(v[i].color, shift);
                     // Colours are interpolated in floating point and stored in 8 bits.
                     ASSERT_NEAR(samples::Channel(f.At(x, y), shift), expected, 2.0)
                         << "channel " << shift << " at " << x << ", " << y;

@@ -67,16 +67,18 @@ TEST(Assembler, EncodesTheDocumentedTokens)
         const char* source;
         std::vector<uint32_t> tokens;
     } cases[] = {
-        {"vs_1_1\ndcl_position v0\nmov oPos, v0\n", {0xFFFE0101, 0x0000001F, 0x80000000, 0x900F0000, 0x00000001, 0xC00F0000, 0x90E40000, 0x0000FFFF}},
-        {"vs_1_1\ndcl_texcoord3 v7\nmov oPos, c[a0.x + 2]\n", {}},   // a0 not written: refused (checked below)
+        {"vs_1_1\ndcl_position v0\nmov oPos, v0\n",
+         {0xFFFE0101, 0x0000001F, 0x80000000, 0x900F0000, 0x00000001, 0xC00F0000, 0x90E40000, 0x0000FFFF}},
+        {"vs_1_1\ndcl_texcoord3 v7\nmov oPos, c[a0.x + 2]\n", {}}, // a0 not written: refused (checked below)
         {"vs_1_1\ndcl_position v0\nm4x4 oPos, v0, c8\nmov oT1.xy, -v0.yxzw\nmov oD0, c[1]\n",
-         {0xFFFE0101, 0x0000001F, 0x80000000, 0x900F0000, 0x00000014, 0xC00F0000, 0x90E40000, 0xA0E40008,
-          0x00000001, 0xE0030001, 0x91E10000, 0x00000001, 0xD00F0000, 0xA0E40001, 0x0000FFFF}},
+         {0xFFFE0101, 0x0000001F, 0x80000000, 0x900F0000, 0x00000014, 0xC00F0000, 0x90E40000, 0xA0E40008, 0x00000001,
+          0xE0030001, 0x91E10000, 0x00000001, 0xD00F0000, 0xA0E40001, 0x0000FFFF}},
         {"ps_1_1\ndef c1, 1.0, 0.5, 0, -1\ntex t0\nmul_x2_sat r0.rgb, t0_bx2, 1-v1.a\n+mov r0.a, -c1_bias\n",
          {0xFFFF0101, 0x00000051, 0xA00F0001, 0x3F800000, 0x3F000000, 0x00000000, 0xBF800000, 0x00000042, 0xB00F0000,
           0x00000005, 0x81170000, 0xB4E40000, 0x96FF0001, 0x40000001, 0x80080000, 0xA3E40001, 0x0000FFFF}},
         {"ps_1_4\ntexld r0, t0_dw.xyw\nphase\nadd_d2 r0.rg, r0, v0\n",
-         {0xFFFF0104, 0x00000042, 0x800F0000, 0xBAF40000, 0x0000FFFD, 0x00000002, 0x8F030000, 0x80E40000, 0x90E40000, 0x0000FFFF}},
+         {0xFFFF0104, 0x00000042, 0x800F0000, 0xBAF40000, 0x0000FFFD, 0x00000002, 0x8F030000, 0x80E40000, 0x90E40000,
+          0x0000FFFF}},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> tokens;
@@ -94,7 +96,7 @@ TEST(Assembler, EncodesTheDocumentedTokens)
 
 TEST(Assembler, CorpusCoversEveryInstructionAndRoundTripsThroughTheDisassembler)
 {
-    std::set<std::pair<uint32_t, int>> seen;   // (opcode, version family)
+    std::set<std::pair<uint32_t, int>> seen; // (opcode, version family)
     for (const char* source : kCorpus) {
         const std::vector<uint32_t> tokens = AssembleOrFail(source);
         ASSERT_FALSE(tokens.empty());
@@ -104,7 +106,8 @@ TEST(Assembler, CorpusCoversEveryInstructionAndRoundTripsThroughTheDisassembler)
 
         // The device accepts every corpus shader.
         std::string why;
-        EXPECT_TRUE(sm1::ValidateShader(tokens.data(), tokens.size(), sm1::Sm1Limits(), &why, nullptr)) << why << source;
+        EXPECT_TRUE(sm1::ValidateShader(tokens.data(), tokens.size(), sm1::Sm1Limits(), &why, nullptr))
+            << why << source;
 
         const uint8_t vbit = sm1::VersionBit(tokens[0]);
         for (size_t pos = 1; pos < tokens.size() && tokens[pos] != sm1::kEndToken;) {
@@ -135,7 +138,8 @@ TEST(Assembler, SyntaxVariantsGiveTheSameTokens)
          "vs_1_1\ndcl_position v0\nmov a0.x, v0.x\nmov oPos, c[ 3 + a0.x ]\n"},
         {"ps_1_1\nmov r0, v0.a\n", "ps_1_1\nmov r0.rgba, v0.aaaa\n"},
         {"ps_1_4\ntexld r0, t0_da.xyw\n", "ps_1_4\ntexld r0, t0.xyw_dw\n"},
-        {"vs_1_1\ndef c0, 1, 2, 3, 4\ndcl_position v0\nmov oPos, c0\n", "vs_1_1\ndef c0, 1.0f, +2., 3e0, 0.4e1\ndcl_position v0\nmov oPos, c0\n"},
+        {"vs_1_1\ndef c0, 1, 2, 3, 4\ndcl_position v0\nmov oPos, c0\n",
+         "vs_1_1\ndef c0, 1.0f, +2., 3e0, 0.4e1\ndcl_position v0\nmov oPos, c0\n"},
         {"ps_1_1\nmov r0.rgb, v0\n+mov r0.a, v1\n", "ps_1_1\nmov r0.xyz, v0\n + mov r0.w, v1\n"},
     };
     for (const auto& [a, b] : same) {
@@ -185,8 +189,8 @@ TEST(Assembler, DebugInformationCarriesFileAndLines)
 struct BadSource {
     const char* source;
     int line;
-    const char* code;      // "X2002"
-    const char* message;   // part of the message
+    const char* code;    // "X2002"
+    const char* message; // part of the message
 };
 
 const BadSource kBadSources[] = {
@@ -272,12 +276,16 @@ TEST(Assembler, BadSourcesGiveClearErrors)
     for (const BadSource& bad : kBadSources) {
         std::vector<uint32_t> tokens{1, 2, 3};
         std::string errors;
-        EXPECT_FALSE(sm1::Assemble(bad.source, std::strlen(bad.source), "bad.psh", false, tokens, errors)) << bad.source;
+        EXPECT_FALSE(sm1::Assemble(bad.source, std::strlen(bad.source), "bad.psh", false, tokens, errors))
+            << bad.source;
         EXPECT_TRUE(tokens.empty());
         const std::string head = "bad.psh(" + std::to_string(bad.line) + "): error " + bad.code + ": ";
-        EXPECT_NE(errors.find(head), std::string::npos) << "want " << head << "\nsource:\n" << bad.source << "got:\n" << errors;
+        EXPECT_NE(errors.find(head), std::string::npos) << "want " << head << "\nsource:\n"
+                                                        << bad.source << "got:\n"
+                                                        << errors;
         EXPECT_NE(errors.find(bad.message), std::string::npos) << "want '" << bad.message << "'\nsource:\n"
-                                                             << bad.source << "got:\n" << errors;
+                                                               << bad.source << "got:\n"
+                                                               << errors;
         EXPECT_EQ(errors.back(), '\n');
     }
 }
@@ -317,7 +325,7 @@ TEST(Assembler, AnyByteSequenceGivesAResultAndNoCrash)
         if (ok) {
             std::string why;
             sm1::Sm1Limits caps;
-            caps.maxVertexShaderConst = 256;   // the assembler's own limit
+            caps.maxVertexShaderConst = 256; // the assembler's own limit
             EXPECT_TRUE(sm1::ValidateShader(tokens.data(), tokens.size(), caps, &why, nullptr)) << why;
             (void)sm1::Disassemble(tokens.data(), tokens.size());
         } else {

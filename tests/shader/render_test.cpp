@@ -41,7 +41,7 @@ struct Image {
     uint32_t At(int x, int y) const { return argb[size_t(y) * w + size_t(x)]; }
 };
 
-float Channel(uint32_t c, int k)   // r, g, b, a
+float Channel(uint32_t c, int k) // r, g, b, a
 {
     static const int shifts[] = {16, 8, 0, 24};
     return float((c >> shifts[k]) & 255) / 255.0f;
@@ -70,7 +70,7 @@ bool CubeSample(const Image faces[6], float x, float y, float z, Vec& out)
     const float hi = std::max({ax, ay, az});
     const float mid = ax == hi ? std::max(ay, az) : ay == hi ? std::max(ax, az) : std::max(ax, ay);
     if (hi - mid < 1e-3f * hi)
-        return false;   // too near an edge between two faces
+        return false; // too near an edge between two faces
     int face;
     float sc, tc;
     if (ax == hi) {
@@ -168,8 +168,8 @@ protected:
             for (UINT x = 0; x < img.w; ++x) {
                 const uint32_t c = img.At(int(x), int(y));
                 if (format == D3DFMT_V8U8) {
-                    row[2 * x] = uint8_t(c >> 16);      // U
-                    row[2 * x + 1] = uint8_t(c >> 8);   // V
+                    row[2 * x] = uint8_t(c >> 16);    // U
+                    row[2 * x + 1] = uint8_t(c >> 8); // V
                 } else {
                     std::memcpy(row + 4 * x, &c, 4);
                 }
@@ -248,7 +248,7 @@ protected:
                     continue;
                 ++compared;
                 const uint32_t got = px[size_t(y) * kSize + x];
-                for (int k = 0; k < 3; ++k) {   // the target has no alpha
+                for (int k = 0; k < 3; ++k) { // the target has no alpha
                     const float c = std::min(std::max(want.v[k], 0.0f), 1.0f);
                     EXPECT_NEAR(Channel(got, k) * 255.0f, c * 255.0f, 1.5f)
                         << "pixel " << x << "," << y << " channel " << k << std::hex << " got 0x" << got;
@@ -351,8 +351,8 @@ TEST_F(ShaderRendering, Texbem)
         std::memcpy(&bits, &m[k], 4);
         EXPECT_EQ(dev->SetTextureStageState(1, states[k], bits), S_OK);
     }
-    const Affine sets[4] = {kTexelCentres, {{0.1f, 0.2f, 0, 1}, {0.02f, 0.005f, 0, 0}, {0.004f, 0.02f, 0, 0}}, kNone,
-                            kNone};
+    const Affine sets[4] = {
+        kTexelCentres, {{0.1f, 0.2f, 0, 1}, {0.02f, 0.005f, 0, 0}, {0.004f, 0.02f, 0, 0}}, kNone, kNone};
     Draw(PixelShader("ps_1_1\ntex t0\ntexbem t1, t0\nmov r0, t1\n"), sets);
     const int n = Compare(
         [&](const Vec t[4], Vec& out) {
@@ -371,8 +371,8 @@ TEST_F(ShaderRendering, Ps14DependentRead)
     const Image offsets = RandomImage(8, 8, 7), target = RandomImage(16, 16, 8);
     Bind(1, offsets);
     Bind(3, target);
-    const Affine sets[4] = {kNone, kTexelCentres, {{0.05f, -0.1f, 0.3f, 0}, {0.01f, 0.002f, 0, 0}, {0.003f, 0.01f, 0, 0}},
-                            kNone};
+    const Affine sets[4] = {
+        kNone, kTexelCentres, {{0.05f, -0.1f, 0.3f, 0}, {0.01f, 0.002f, 0, 0}, {0.003f, 0.01f, 0, 0}}, kNone};
     Draw(PixelShader("ps_1_4\ntexld r1, t1\ntexcrd r2.rgb, t2\nadd r3.rgb, r1, r2\nphase\ntexld r3, r3\nmov r0, r3\n"),
          sets);
     const int n = Compare(
@@ -390,7 +390,7 @@ TEST_F(ShaderRendering, RefusedStreamsGiveInvalidCallAndAReason)
 {
     win32::testing::ClearDebugOutput();
     // The device cannot know a stream's length: these streams show their fault before their end.
-    const DWORD bad[] = {0xFFFF0104, 0x0000003F, 0x800F0000, 0x0000FFFF};   // unknown opcode
+    const DWORD bad[] = {0xFFFF0104, 0x0000003F, 0x800F0000, 0x0000FFFF}; // unknown opcode
     IDirect3DPixelShader9* ps = reinterpret_cast<IDirect3DPixelShader9*>(1);
     EXPECT_EQ(dev->CreatePixelShader(bad, &ps), D3DERR_INVALIDCALL);
     EXPECT_EQ(ps, nullptr);
@@ -400,8 +400,7 @@ TEST_F(ShaderRendering, RefusedStreamsGiveInvalidCallAndAReason)
     EXPECT_EQ(v, nullptr);
     const std::string out = win32::testing::DebugOutput();
     EXPECT_EQ(out.rfind("Direct3D9: CreatePixelShader: the validator refused the shader:\n", 0), 0u) << out;
-    EXPECT_NE(out.find("Direct3D9: CreateVertexShader: the validator refused the shader:\n"), std::string::npos)
-        << out;
+    EXPECT_NE(out.find("Direct3D9: CreateVertexShader: the validator refused the shader:\n"), std::string::npos) << out;
     EXPECT_NE(out.find("unknown opcode 63"), std::string::npos) << out;
     EXPECT_NE(out.find("vertex shader version 2.0 is not supported"), std::string::npos) << out;
 }
@@ -410,7 +409,7 @@ TEST_F(ShaderRendering, GetFunctionGivesTheStreamBack)
 {
     const std::vector<uint32_t> code = shadertest::AssembleOrFail("ps_1_1\ntex t0\nmov r0, t0\n", true);
     std::vector<uint32_t> padded = code;
-    padded.push_back(0xDEADBEEF);   // past the end token: not part of the shader
+    padded.push_back(0xDEADBEEF); // past the end token: not part of the shader
     IDirect3DPixelShader9* ps = nullptr;
     ASSERT_EQ(dev->CreatePixelShader(reinterpret_cast<const DWORD*>(padded.data()), &ps), S_OK);
     owned.push_back(ps);

@@ -14,7 +14,7 @@ constexpr uint32_t R0 = 0x800F0000, V0 = 0x90E40000, C0 = 0xA0E40000, V0Dcl = 0x
 struct BadStream {
     const char* name;
     std::vector<uint32_t> tokens;
-    const char* reason;   // part of the explanation
+    const char* reason; // part of the explanation
     Sm1Limits caps = Sm1Limits();
 };
 
@@ -40,8 +40,14 @@ const BadStream kBadStreams[] = {
     {"vs_2_0", {0xFFFE0200, kEnd}, "vertex shader version 2.0 is not supported"},
     {"ps_2_0", {0xFFFF0200, kEnd}, "pixel shader version 2.0 is not supported"},
     {"ps_1_0", {0xFFFF0100, kEnd}, "not supported"},
-    {"ps_1_4 on a ps_1_1 device", {kPs14, 0x1, R0, V0, kEnd}, "above the device's pixel shader version", PixelCaps(kPs11)},
-    {"vs_1_1 on a device without vertex shaders", {kVs11, kEnd}, "above the device's vertex shader version", NoVertexShaders()},
+    {"ps_1_4 on a ps_1_1 device",
+     {kPs14, 0x1, R0, V0, kEnd},
+     "above the device's pixel shader version",
+     PixelCaps(kPs11)},
+    {"vs_1_1 on a device without vertex shaders",
+     {kVs11, kEnd},
+     "above the device's vertex shader version",
+     NoVertexShaders()},
     {"unknown opcode", {kPs11, 63, R0, V0, kEnd}, "unknown opcode 63"},
     {"vertex opcode in a pixel shader", {kPs11, kOpRcp, R0, V0, kEnd}, "rcp (token 1) is not available in ps_1_1"},
     {"pixel opcode in a vertex shader", {kVs11, kOpTex, R0, kEnd}, "tex (token 1) is not available in vs_1_1"},
@@ -58,25 +64,46 @@ const BadStream kBadStreams[] = {
     {"c8 in ps_1_4", {kPs14, 0x1, R0, 0xA0E40008, kEnd}, "c8 is out of range"},
     {"t4 in ps_1_1", {kPs11, kOpTex, 0xB00F0004, 0x1, R0, 0xB0E40004, kEnd}, "t0..t3"},
     {"v2 in a pixel shader", {kPs11, 0x1, R0, 0x90E40002, kEnd}, "v2 is out of range"},
-    {"r12 in vs_1_1", {kVs11, 0x1F, 0x80000000, V0Dcl, 0x1, OPos, V0, 0x1, 0x800F000C, V0, kEnd}, "r12 is out of range"},
-    {"c96 on a 96-constant device", {kVs11, 0x1F, 0x80000000, V0Dcl, 0x1, OPos, 0xA0E40060, kEnd}, "c96 is out of range"},
+    {"r12 in vs_1_1",
+     {kVs11, 0x1F, 0x80000000, V0Dcl, 0x1, OPos, V0, 0x1, 0x800F000C, V0, kEnd},
+     "r12 is out of range"},
+    {"c96 on a 96-constant device",
+     {kVs11, 0x1F, 0x80000000, V0Dcl, 0x1, OPos, 0xA0E40060, kEnd},
+     "c96 is out of range"},
     {"rasteriser output 3", {kVs11, 0x1F, 0x80000000, V0Dcl, 0x1, 0xC00F0003, V0, kEnd}, "rasteriser output 3"},
-    {"relative addressing in a pixel shader", {kPs11, 0x1, R0, 0xA0E42000, kEnd}, "relative addressing is not available"},
-    {"two phase markers", {kPs14, 0x1, R0, C0, kPhaseToken, kPhaseToken, 0x1, R0, V0, kEnd}, "more than one phase marker"},
-    {"v before the phase marker", {kPs14, 0x1, R0, V0, kPhaseToken, 0x1, R0, C0, kEnd}, "v0 is not available in phase 1"},
-    {"bem after the phase marker", {kPs14, 0x1, R0, C0, kPhaseToken, kOpBem, 0x80030001, 0x80E40000, 0x80E40000, 0x1, R0, C0, kEnd},
+    {"relative addressing in a pixel shader",
+     {kPs11, 0x1, R0, 0xA0E42000, kEnd},
+     "relative addressing is not available"},
+    {"two phase markers",
+     {kPs14, 0x1, R0, C0, kPhaseToken, kPhaseToken, 0x1, R0, V0, kEnd},
+     "more than one phase marker"},
+    {"v before the phase marker",
+     {kPs14, 0x1, R0, V0, kPhaseToken, 0x1, R0, C0, kEnd},
+     "v0 is not available in phase 1"},
+    {"bem after the phase marker",
+     {kPs14, 0x1, R0, C0, kPhaseToken, kOpBem, 0x80030001, 0x80E40000, 0x80E40000, 0x1, R0, C0, kEnd},
      "bem is only available in phase 1"},
-    {"texld after arithmetic in its phase", {kPs14, 0x1, R0, C0, kOpTex, 0x800F0001, 0xB0E40000, kPhaseToken, 0x1, R0, C0, kEnd},
+    {"texld after arithmetic in its phase",
+     {kPs14, 0x1, R0, C0, kOpTex, 0x800F0001, 0xB0E40000, kPhaseToken, 0x1, R0, C0, kEnd},
      "texture instructions must come before the arithmetic instructions of their phase"},
-    {"texld from r in phase 1", {kPs14, kOpTex, 0x800F0001, 0x80E40000, kPhaseToken, 0x1, R0, C0, kEnd},
+    {"texld from r in phase 1",
+     {kPs14, kOpTex, 0x800F0001, 0x80E40000, kPhaseToken, 0x1, R0, C0, kEnd},
      "texld reads r registers only in phase 2"},
-    {"texld from an r register not written in phase 1", {kPs14, kOpTex, 0x800F0001, 0xB0E40000, kPhaseToken, kOpTex, 0x800F0002,
-     0x80E40003, 0x1, R0, 0x80E40002, kEnd}, "r3.xyz must be written in phase 1"},
-    {"texture instruction after arithmetic", {kPs11, 0x1, R0, V0, kOpTex, 0xB00F0000, kEnd}, "must come before the arithmetic"},
-    {"unpaired texm3x3pad", {kPs11, kOpTex, 0xB00F0000, kOpTexM3x3Pad, 0xB00F0001, 0xB0E40000, 0x1, R0, 0xB0E40000, kEnd},
+    {"texld from an r register not written in phase 1",
+     {kPs14, kOpTex, 0x800F0001, 0xB0E40000, kPhaseToken, kOpTex, 0x800F0002, 0x80E40003, 0x1, R0, 0x80E40002, kEnd},
+     "r3.xyz must be written in phase 1"},
+    {"texture instruction after arithmetic",
+     {kPs11, 0x1, R0, V0, kOpTex, 0xB00F0000, kEnd},
+     "must come before the arithmetic"},
+    {"unpaired texm3x3pad",
+     {kPs11, kOpTex, 0xB00F0000, kOpTexM3x3Pad, 0xB00F0001, 0xB0E40000, 0x1, R0, 0xB0E40000, kEnd},
      "texm3x3pad must be followed"},
-    {"co-issue without a partner", {kPs11, 0x40000001, 0x80080000, V0, kEnd}, "needs an arithmetic instruction before it"},
-    {"co-issue in a vertex shader", {kVs11, 0x1F, 0x80000000, V0Dcl, 0x40000001, OPos, V0, kEnd}, "co-issue is not available"},
+    {"co-issue without a partner",
+     {kPs11, 0x40000001, 0x80080000, V0, kEnd},
+     "needs an arithmetic instruction before it"},
+    {"co-issue in a vertex shader",
+     {kVs11, 0x1F, 0x80000000, V0Dcl, 0x40000001, OPos, V0, kEnd},
+     "co-issue is not available"},
     {"read before write", {kPs11, 0x1, R0, 0x80E40001, kEnd}, "r1.xyzw is read before it is written"},
     {"undeclared input", {kVs11, 0x1, OPos, V0, kEnd}, "v0 is read but not declared"},
     {"unknown usage", {kVs11, 0x1F, 0x8000001F, V0Dcl, 0x1, OPos, V0, kEnd}, "unknown usage 31"},
@@ -108,8 +135,9 @@ TEST(Validation, LengthIsFoundByWalkingTheStructure)
     const uint32_t endBits = kEnd;
     float asFloat;
     std::memcpy(&asFloat, &endBits, 4);
-    const std::vector<uint32_t> tokens = {kPs11, CommentToken(2), kEnd, 0xFFFFFFFF, kOpDef, 0xA00F0000, 0, kEnd, 0, 0,
-                                          0x1, R0, 0xA0E40000, kEnd, 0xDEADBEEF, 0x1234};
+    const std::vector<uint32_t> tokens = {
+        kPs11, CommentToken(2), kEnd, 0xFFFFFFFF, kOpDef, 0xA00F0000, 0, kEnd, 0, 0, 0x1,
+        R0,    0xA0E40000,      kEnd, 0xDEADBEEF, 0x1234};
     std::string why;
     size_t length = 0;
     EXPECT_TRUE(ValidateShader(tokens.data(), tokens.size(), Sm1Limits(), &why, &length)) << why;
@@ -185,11 +213,21 @@ TEST(Validation, DamagedStreamsNeverCrashAndAcceptedOnesRun)
             for (int e = 0; e < edits; ++e) {
                 const size_t at = 1 + rng.Next() % (t.size() - 1);
                 switch (rng.Next() % 8) {
-                case 0: t[at] ^= 1u << (rng.Next() % 32); break;
-                case 1: t[at] = rng.Next(); break;
-                case 2: t.resize(at); break;
-                case 3: t[at] = (t[at] & 0xFFFFF800u) | (rng.Next() & 0x7FF); break;   // register number
-                default: t[at] ^= 1u << (16 + rng.Next() % 12); break;                  // mask, swizzle, modifiers
+                case 0:
+                    t[at] ^= 1u << (rng.Next() % 32);
+                    break;
+                case 1:
+                    t[at] = rng.Next();
+                    break;
+                case 2:
+                    t.resize(at);
+                    break;
+                case 3:
+                    t[at] = (t[at] & 0xFFFFF800u) | (rng.Next() & 0x7FF);
+                    break; // register number
+                default:
+                    t[at] ^= 1u << (16 + rng.Next() % 12);
+                    break; // mask, swizzle, modifiers
                 }
                 if (t.size() < 2)
                     break;

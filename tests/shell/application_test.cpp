@@ -221,19 +221,30 @@ TEST_F(ApplicationTest, HardwareFailureFallsBackToTheReferenceDevice)
 {
     struct Case {
         const char* name;
-        HRESULT createDevice;   // HAL CreateDevice result
-        const char* failStep;   // or a resource step that fails on the first call
+        HRESULT createDevice; // HAL CreateDevice result
+        const char* failStep; // or a resource step that fails on the first call
         HRESULT stepResult;
         const char* text;
         std::vector<std::string> calls;
     } cases[] = {
-        {"CreateDevice", D3DERR_NOTAVAILABLE, nullptr, S_OK,
+        {"CreateDevice",
+         D3DERR_NOTAVAILABLE,
+         nullptr,
+         S_OK,
          "Generic application error. Enable\ndebug output for detailed information.",
          {"InitOnce", "CreateDeviceResources", "PrepareDeviceState"}},
-        {"CreateDeviceResources", S_OK, "CreateDeviceResources", D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory.",
+        {"CreateDeviceResources",
+         S_OK,
+         "CreateDeviceResources",
+         D3DERR_OUTOFVIDEOMEMORY,
+         "Not enough video memory.",
          {"InitOnce", "CreateDeviceResources", "ReleaseVolatileResources", "ReleaseDeviceResources",
           "CreateDeviceResources", "PrepareDeviceState"}},
-        {"PrepareDeviceState", S_OK, "PrepareDeviceState", E_OUTOFMEMORY, "Not enough memory.",
+        {"PrepareDeviceState",
+         S_OK,
+         "PrepareDeviceState",
+         E_OUTOFMEMORY,
+         "Not enough memory.",
          {"InitOnce", "CreateDeviceResources", "PrepareDeviceState", "ReleaseVolatileResources",
           "ReleaseDeviceResources", "CreateDeviceResources", "PrepareDeviceState"}},
     };

@@ -74,19 +74,25 @@ TEST_F(ClosingTest, DuringAMessageBox)
         std::function<void()> act;
     } cases[] = {
         // The reference-device warning: no reference device follows it.
-        {"start-up warning, the hardware device's CreateDevice failed", 1, {warn, exit},
+        {"start-up warning, the hardware device's CreateDevice failed",
+         1,
+         {warn, exit},
          [this] {
              AdapterDescription a = DefaultAdapter();
              a.hal.createDeviceResult = D3DERR_NOTAVAILABLE;
              d3d9::testing::SetAdapters({a});
              EXPECT_EQ(CreateApp(), D3DERR_NOTAVAILABLE);
          }},
-        {"start-up warning, the hardware device's resources failed", 1, {warn, exit},
+        {"start-up warning, the hardware device's resources failed",
+         1,
+         {warn, exit},
          [this] {
              app->FailStep("CreateDeviceResources", D3DERR_OUTOFVIDEOMEMORY, 1);
              EXPECT_EQ(CreateApp(), D3DERR_OUTOFVIDEOMEMORY);
          }},
-        {"warning of the fall-back to windowed", 1, {warn, exit, exit},
+        {"warning of the fall-back to windowed",
+         1,
+         {warn, exit, exit},
          [this] {
              ASSERT_EQ(CreateApp(), S_OK);
              ASSERT_EQ(app->ToggleWindowedMode(), S_OK);
@@ -94,7 +100,9 @@ TEST_F(ClosingTest, DuringAMessageBox)
              app->FailStep("CreateDeviceResources", E_OUTOFMEMORY, 2); // the rebuilt hardware device
              EXPECT_EQ(Send(WM_COMMAND, CmdToggleFullscreen), 0);
          }},
-        {"warning of a dialog rebuild", 1, {warn, exit},
+        {"warning of a dialog rebuild",
+         1,
+         {warn, exit},
          [this] {
              // The software device renders one sample per pixel: the rebuilt hardware device fails.
              AdapterDescription a = DefaultAdapter();
@@ -105,25 +113,33 @@ TEST_F(ClosingTest, DuringAMessageBox)
              EXPECT_EQ(Send(WM_COMMAND, CmdChangeDevice), 0);
          }},
         // The exit messages, which close the window themselves right after.
-        {"start-up failure", 1, {exit},
+        {"start-up failure",
+         1,
+         {exit},
          [this] {
              app->FailStep("InitOnce", E_OUTOFMEMORY);
              EXPECT_EQ(CreateApp(), E_OUTOFMEMORY);
          }},
-        {"failed resize reset", 1, {exit},
+        {"failed resize reset",
+         1,
+         {exit},
          [this] {
              ASSERT_EQ(CreateApp(), S_OK);
              d3d9::testing::FailNextResets(D3DERR_INVALIDCALL);
              SetWindowPos(app->hWnd, NULL, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
              EXPECT_EQ(Send(WM_EXITSIZEMOVE), 0);
          }},
-        {"failed switch to full screen", 1, {exit},
+        {"failed switch to full screen",
+         1,
+         {exit},
          [this] {
              ASSERT_EQ(CreateApp(), S_OK);
              d3d9::testing::FailNextResets(D3DERR_INVALIDCALL);
              EXPECT_EQ(Send(WM_COMMAND, CmdToggleFullscreen), 0);
          }},
-        {"fall-back whose reference device fails", 2, {warn, exit, exit},
+        {"fall-back whose reference device fails",
+         2,
+         {warn, exit, exit},
          [this] {
              ASSERT_EQ(CreateApp(), S_OK);
              ASSERT_EQ(app->ToggleWindowedMode(), S_OK);
@@ -132,7 +148,9 @@ TEST_F(ClosingTest, DuringAMessageBox)
              app->FailStep("CreateDeviceResources", E_OUTOFMEMORY, 3);
              EXPECT_EQ(Send(WM_COMMAND, CmdToggleFullscreen), 0);
          }},
-        {"leaked references at a dialog rebuild", 1, {exit},
+        {"leaked references at a dialog rebuild",
+         1,
+         {exit},
          [this] {
              app->leakTexture = true;
              ASSERT_EQ(CreateApp(), S_OK);
@@ -164,8 +182,8 @@ TEST_F(ClosingTest, DuringTheEnumerationWarningOfAPresetWindow)
     wc.hInstance = GetModuleHandleA(NULL);
     wc.lpszClassName = "Preset Shell Window";
     RegisterClassA(&wc);
-    app->hWnd = CreateWindowExA(0, "Preset Shell Window", "preset", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300,
-                                200, NULL, NULL, GetModuleHandleA(NULL), NULL);
+    app->hWnd = CreateWindowExA(0, "Preset Shell Window", "preset", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
+                                NULL, NULL, GetModuleHandleA(NULL), NULL);
     ASSERT_TRUE(app->hWnd);
     AdapterDescription a = DefaultAdapter();
     a.hal.present = false;

@@ -89,9 +89,9 @@ TEST_F(EnumerationTest, CompareDisplayModesOrdersFormatDescendingThenWidthThenHe
         D3DDISPLAYMODE a, b;
         int sign;
     } cases[] = {
-        {Mode(800, 600), Mode(800, 600, 85), 0},                                   // refresh ignored
-        {Mode(640, 480), Mode(800, 400), -1},                                      // width first
-        {Mode(800, 480), Mode(800, 600), -1},                                      // then height
+        {Mode(800, 600), Mode(800, 600, 85), 0}, // refresh ignored
+        {Mode(640, 480), Mode(800, 400), -1},    // width first
+        {Mode(800, 480), Mode(800, 600), -1},    // then height
         {Mode(1600, 1200), Mode(640, 480), +1},
         {Mode(640, 480, 60, D3DFMT_X8R8G8B8), Mode(640, 480, 60, D3DFMT_R5G6B5), +1}, // 23 before 22
         {Mode(1600, 1200, 60, D3DFMT_R5G6B5), Mode(640, 480, 60, D3DFMT_X8R8G8B8), -1},
@@ -100,7 +100,8 @@ TEST_F(EnumerationTest, CompareDisplayModesOrdersFormatDescendingThenWidthThenHe
     for (const Case& c : cases) {
         int r = CD3DApplication::CompareDisplayModes(&c.a, &c.b);
         int back = CD3DApplication::CompareDisplayModes(&c.b, &c.a);
-        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a.Width << "x" << c.a.Height << " vs " << c.b.Width << "x" << c.b.Height;
+        EXPECT_EQ((r > 0) - (r < 0), c.sign)
+            << c.a.Width << "x" << c.a.Height << " vs " << c.b.Width << "x" << c.b.Height;
         EXPECT_EQ((back > 0) - (back < 0), -c.sign);
     }
 }
@@ -138,7 +139,8 @@ TEST_F(EnumerationTest, BehaviourLadderFollowsTheCaps)
     for (const Case& c : cases) {
         SetUp();
         AdapterDescription a = DefaultAdapter();
-        a.hal.caps.DevCaps = (a.hal.caps.DevCaps & ~(D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE)) | c.devCaps;
+        a.hal.caps.DevCaps =
+            (a.hal.caps.DevCaps & ~(D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE)) | c.devCaps;
         a.ref.present = false;
         app->checkCaps = [](const D3DCAPS9&, DWORD b, D3DFORMAT) {
             return b == D3DCREATE_SOFTWARE_VERTEXPROCESSING ? S_OK : E_FAIL;
@@ -170,8 +172,8 @@ TEST_F(EnumerationTest, AcceptedBehaviourEndsTheLadder)
 
 TEST_F(EnumerationTest, DepthStencilChoiceFollowsTheMinimums)
 {
-    const std::vector<D3DFORMAT> all = {D3DFMT_D16, D3DFMT_D15S1, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D24X4S4,
-                                        D3DFMT_D32};
+    const std::vector<D3DFORMAT> all = {D3DFMT_D16,   D3DFMT_D15S1,   D3DFMT_D24X8,
+                                        D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32};
     struct Case {
         DWORD depthMin, stencilMin;
         std::vector<D3DFORMAT> available;

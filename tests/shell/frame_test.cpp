@@ -218,7 +218,8 @@ TEST_F(FrameTest, FailedUpdateOrDrawEndsTheProgramWithoutABox)
         uint64_t presented = win32::testing::PresentedFrameCount();
         EXPECT_EQ(app->Run(), 0) << step;
         EXPECT_EQ(app->Count(step), 3) << step;
-        EXPECT_EQ(win32::testing::PresentedFrameCount() - presented, 2u) << step << ": the failed frame is not presented";
+        EXPECT_EQ(win32::testing::PresentedFrameCount() - presented, 2u)
+            << step << ": the failed frame is not presented";
         EXPECT_TRUE(Boxes().empty()) << step;
         EXPECT_FALSE(IsWindow(app->hWnd)) << step;
         TearDown();
@@ -359,7 +360,8 @@ TEST_F(FrameTest, DeviceDescriptionNamesTheBehaviour)
         SetUp();
         AdapterDescription a = DefaultAdapter();
         a.description = "Adapter";
-        a.hal.caps.DevCaps = (a.hal.caps.DevCaps & ~(D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE)) | c.devCaps;
+        a.hal.caps.DevCaps =
+            (a.hal.caps.DevCaps & ~(D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE)) | c.devCaps;
         d3d9::testing::SetAdapters({a});
         app->checkCaps = c.caps;
         ASSERT_EQ(CreateApp(), S_OK) << c.text;

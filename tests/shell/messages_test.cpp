@@ -96,8 +96,7 @@ TEST_F(MessagesTest, CloseReleasesEverythingAndQuits)
     EXPECT_EQ(app->pDirect3D, nullptr);
     EXPECT_FALSE(app->bActive);
     EXPECT_FALSE(app->bReady);
-    EXPECT_EQ(app->calls,
-              (std::vector<std::string>{"ReleaseVolatileResources", "ReleaseDeviceResources", "Shutdown"}));
+    EXPECT_EQ(app->calls, (std::vector<std::string>{"ReleaseVolatileResources", "ReleaseDeviceResources", "Shutdown"}));
     EXPECT_TRUE(QuitPosted());
 }
 

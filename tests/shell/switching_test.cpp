@@ -148,9 +148,9 @@ TEST_F(SwitchingTest, FailedResetBackToWindowedRebuildsTheDevice)
     EXPECT_TRUE(app->bReady);
     ASSERT_NE(app->pDevice, nullptr);
     EXPECT_TRUE(app->presentParams.Windowed);
-    EXPECT_EQ(app->calls, (std::vector<std::string>{"ReleaseVolatileResources", "ReleaseVolatileResources",
-                                                    "ReleaseDeviceResources", "CreateDeviceResources",
-                                                    "PrepareDeviceState"}));
+    EXPECT_EQ(app->calls,
+              (std::vector<std::string>{"ReleaseVolatileResources", "ReleaseVolatileResources",
+                                        "ReleaseDeviceResources", "CreateDeviceResources", "PrepareDeviceState"}));
     EXPECT_EQ(app->RenderFrame(), S_OK);
 }
 
@@ -229,8 +229,7 @@ TEST_F(SwitchingTest, DialogRebuildCreatesTheDeviceWithThePickedMultisampleType)
     ASSERT_EQ(app->presentParams.MultiSampleType, D3DMULTISAMPLE_NONE);
     InstallDeviceDialogTemplate();
     win32::testing::SetDialogScript([](HWND hDlg) {
-        ASSERT_EQ(ComboItems(hDlg, CtlMultiSampleList),
-                  (std::vector<std::string>{"none", "2 samples", "4 samples"}));
+        ASSERT_EQ(ComboItems(hDlg, CtlMultiSampleList), (std::vector<std::string>{"none", "2 samples", "4 samples"}));
         SelectComboItem(hDlg, CtlMultiSampleList, 2);
         ClickButton(hDlg, IDOK);
     });

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kShow = 5;   // SW_SHOW
+constexpr int kShow = 5; // SW_SHOW
 
 INT_PTR Code(HINSTANCE h) { return (INT_PTR)h; }
 
@@ -42,7 +42,8 @@ std::string WaitForFile(const std::string& path)
 std::string Backslashed(std::string s)
 {
     for (char& c : s)
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     return s;
 }
 
@@ -156,7 +157,7 @@ TEST_F(DocumentOpener, AMissingOpenerIsAnError)
     EXPECT_EQ(Code(ShellExecuteA(nullptr, "open", doc.c_str(), nullptr, nullptr, kShow)), SE_ERR_NOASSOC);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -167,8 +168,8 @@ TEST_F(DocumentOpener, ReachedThroughLoadLibraryAndGetProcAddress)
     Touch(dir + "/readme.txt");
     HMODULE shell = LoadLibraryA("shell32.dll");
     ASSERT_NE(shell, nullptr);
-    auto open = reinterpret_cast<PFN_ShellExecuteA>(
-        reinterpret_cast<void (*)()>(GetProcAddress(shell, "ShellExecuteA")));
+    auto open =
+        reinterpret_cast<PFN_ShellExecuteA>(reinterpret_cast<void (*)()>(GetProcAddress(shell, "ShellExecuteA")));
     ASSERT_NE(open, nullptr);
     EXPECT_GT(Code(open(nullptr, "open", (dir + "/readme.txt").c_str(), nullptr, nullptr, SW_SHOW)), 32);
     EXPECT_TRUE(FreeLibrary(shell));
@@ -176,4 +177,4 @@ TEST_F(DocumentOpener, ReachedThroughLoadLibraryAndGetProcAddress)
     EXPECT_EQ(win32::testing::OpenedDocuments()[0].file, dir + "/readme.txt");
 }
 
-}  // namespace
+} // namespace

@@ -41,9 +41,9 @@ ProgramRun RunProgram(int frames)
     std::string base = ::testing::TempDir() + "shell_app_" + std::to_string(getpid());
     ProgramRun r;
     std::string err = base + ".txt", bmp = base + ".bmp";
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u PLATFORM_HEADLESS PLATFORM_EXIT_AFTER_FRAMES=" +
-                          std::to_string(frames) + " PLATFORM_SCREENSHOT='" + bmp + "' '" SHELL_APP_PATH "' 2>'" +
-                          err + "'";
+    std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u PLATFORM_HEADLESS PLATFORM_EXIT_AFTER_FRAMES=" + std::to_string(frames) +
+        " PLATFORM_SCREENSHOT='" + bmp + "' '" SHELL_APP_PATH "' 2>'" + err + "'";
     int status = std::system(command.c_str());
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.output = ReadFile(err);

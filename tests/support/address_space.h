@@ -15,7 +15,8 @@ inline size_t InUse()
     FILE* f = std::fopen("/proc/self/statm", "r");
     unsigned long pages = 0;
     if (f) {
-        if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+        if (std::fscanf(f, "%lu", &pages) != 1)
+            pages = 0;
         std::fclose(f);
     }
     return (size_t)pages * (size_t)sysconf(_SC_PAGESIZE);

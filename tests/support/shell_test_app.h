@@ -90,8 +90,7 @@ public:
     {
         HRESULT hr = Step("PrepareDeviceState");
         if (SUCCEEDED(hr) && volatileTexture && pDevice && !pVolatile)
-            pDevice->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &pVolatile,
-                                   NULL);
+            pDevice->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &pVolatile, NULL);
         return hr;
     }
     HRESULT UpdateScene() override

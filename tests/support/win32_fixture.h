@@ -12,13 +12,13 @@
 
 #include "testing/win32_testing.h"
 
-
 // Names of the recorded messages for hwnd (all windows when NULL), in order.
 inline std::vector<std::string> RecordedNames(HWND hwnd = NULL)
 {
     std::vector<std::string> names;
     for (const auto& m : win32::testing::RecordedMessages())
-        if (!hwnd || m.hwnd == hwnd) names.push_back(win32::testing::MessageName(m.message));
+        if (!hwnd || m.hwnd == hwnd)
+            names.push_back(win32::testing::MessageName(m.message));
     return names;
 }
 
@@ -27,7 +27,8 @@ inline std::vector<win32::testing::MessageRecord> Recorded(UINT message, HWND hw
 {
     std::vector<win32::testing::MessageRecord> out;
     for (const auto& m : win32::testing::RecordedMessages())
-        if (m.message == message && (!hwnd || m.hwnd == hwnd)) out.push_back(m);
+        if (m.message == message && (!hwnd || m.hwnd == hwnd))
+            out.push_back(m);
     return out;
 }
 
@@ -62,7 +63,8 @@ struct ScriptedProc {
         if (Hook()) {
             bool handled = false;
             const LRESULT r = Hook()(h, m, w, l, handled);
-            if (handled) return r;
+            if (handled)
+                return r;
         }
         return DefWindowProcA(h, m, w, l);
     }
@@ -85,7 +87,8 @@ protected:
     void RegisterScriptedClass(const char* name, HCURSOR cursor = LoadCursorA(NULL, IDC_ARROW))
     {
         WNDCLASSA wc{};
-        if (GetClassInfoA(GetModuleHandleA(NULL), name, &wc)) return;
+        if (GetClassInfoA(GetModuleHandleA(NULL), name, &wc))
+            return;
         wc.lpfnWndProc = ScriptedProc::Proc;
         wc.hInstance = GetModuleHandleA(NULL);
         wc.hCursor = cursor;

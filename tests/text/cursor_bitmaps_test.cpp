@@ -18,16 +18,20 @@ struct TestCursor {
     bool colour;
     DWORD hotX, hotY;
     std::vector<std::string> rows;
-    uint8_t alpha = 0;   // alpha byte stored in the colour bitmap's pixels
+    uint8_t alpha = 0; // alpha byte stored in the colour bitmap's pixels
 };
 
 uint32_t ColourOf(char c)
 {
     switch (c) {
-    case 'W': return 0xFFFFFF;
-    case 'R': return 0xFF0000;
-    case 'G': return 0x00FF00;
-    default: return 0x000000;
+    case 'W':
+        return 0xFFFFFF;
+    case 'R':
+        return 0xFF0000;
+    case 'G':
+        return 0x00FF00;
+    default:
+        return 0x000000;
     }
 }
 
@@ -44,7 +48,8 @@ HBITMAP MonoBitmap(int width, const std::vector<std::vector<int>>& bits)
     std::vector<uint8_t> data(size_t(stride) * bits.size(), 0);
     for (size_t y = 0; y < bits.size(); ++y)
         for (int x = 0; x < width; ++x)
-            if (bits[y][x]) data[y * stride + x / 8] |= uint8_t(0x80 >> (x & 7));
+            if (bits[y][x])
+                data[y * stride + x / 8] |= uint8_t(0x80 >> (x & 7));
     return CreateBitmap(width, int(bits.size()), 1, 1, data.data());
 }
 
@@ -53,7 +58,8 @@ HBITMAP MonoBitmap(int width, const std::vector<std::vector<int>>& bits)
 BOOL WINAPI GetIconInfo(HICON hIcon, PICONINFO piconinfo)
 {
     auto it = Cursors().find(reinterpret_cast<uintptr_t>(hIcon));
-    if (it == Cursors().end() || !piconinfo) return FALSE;
+    if (it == Cursors().end() || !piconinfo)
+        return FALSE;
     const TestCursor& c = it->second;
     const int w = int(c.rows[0].size()), h = int(c.rows.size());
     std::vector<std::vector<int>> andBits(h, std::vector<int>(w)), xorBits(h, std::vector<int>(w));
@@ -70,7 +76,8 @@ BOOL WINAPI GetIconInfo(HICON hIcon, PICONINFO piconinfo)
         std::vector<uint32_t> pixels(size_t(w) * h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                pixels[size_t(y) * w + x] = (uint32_t(c.alpha) << 24) | (c.rows[y][x] == '.' ? 0 : ColourOf(c.rows[y][x]));
+                pixels[size_t(y) * w + x] =
+                    (uint32_t(c.alpha) << 24) | (c.rows[y][x] == '.' ? 0 : ColourOf(c.rows[y][x]));
         piconinfo->hbmColor = CreateBitmap(w, h, 1, 32, pixels.data());
     } else {
         std::vector<std::vector<int>> both = andBits;
@@ -107,7 +114,8 @@ protected:
         for (size_t y = 0; y < c.rows.size(); ++y)
             for (size_t x = 0; x < c.rows[y].size(); ++x) {
                 uint32_t p = c.rows[y][x] == '.' ? 0u : 0xFF000000u | ColourOf(c.rows[y][x]);
-                if (watermark && x < 12 && y < 5 && kMark[y][x] == 'X') p |= 0xFF808080u;
+                if (watermark && x < 12 && y < 5 && kMark[y][x] == 'X')
+                    p |= 0xFF808080u;
                 out.push_back(p);
             }
         return out;
@@ -126,8 +134,8 @@ protected:
         const std::vector<uint32_t> expected = Expected(c, watermark);
         ASSERT_EQ(s.argb.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(s.argb[i], expected[i]) << std::hex << "pixel " << std::dec << i % s.width << ","
-                                              << i / s.width << " watermark " << watermark;
+            EXPECT_EQ(s.argb[i], expected[i])
+                << std::hex << "pixel " << std::dec << i % s.width << "," << i / s.width << " watermark " << watermark;
     }
 };
 
@@ -135,7 +143,9 @@ protected:
 
 TEST_F(CursorBitmapsTest, ColourCursorsAreOpaqueWhateverAlphaTheyHeld)
 {
-    TestCursor c{true, 3, 7,
+    TestCursor c{true,
+                 3,
+                 7,
                  {
                      "RRRR....GGGGWWWW",
                      "R..R....G..GW..W",
@@ -171,8 +181,9 @@ TEST_F(CursorBitmapsTest, AFailedSurfaceOrCursorCallLeavesTheDevicesCursor)
     // A hot spot outside the image: the device refuses the cursor.
     EXPECT_EQ(MakeDeviceCursor(dev, Add(TestCursor{false, 9, 9, {"WWW", "WWW"}}), TRUE), D3DERR_INVALIDCALL);
     // Larger than the device takes for a cursor.
-    EXPECT_EQ(MakeDeviceCursor(dev, Add(TestCursor{false, 0, 0, std::vector<std::string>(300, std::string(300, 'K'))}), TRUE),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        MakeDeviceCursor(dev, Add(TestCursor{false, 0, 0, std::vector<std::string>(300, std::string(300, 'K'))}), TRUE),
+        D3DERR_INVALIDCALL);
     EXPECT_EQ(win32::testing::LiveGdiObjects(), gdiBefore);
     const d3d9::testing::CursorState after = d3d9::testing::GetCursorState(dev);
     EXPECT_EQ(after.argb, before.argb);

@@ -22,7 +22,7 @@ bool MarkLit(int x, int y) { return x < 12 && y < 5 && kMark[y][x] == 'X'; }
 
 // The cursor's AND and XOR masks as 0 / 1 per pixel, read top-down by the test.
 struct Masks {
-    int width = 0, height = 0;   // of the image: half the mask bitmap's height
+    int width = 0, height = 0; // of the image: half the mask bitmap's height
     std::vector<int> andBits, xorBits;
     DWORD hotX = 0, hotY = 0;
 };
@@ -93,7 +93,8 @@ TEST_F(DeviceCursorTest, MonochromeSystemCursorsWithAndWithoutTheMark)
                     const size_t i = size_t(y) * 32 + x;
                     // AND 0: opaque, white or black by XOR; AND 1: transparent whatever XOR says.
                     uint32_t expected = masks.andBits[i] ? 0x00000000u : (masks.xorBits[i] ? 0xFFFFFFFFu : 0xFF000000u);
-                    if (watermark && MarkLit(x, y)) expected |= 0xFF808080u;
+                    if (watermark && MarkLit(x, y))
+                        expected |= 0xFF808080u;
                     EXPECT_EQ(state.argb[i], expected)
                         << c.name << " (" << x << "," << y << ") watermark " << watermark;
                     opaque += (state.argb[i] >> 24) == 0xFF;

@@ -92,7 +92,8 @@ TEST_F(TextDrawTest, FilteringAtTexelCentresChangesNothing)
     int differ = 0;
     for (size_t i = 0; i < point.size(); ++i)
         for (int s = 0; s < 24; s += 8)
-            if (std::abs(Channel(point[i], s) - Channel(linear[i], s)) > 2) ++differ;
+            if (std::abs(Channel(point[i], s) - Channel(linear[i], s)) > 2)
+                ++differ;
     EXPECT_EQ(differ, 0);
     // Half a pixel off, linear filtering does blend neighbouring texels.
     const auto pointHalf = Drawn([&] { font->DrawScreenText(3.5f, 4, 0xFFFFFF00, "Filtered 123"); });
@@ -241,27 +242,37 @@ TEST_F(TextDrawTest, EveryDrawingOperationRestoresTheFontsStates)
         UINT stride;
     };
     const Op ops[] = {
-        {"screen", [&] { return font->DrawScreenText(1, 1, 0xFFFFFFFF, "states\nback", DrawFiltered | DrawCenterX | DrawCenterY); },
+        {"screen",
+         [&] {
+             return font->DrawScreenText(1, 1, 0xFFFFFFFF, "states\nback", DrawFiltered | DrawCenterX | DrawCenterY);
+         },
          0x144, 28},
         {"screen, empty text", [&] { return font->DrawScreenText(1, 1, 0xFFFFFFFF, ""); }, 0x144, 28},
-        {"viewport", [&] { return font->DrawViewportText(-1, -1, 0.5f, 0.2f, 0.2f, 0xFFFFFFFF, "states", DrawFiltered | DrawCenterX); },
+        {"viewport",
+         [&] {
+             return font->DrawViewportText(-1, -1, 0.5f, 0.2f, 0.2f, 0xFFFFFFFF, "states", DrawFiltered | DrawCenterX);
+         },
          0x144, 28},
-        {"world", [&] { return font->DrawWorldText("states", DrawFiltered | DrawTwoSided | DrawCenterX | DrawCenterY); },
-         0x112, 32},
+        {"world",
+         [&] { return font->DrawWorldText("states", DrawFiltered | DrawTwoSided | DrawCenterX | DrawCenterY); }, 0x112,
+         32},
     };
     for (const Op& op : ops) {
-        for (const FontState& s : kFontStates) SetFontState(dev, s, s.otherValue);
+        for (const FontState& s : kFontStates)
+            SetFontState(dev, s, s.otherValue);
         dev->SetTexture(0, other);
         dev->SetFVF(D3DFVF_XYZ);
         Clear();
         dev->BeginScene();
         EXPECT_EQ(op.draw(), S_OK) << op.name;
         dev->EndScene();
-        for (const FontState& s : kFontStates) EXPECT_EQ(GetFontState(dev, s), s.otherValue) << op.name << ": " << s.name;
+        for (const FontState& s : kFontStates)
+            EXPECT_EQ(GetFontState(dev, s), s.otherValue) << op.name << ": " << s.name;
         IDirect3DBaseTexture9* bound = nullptr;
         dev->GetTexture(0, &bound);
         EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(other)) << op.name;
-        if (bound) bound->Release();
+        if (bound)
+            bound->Release();
 
         // What the blocks do not hold stays as the operation set it.
         DWORD fvf = 0;
@@ -276,7 +287,8 @@ TEST_F(TextDrawTest, EveryDrawingOperationRestoresTheFontsStates)
         EXPECT_EQ(vb, font->pVertexBuffer) << op.name;
         EXPECT_EQ(offset, 0u);
         EXPECT_EQ(stride, op.stride) << op.name;
-        if (vb) vb->Release();
+        if (vb)
+            vb->Release();
     }
     dev->SetTexture(0, nullptr);
     other->Release();
@@ -292,7 +304,8 @@ TEST_F(TextDrawTest, DrawnOverAScenesVertexShaderAndDeclaration)
     ASSERT_EQ(dev->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &vs), S_OK);
     code->Release();
     const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-                                          {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0}, D3DDECL_END()};
+                                          {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                          D3DDECL_END()};
     IDirect3DVertexDeclaration9* decl = nullptr;
     ASSERT_EQ(dev->CreateVertexDeclaration(elements, &decl), S_OK);
     const float far[16] = {0, 0, 0, 9, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 1};
@@ -311,7 +324,8 @@ TEST_F(TextDrawTest, DrawnOverAScenesVertexShaderAndDeclaration)
     IDirect3DVertexShader9* bound = nullptr;
     dev->GetVertexShader(&bound);
     EXPECT_EQ(bound, vs);
-    if (bound) bound->Release();
+    if (bound)
+        bound->Release();
     dev->SetVertexShader(nullptr);
     dev->SetVertexDeclaration(nullptr);
     decl->Release();
@@ -326,7 +340,8 @@ TEST_F(TextDrawTest, CentringUsesTheViewportSizeAndTheFirstLine)
     const int lineH = CellOf(*font, ' ').height;
     const char* text = "Centred\nand a longer line";
     int firstLine = 0;
-    for (const char* p = "Centred"; *p; ++p) firstLine += CellOf(*font, *p).width - 2 * m;
+    for (const char* p = "Centred"; *p; ++p)
+        firstLine += CellOf(*font, *p).width - 2 * m;
 
     // A viewport chosen so that the centred pen lands on whole pixels, and that holds the longer
     // second line (drawing is clipped to the viewport).
@@ -334,7 +349,7 @@ TEST_F(TextDrawTest, CentringUsesTheViewportSizeAndTheFirstLine)
     D3DVIEWPORT9 vp{0, 0, DWORD(firstLine + 2 * penX), DWORD(lineH + 2 * penY), 0.0f, 1.0f};
     ASSERT_LE(vp.Width, width);
     ASSERT_LE(vp.Height, height);
-    Clear();   // the whole target: later clears cover only the viewport
+    Clear(); // the whole target: later clears cover only the viewport
     ASSERT_EQ(dev->SetViewport(&vp), S_OK);
     const auto px = Drawn([&] { font->DrawScreenText(7, 9, 0xFFFFFFFF, text, DrawCenterX | DrawCenterY); });
     Reference ref(int(width), int(height), kClear);
@@ -343,9 +358,8 @@ TEST_F(TextDrawTest, CentringUsesTheViewportSizeAndTheFirstLine)
 
     // Viewport text centred at the scale of the atlas lands on the same pixels.
     const float ys = float(lineH) / float(vp.Height);
-    const auto vpx = Drawn([&] {
-        font->DrawViewportText(0.3f, 0.7f, 0.9f, ys, ys, 0xFFFFFFFF, text, DrawCenterX | DrawCenterY);
-    });
+    const auto vpx =
+        Drawn([&] { font->DrawViewportText(0.3f, 0.7f, 0.9f, ys, ys, 0xFFFFFFFF, text, DrawCenterX | DrawCenterY); });
     Reference vref(int(width), int(height), kClear);
     vref.Stamp(*font, ReadAtlas(*font), penX, penY, 0xFFFFFFFF, text, 1, 1, float(vp.Height) * ys);
     ExpectMatches(vpx, vref);
@@ -363,7 +377,8 @@ TEST_F(TextDrawTest, PositionsAreMeasuredFromTheRenderTargetsOriginNotTheViewpor
     const auto atlas = ReadAtlas(*font);
     const char* text = "Centred\nline";
     int firstLine = 0;
-    for (const char* p = "Centred"; *p; ++p) firstLine += CellOf(*font, *p).width - 2 * m;
+    for (const char* p = "Centred"; *p; ++p)
+        firstLine += CellOf(*font, *p).width - 2 * m;
 
     // Sizes that put the centred pen on whole pixels, 60 and 30 from the target's origin.
     const int penX = 60, penY = 30;
@@ -372,7 +387,7 @@ TEST_F(TextDrawTest, PositionsAreMeasuredFromTheRenderTargetsOriginNotTheViewpor
     ASSERT_LE(vp.Y + vp.Height, height);
     ASSERT_GE(penX, int(vp.X));
     ASSERT_GE(penY, int(vp.Y));
-    Clear();   // the whole target: later clears cover only the viewport
+    Clear(); // the whole target: later clears cover only the viewport
     ASSERT_EQ(dev->SetViewport(&vp), S_OK);
     const auto px = Drawn([&] { font->DrawScreenText(7, 9, 0xFFFFFFFF, text, DrawCenterX | DrawCenterY); });
     Reference ref(int(width), int(height), kClear);
@@ -380,9 +395,8 @@ TEST_F(TextDrawTest, PositionsAreMeasuredFromTheRenderTargetsOriginNotTheViewpor
     ExpectMatches(px, ref);
 
     const float ys = float(lineH) / float(vp.Height);
-    const auto vpx = Drawn([&] {
-        font->DrawViewportText(0.3f, 0.7f, 0.9f, ys, ys, 0xFFFFFFFF, text, DrawCenterX | DrawCenterY);
-    });
+    const auto vpx =
+        Drawn([&] { font->DrawViewportText(0.3f, 0.7f, 0.9f, ys, ys, 0xFFFFFFFF, text, DrawCenterX | DrawCenterY); });
     Reference vref(int(width), int(height), kClear);
     vref.Stamp(*font, atlas, penX, penY, 0xFFFFFFFF, text, 1, 1, float(vp.Height) * ys);
     ExpectMatches(vpx, vref);
@@ -403,7 +417,11 @@ TEST_F(TextDrawTest, ControlBytesAndHighBytesDrawNothingAndDoNotAdvance)
     std::unique_ptr<CTextureFont> font;
     Make(font, 12);
     const auto plain = Drawn([&] { font->DrawScreenText(2, 2, 0xFFFFFF00, "ABCD EF"); });
-    const auto noisy = Drawn([&] { font->DrawScreenText(2, 2, 0xFFFFFF00, "A\tB\rC\x01\x7f\x80\xe9\xff" "D EF\x1b"); });
+    const auto noisy = Drawn([&] {
+        font->DrawScreenText(2, 2, 0xFFFFFF00,
+                             "A\tB\rC\x01\x7f\x80\xe9\xff"
+                             "D EF\x1b");
+    });
     EXPECT_EQ(plain, noisy);
     // A newline returns to the start and moves down by the space's cell height.
     const auto twoLines = Drawn([&] { font->DrawScreenText(2, 2, 0xFFFFFF00, "AB\nCD"); });
@@ -423,12 +441,12 @@ TEST_F(TextDrawTest, ViewportTextScalesCellsToTheLineHeight)
     const int lineH = CellOf(*font, ' ').height;
     const auto atlas = ReadAtlas(*font);
     struct Case {
-        float x, y;   // viewport coordinates
-        double k;     // pixels per atlas texel
+        float x, y; // viewport coordinates
+        double k;   // pixels per atlas texel
         double penX, penY;
     };
     const Case cases[] = {
-        {-1, -1, 1, 0, 0},   // the first cell's left edge at -m - 0.5, its top at -0.5
+        {-1, -1, 1, 0, 0}, // the first cell's left edge at -m - 0.5, its top at -0.5
         {-1, -1, 2, 0, 0},
         {0, 0, 2, width / 2.0, height / 2.0},
         {-0.5f, 0.5f, 3, width / 4.0, height * 3 / 4.0},
@@ -436,12 +454,13 @@ TEST_F(TextDrawTest, ViewportTextScalesCellsToTheLineHeight)
     for (const Case& c : cases) {
         const float ys = float(c.k * lineH / height);
         const char* text = "Vp\ntext";
-        const auto px = Drawn([&] { EXPECT_EQ(font->DrawViewportText(c.x, c.y, 0.5f, ys, ys, 0xFF80FFFF, text), S_OK); });
+        const auto px =
+            Drawn([&] { EXPECT_EQ(font->DrawViewportText(c.x, c.y, 0.5f, ys, ys, 0xFF80FFFF, text), S_OK); });
         Reference ref(int(width), int(height), kClear);
         ref.Stamp(*font, atlas, c.penX, c.penY, 0xFF80FFFF, text, c.k, c.k, height * ys);
         std::string first;
-        EXPECT_EQ(CountMismatches(px, ref, 2, &first), 0) << "scale " << c.k << " at " << c.x << "," << c.y << ": "
-                                                          << first;
+        EXPECT_EQ(CountMismatches(px, ref, 2, &first), 0)
+            << "scale " << c.k << " at " << c.x << "," << c.y << ": " << first;
     }
     // The x scale alone stretches the characters across.
     const float ys = float(lineH) / float(height);
@@ -557,7 +576,8 @@ TEST_F(TextDrawTest, MeasureTextInAtlasTexels)
     const int lineH = CellOf(*font, ' ').height;
     auto width = [&](const char* s) {
         int w = 0;
-        for (; *s; ++s) w += CellOf(*font, *s).width - 2 * m;
+        for (; *s; ++s)
+            w += CellOf(*font, *s).width - 2 * m;
         return w;
     };
     struct Case {

@@ -65,7 +65,8 @@ struct TestGdiFont {
                 x = m;
                 y += s.cy + 1;
             }
-            if (y + s.cy > side) return false;
+            if (y + s.cy > side)
+                return false;
             x += s.cx + 2 * m;
         }
         return true;
@@ -176,9 +177,8 @@ TEST(TextureFontAtlas, CoverageToTexel)
     };
     // Only the upper four bits of blue count.
     const Case cases[] = {
-        {0x00000000, 0x0000}, {0x0000000F, 0x0000}, {0x00000010, 0x1FFF}, {0x0000001F, 0x1FFF},
-        {0x00000080, 0x8FFF}, {0x000000F0, 0xFFFF}, {0x000000FF, 0xFFFF}, {0x00FFFF0F, 0x0000},
-        {0x00FFFFFF, 0xFFFF}, {0x00000050, 0x5FFF},
+        {0x00000000, 0x0000}, {0x0000000F, 0x0000}, {0x00000010, 0x1FFF}, {0x0000001F, 0x1FFF}, {0x00000080, 0x8FFF},
+        {0x000000F0, 0xFFFF}, {0x000000FF, 0xFFFF}, {0x00FFFF0F, 0x0000}, {0x00FFFFFF, 0xFFFF}, {0x00000050, 0x5FFF},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AtlasTexel(c.pixel), c.texel) << std::hex << "pixel 0x" << c.pixel;
@@ -263,7 +263,8 @@ TEST_P(TextureFontAtlasTest, TexelsAreTheCoverageOfTheGdiPaintedCharacters)
     for (int i = 0; i < W * W; ++i) {
         const int a = (pixels[i] & 0xFF) >> 4;
         const uint16_t expected = a ? uint16_t((a << 12) | 0x0FFF) : 0;
-        if (atlas[i] != expected) ++mismatches;
+        if (atlas[i] != expected)
+            ++mismatches;
         if (atlas[i]) {
             ++inked;
             alphas.insert(atlas[i] >> 12);
@@ -309,7 +310,8 @@ TEST_P(TextureFontAtlasTest, EveryCharactersInkLiesInsideItsOwnCell)
         ASSERT_TRUE(ExtTextOutA(gdi.dc, cell.left + m, cell.top, ETO_OPAQUE, nullptr, &ch, 1, nullptr));
         int inked = 0;
         for (int i = 0; i < W * W; ++i) {
-            if ((pixels[i] & 0xFF) >> 4 == 0) continue;
+            if ((pixels[i] & 0xFF) >> 4 == 0)
+                continue;
             ++inked;
             if (owner[size_t(i)] != c) {
                 ADD_FAILURE() << "char " << c << " inks " << i % W << "," << i / W << " outside its cell";
@@ -320,7 +322,8 @@ TEST_P(TextureFontAtlasTest, EveryCharactersInkLiesInsideItsOwnCell)
     }
     // The atlas itself has no ink outside the cells.
     int stray = 0;
-    for (int i = 0; i < W * W; ++i) stray += atlas[size_t(i)] != 0 && owner[size_t(i)] == -1;
+    for (int i = 0; i < W * W; ++i)
+        stray += atlas[size_t(i)] != 0 && owner[size_t(i)] == -1;
     EXPECT_EQ(stray, 0);
     font.ReleaseDeviceResources();
 }
@@ -345,7 +348,7 @@ TEST_F(TextureFontTest, LayoutMeasuresAndPaintsAtTheSamePlaces)
     font.dwAtlasWidth = font.dwAtlasHeight = 64;
     EXPECT_EQ(font.LayoutGlyphs(gdi.dc, TRUE), D3DERR_MOREDATA);
     font.dwAtlasWidth = font.dwAtlasHeight = 256;
-    EXPECT_EQ(font.LayoutGlyphs(gdi.dc, FALSE), S_OK);   // paints into the DC's own bitmap
+    EXPECT_EQ(font.LayoutGlyphs(gdi.dc, FALSE), S_OK); // paints into the DC's own bitmap
     EXPECT_EQ(std::memcmp(painted, font.fGlyphRects, 95 * 4 * sizeof(float)), 0);
     font.ReleaseDeviceResources();
 }
@@ -354,7 +357,7 @@ TEST_F(TextureFontTest, ScalesDownToTheDevicesLargestTexture)
 {
     struct Case {
         UINT maxTexture;
-        bool needsFurtherSteps;   // the first retry does not fit yet
+        bool needsFurtherSteps; // the first retry does not fit yet
     };
     const Case cases[] = {{128, false}, {100, false}, {48, true}, {32, true}};
     for (const Case& c : cases) {
@@ -420,7 +423,8 @@ TEST_F(TextureFontTest, StateBlocksHoldTheFontsStatesWithoutSettingThem)
 {
     CTextureFont font("Arial", 12, FontBold);
     ASSERT_EQ(font.CreateDeviceResources(dev), S_OK);
-    for (const FontState& s : kFontStates) SetFontState(dev, s, s.otherValue);
+    for (const FontState& s : kFontStates)
+        SetFontState(dev, s, s.otherValue);
 
     ASSERT_EQ(font.PrepareDeviceState(), S_OK);
     ASSERT_NE(font.pVertexBuffer, nullptr);
@@ -435,19 +439,23 @@ TEST_F(TextureFontTest, StateBlocksHoldTheFontsStatesWithoutSettingThem)
     EXPECT_EQ(vbd.FVF, 0u);
 
     // Recording changed nothing on the device.
-    for (const FontState& s : kFontStates) EXPECT_EQ(GetFontState(dev, s), s.otherValue) << s.name;
+    for (const FontState& s : kFontStates)
+        EXPECT_EQ(GetFontState(dev, s), s.otherValue) << s.name;
     IDirect3DBaseTexture9* bound = nullptr;
     dev->GetTexture(0, &bound);
     EXPECT_EQ(bound, nullptr);
 
     // Both blocks hold the font's values, the atlas on stage 0 included.
     for (IDirect3DStateBlock9* block : {font.pDrawState, font.pSavedState}) {
-        for (const FontState& s : kFontStates) SetFontState(dev, s, s.otherValue);
+        for (const FontState& s : kFontStates)
+            SetFontState(dev, s, s.otherValue);
         ASSERT_EQ(block->Apply(), S_OK);
-        for (const FontState& s : kFontStates) EXPECT_EQ(GetFontState(dev, s), s.fontValue) << s.name;
+        for (const FontState& s : kFontStates)
+            EXPECT_EQ(GetFontState(dev, s), s.fontValue) << s.name;
         dev->GetTexture(0, &bound);
         EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(font.pGlyphAtlas));
-        if (bound) bound->Release();
+        if (bound)
+            bound->Release();
         dev->SetTexture(0, nullptr);
     }
     font.ReleaseVolatileResources();

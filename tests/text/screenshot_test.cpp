@@ -39,8 +39,9 @@ struct Line {
 const Line kLines[] = {
     {true, 2, 0, 0xFFFFFF00, "250.00 fps (800x600x32) (D24S8)"},
     {true, 2, 20, 0xFFFFFF00, "HAL (pure hw vp): Software Direct3D 9 device"},
-    {false, 2, 40, 0xFFFFFFFF, "Left drag: rotate the sphere\nRight drag: move the light\nW/S: move the eye\n"
-                               "B: bump mapping on/off\nP: pixel shader 1.1/1.4\nEsc: quit"},
+    {false, 2, 40, 0xFFFFFFFF,
+     "Left drag: rotate the sphere\nRight drag: move the light\nW/S: move the eye\n"
+     "B: bump mapping on/off\nP: pixel shader 1.1/1.4\nEsc: quit"},
     {false, 2, 140, 0xFFFFFFFF, "Pixel shader 1.4"},
 };
 
@@ -67,7 +68,8 @@ TEST_F(TextScreenshotTest, ProgramFontsOverAClearedFrame)
     win32::testing::KeepLastFrame(true);
     ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0), S_OK);
     ASSERT_EQ(dev->BeginScene(), S_OK);
-    for (const Line& l : kLines) EXPECT_EQ(fonts[l.big ? 0 : 1]->DrawScreenText(l.x, l.y, l.colour, l.text), S_OK);
+    for (const Line& l : kLines)
+        EXPECT_EQ(fonts[l.big ? 0 : 1]->DrawScreenText(l.x, l.y, l.colour, l.text), S_OK);
     ASSERT_EQ(dev->EndScene(), S_OK);
 
     std::vector<uint32_t> target;
@@ -93,7 +95,8 @@ TEST_F(TextScreenshotTest, ProgramFontsOverAClearedFrame)
     ASSERT_EQ(shot.height, int(H));
     int yellow = 0, white = 0, differ = 0;
     for (size_t i = 0; i < shot.px.size(); ++i) {
-        if (shot.px[i] != (target[i] & 0xFFFFFF)) ++differ;
+        if (shot.px[i] != (target[i] & 0xFFFFFF))
+            ++differ;
         yellow += shot.px[i] == 0xFFFF00;
         white += shot.px[i] == 0xFFFFFF;
     }
@@ -107,7 +110,8 @@ TEST_F(TextScreenshotTest, ProgramFontsOverAClearedFrame)
     EXPECT_LT(rest.bottom, 170);
     EXPECT_LT(std::max(top.right, rest.right), 500);
 
-    for (CTextureFont* f : fonts) delete f;
+    for (CTextureFont* f : fonts)
+        delete f;
     EXPECT_EQ(dev->Release(), 0u);
     d3d->Release();
 }

@@ -28,7 +28,8 @@ inline int Channel(uint32_t c, int shift) { return int((c >> shift) & 255); }
 inline std::vector<uint16_t> ReadAtlas(CTextureFont& font)
 {
     std::vector<uint16_t> texels;
-    if (!font.pGlyphAtlas) return texels;
+    if (!font.pGlyphAtlas)
+        return texels;
     D3DSURFACE_DESC desc;
     EXPECT_EQ(font.pGlyphAtlas->GetLevelDesc(0, &desc), S_OK);
     EXPECT_EQ(desc.Format, D3DFMT_A4R4G4B4);
@@ -65,11 +66,9 @@ inline Cell CellOf(const CTextureFont& font, int c)
 struct Reference {
     int width, height;
     std::vector<uint32_t> px;
-    std::vector<uint8_t> inQuad;   // 1 where some character's quad covers the pixel
+    std::vector<uint8_t> inQuad; // 1 where some character's quad covers the pixel
 
-    Reference(int w, int h, uint32_t clear) : width(w), height(h), px(size_t(w) * h, clear), inQuad(size_t(w) * h, 0)
-    {
-    }
+    Reference(int w, int h, uint32_t clear) : width(w), height(h), px(size_t(w) * h, clear), inQuad(size_t(w) * h, 0) {}
 
     void Stamp(const CTextureFont& font, const std::vector<uint16_t>& atlas, double x, double y, uint32_t colour,
                const char* text, double kx = 1.0, double ky = 1.0, double lineStep = -1.0, bool blend = true,
@@ -77,10 +76,12 @@ struct Reference {
     {
         const int va = Channel(colour, 24);
         const int W = int(font.dwAtlasWidth);
-        if (marginK < 0) marginK = kx;
+        if (marginK < 0)
+            marginK = kx;
         const double m = double(font.dwGlyphMargin);
         const Cell space = CellOf(font, ' ');
-        if (lineStep < 0) lineStep = space.height * ky;
+        if (lineStep < 0)
+            lineStep = space.height * ky;
         double penX = x - marginK * m;
         const double startX = penX;
         double penY = y;
@@ -91,7 +92,8 @@ struct Reference {
                 penY += lineStep;
                 continue;
             }
-            if (c < 32 || c > 126) continue;
+            if (c < 32 || c > 126)
+                continue;
             const Cell cell = CellOf(font, c);
             if (c != ' ') {
                 // A quad from pen - 0.5 to pen + size - 0.5 covers the pixel centres inside it.
@@ -105,7 +107,8 @@ struct Reference {
                         const size_t i = size_t(py) * width + qx;
                         inQuad[i] = 1;
                         const int a8 = ((t >> 12) * 17 * va + 127) / 255;
-                        if (a8 < alphaRef) continue;   // fails the alpha test
+                        if (a8 < alphaRef)
+                            continue; // fails the alpha test
                         const int alpha = blend ? a8 : 255;
                         uint32_t out = 0xFF000000u;
                         for (int s = 0; s < 24; s += 8) {
@@ -130,7 +133,8 @@ inline int CountMismatches(const std::vector<uint32_t>& actual, const Reference&
             const uint32_t e = ref.px[size_t(y) * ref.width + x];
             bool same = true;
             for (int s = 0; s < 24; s += 8)
-                if (std::abs(Channel(a, s) - Channel(e, s)) > tol) same = false;
+                if (std::abs(Channel(a, s) - Channel(e, s)) > tol)
+                    same = false;
             if (!same) {
                 if (first && bad < 5) {
                     char line[96];
@@ -145,15 +149,17 @@ inline int CountMismatches(const std::vector<uint32_t>& actual, const Reference&
 
 // Pixels that differ from the clear colour.
 struct InkBox {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;   // inclusive
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1; // inclusive
     int count = 0;
     bool Empty() const { return count == 0; }
 };
 inline InkBox FindInk(const std::vector<uint32_t>& px, int w, int h, uint32_t clear, int x0 = 0, int y0 = 0,
                       int x1 = -1, int y1 = -1)
 {
-    if (x1 < 0) x1 = w;
-    if (y1 < 0) y1 = h;
+    if (x1 < 0)
+        x1 = w;
+    if (y1 < 0)
+        y1 = h;
     InkBox b;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
@@ -211,20 +217,36 @@ inline DWORD GetFontState(IDirect3DDevice9* dev, const FontState& s)
 {
     DWORD v = 0xDEADBEEF;
     switch (s.kind) {
-    case FontState::Render: dev->GetRenderState(D3DRENDERSTATETYPE(s.state), &v); break;
-    case FontState::Stage0: dev->GetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(s.state), &v); break;
-    case FontState::Stage1: dev->GetTextureStageState(1, D3DTEXTURESTAGESTATETYPE(s.state), &v); break;
-    case FontState::Sampler0: dev->GetSamplerState(0, D3DSAMPLERSTATETYPE(s.state), &v); break;
+    case FontState::Render:
+        dev->GetRenderState(D3DRENDERSTATETYPE(s.state), &v);
+        break;
+    case FontState::Stage0:
+        dev->GetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(s.state), &v);
+        break;
+    case FontState::Stage1:
+        dev->GetTextureStageState(1, D3DTEXTURESTAGESTATETYPE(s.state), &v);
+        break;
+    case FontState::Sampler0:
+        dev->GetSamplerState(0, D3DSAMPLERSTATETYPE(s.state), &v);
+        break;
     }
     return v;
 }
 inline void SetFontState(IDirect3DDevice9* dev, const FontState& s, DWORD v)
 {
     switch (s.kind) {
-    case FontState::Render: dev->SetRenderState(D3DRENDERSTATETYPE(s.state), v); break;
-    case FontState::Stage0: dev->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(s.state), v); break;
-    case FontState::Stage1: dev->SetTextureStageState(1, D3DTEXTURESTAGESTATETYPE(s.state), v); break;
-    case FontState::Sampler0: dev->SetSamplerState(0, D3DSAMPLERSTATETYPE(s.state), v); break;
+    case FontState::Render:
+        dev->SetRenderState(D3DRENDERSTATETYPE(s.state), v);
+        break;
+    case FontState::Stage0:
+        dev->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(s.state), v);
+        break;
+    case FontState::Stage1:
+        dev->SetTextureStageState(1, D3DTEXTURESTAGESTATETYPE(s.state), v);
+        break;
+    case FontState::Sampler0:
+        dev->SetSamplerState(0, D3DSAMPLERSTATETYPE(s.state), v);
+        break;
     }
 }
 
@@ -269,7 +291,8 @@ protected:
             EXPECT_EQ(dev->Release(), 0u) << "objects still hold the device";
         }
         dev = nullptr;
-        if (d3d) d3d->Release();
+        if (d3d)
+            d3d->Release();
         d3d = nullptr;
     }
     // A device with a replaced MaxTextureWidth/Height, or without post-pixel-shader blending.
@@ -279,7 +302,8 @@ protected:
         auto adapters = d3d9::testing::DefaultAdapters();
         for (auto& a : adapters) {
             for (auto* t : {&a.hal, &a.ref}) {
-                if (maxTexture) t->caps.MaxTextureWidth = t->caps.MaxTextureHeight = maxTexture;
+                if (maxTexture)
+                    t->caps.MaxTextureWidth = t->caps.MaxTextureHeight = maxTexture;
                 t->postPixelShaderBlending = blending;
             }
         }

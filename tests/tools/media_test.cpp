@@ -23,7 +23,7 @@ uint32_t U32(const std::vector<uint8_t>& d, size_t at)
     return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
 }
 
-}  // namespace
+} // namespace
 
 // The committed media are the generator's output, byte for byte.
 TEST(Media, CommittedFilesMatchTheGenerator)
@@ -105,13 +105,15 @@ TEST(Media, SphereHasSeamAndClockwiseFaces)
     for (long i = 0; i < 3 * vertexCount; ++i) {
         pos.push_back(std::strtof(p, &end));
         p = end + 1;
-        while (*p == ',' || *p == ';' || *p == '\n' || *p == ' ') ++p;
+        while (*p == ',' || *p == ';' || *p == '\n' || *p == ' ')
+            ++p;
     }
     const long faceCount = std::strtol(p, &end, 10);
     EXPECT_EQ(faceCount, 2 * segments * (rings - 1));
     p = end + 1;
     for (long f = 0; f < faceCount; ++f) {
-        while (*p == '\n' || *p == ' ') ++p;
+        while (*p == '\n' || *p == ' ')
+            ++p;
         ASSERT_EQ(std::strtol(p, &end, 10), 3);
         long idx[3];
         p = end + 1;
@@ -129,7 +131,8 @@ TEST(Media, SphereHasSeamAndClockwiseFaces)
         const float* c = &pos[3 * idx[2]];
         const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
         const float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-        const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                            e1[0] * e2[1] - e1[1] * e2[0]};
         const float centroid[3] = {a[0] + b[0] + c[0], a[1] + b[1] + c[1], a[2] + b[2] + c[2]};
         EXPECT_GT(n[0] * centroid[0] + n[1] * centroid[1] + n[2] * centroid[2], 0.0f) << "face " << f;
     }

@@ -32,7 +32,8 @@ Item MakeItem(int id)
 std::vector<int> Ids(CGrowArray& a)
 {
     std::vector<int> ids;
-    for (DWORD i = 0; i < a.dwCount; ++i) ids.push_back(((Item*)a.GetAt(i))->id);
+    for (DWORD i = 0; i < a.dwCount; ++i)
+        ids.push_back(((Item*)a.GetAt(i))->id);
     return ids;
 }
 
@@ -54,7 +55,7 @@ TEST(GrowArray, GrowsBy16ThenDoublingAndKeepsTheOrder)
 {
     CGrowArray a(GrowArrayByValue, sizeof(Item));
     struct Step {
-        int adds;          // total elements after this step
+        int adds; // total elements after this step
         DWORD capacity;
     } steps[] = {{1, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 64}, {100, 128}};
     int added = 0;
@@ -106,7 +107,8 @@ TEST(GrowArray, RemovalAtBothEndsAndInTheMiddle)
             ASSERT_EQ(a.Add(&item), S_OK);
         }
         void* buffer = a.pData;
-        for (DWORD index : c.removals) a.RemoveAt(index);
+        for (DWORD index : c.removals)
+            a.RemoveAt(index);
         EXPECT_EQ(Ids(a), c.left) << c.name;
         EXPECT_EQ(a.pData, buffer) << c.name << ": the buffer never shrinks";
         EXPECT_EQ(a.dwCapacity, 16u) << c.name;
@@ -123,7 +125,8 @@ TEST(GrowArray, RemovalAcrossAGrownBufferMovesEveryElementAfterTheIndex)
     a.RemoveAt(0);
     a.RemoveAt(38);
     std::vector<int> expected;
-    for (int i = 1; i < 39; ++i) expected.push_back(i);
+    for (int i = 1; i < 39; ++i)
+        expected.push_back(i);
     EXPECT_EQ(Ids(a), expected);
     EXPECT_EQ(a.dwCapacity, 64u);
 }
@@ -148,11 +151,12 @@ TEST(GrowArray, ByPointerStoresTheCallersPointers)
     CGrowArray a(GrowArrayByPointer, 0);
     std::vector<Item> items(20);
     for (int i = 0; i < 20; ++i) {
-        items[i] = MakeItem(7);   // equal bytes, distinct objects
+        items[i] = MakeItem(7); // equal bytes, distinct objects
         ASSERT_EQ(a.Add(&items[i]), S_OK);
     }
     EXPECT_EQ(a.dwCapacity, 32u);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(a.GetAt(i), &items[i]);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(a.GetAt(i), &items[i]);
     const Item sameBytes = MakeItem(7);
     EXPECT_FALSE(a.Contains(&sameBytes)) << "pointers are compared, not what they point to";
     EXPECT_TRUE(a.Contains(&items[19]));
@@ -213,7 +217,8 @@ void AllocationFailures()
     element[0] = 16;
     ok = ok && grown.Add(element.data()) == E_OUTOFMEMORY;
     ok = ok && grown.pData == buffer && grown.dwCount == 16 && grown.dwCapacity == 16;
-    for (DWORD i = 0; i < 16 && ok; ++i) ok = ((BYTE*)grown.GetAt(i))[0] == (BYTE)i;
+    for (DWORD i = 0; i < 16 && ok; ++i)
+        ok = ((BYTE*)grown.GetAt(i))[0] == (BYTE)i;
     address_space::Limit(0);
     ok = ok && grown.Add(element.data()) == S_OK && grown.dwCapacity == 32;
 

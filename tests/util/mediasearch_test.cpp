@@ -25,8 +25,8 @@ protected:
 
 struct Place {
     const char* name;
-    const char* file;      // where the file is put, below the tree
-    const char* expected;  // what LocateMediaFile hands back; "~" stands for the tree in Windows form
+    const char* file;     // where the file is put, below the tree
+    const char* expected; // what LocateMediaFile hands back; "~" stands for the tree in Windows form
 };
 
 // The search order. The name searched for is "media\earth.bmp".
@@ -44,7 +44,8 @@ const Place kPlaces[] = {
 std::string Expand(const std::string& pattern, const std::string& tree)
 {
     std::string s;
-    for (char c : pattern) s += c == '~' ? tree : std::string(1, c);
+    for (char c : pattern)
+        s += c == '~' ? tree : std::string(1, c);
     return s;
 }
 
@@ -55,7 +56,8 @@ TEST_P(MediaSearchOrder, FindsTheFirstPlaceThatHoldsTheFile)
 {
     const int first = GetParam();
     SetDemosPath(Win("sdk"));
-    for (int i = first; i < (int)std::size(kPlaces); ++i) MakeFile(kPlaces[i].file);
+    for (int i = first; i < (int)std::size(kPlaces); ++i)
+        MakeFile(kPlaces[i].file);
 
     char dest[MAX_PATH];
     EXPECT_EQ(LocateMediaFile(dest, MAX_PATH, "media\\earth.bmp"), S_OK);
@@ -67,7 +69,9 @@ TEST_P(MediaSearchOrder, FindsTheFirstPlaceThatHoldsTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, MediaSearchOrder, ::testing::Range(0, (int)std::size(kPlaces)),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kPlaces[info.param].name); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kPlaces[info.param].name);
+                         });
 
 TEST_F(MediaSearch, NotFoundAnywhereGivesTheNameBackAndFileNotFound)
 {
@@ -90,9 +94,9 @@ TEST_F(MediaSearch, WithoutTheDemosPathTheLastPlaceFailsTheSearch)
     EXPECT_STREQ(dest, "");
 
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Lighting Demos", 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key,
-                              NULL),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Lighting Demos", 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL),
+        ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_EQ(LocateMediaFile(dest, MAX_PATH, "earth.bmp"), E_FAIL) << "a key without the value";
     EXPECT_STREQ(dest, "");
@@ -167,12 +171,12 @@ TEST_F(MediaSearch, LongNamesAreCutNeverOverrun)
 TEST_F(UtilTree, MediaFolderAppendsMediaAndNeedsRoomForTheTerminator)
 {
     char dest[20];
-    SetDemosPath("C:\\abcdefghi");   // 12 characters
+    SetDemosPath("C:\\abcdefghi"); // 12 characters
     EXPECT_EQ(GetSdkMediaFolder(dest, 20), S_OK);
     EXPECT_STREQ(dest, "C:\\abcdefghi\\Media\\");
     EXPECT_EQ(strlen(dest), 19u);
 
-    SetDemosPath("C:\\abcdefghij");  // 13 characters
+    SetDemosPath("C:\\abcdefghij"); // 13 characters
     EXPECT_EQ(GetSdkMediaFolder(dest, 20), E_INVALIDARG);
     EXPECT_STREQ(dest, "C:\\abcdefghij") << "the text read stays";
 

@@ -22,7 +22,7 @@ protected:
         wc.lpszClassName = "Readme Owner";
         ASSERT_NE(RegisterClassA(&wc), 0);
         owner = CreateWindowExA(0, "Readme Owner", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, NULL, NULL,
-                                 wc.hInstance, NULL);
+                                wc.hInstance, NULL);
         ASSERT_NE(owner, nullptr);
         MakeFolder("tree/Bin");
         PlaceExecutable("tree/Bin/app.exe");
@@ -38,16 +38,17 @@ protected:
     std::vector<std::string> Opened() const
     {
         std::vector<std::string> files;
-        for (const auto& d : win32::testing::OpenedDocuments()) files.push_back(d.file);
+        for (const auto& d : win32::testing::OpenedDocuments())
+            files.push_back(d.file);
         return files;
     }
 
-    HWND owner = NULL;   // the window that owns the box and is passed to the opener
+    HWND owner = NULL; // the window that owns the box and is passed to the opener
 };
 
 struct ReadmePlace {
     const char* name;
-    const char* folder;  // below the test's root
+    const char* folder; // below the test's root
 };
 
 // The search order for one readme name.
@@ -72,7 +73,8 @@ TEST_P(ReadmeOrder, OpensTheFirstPlaceThatHoldsIt)
 {
     const int first = GetParam();
     for (const char* readme : {"readme.htm", "readme.txt"}) {
-        for (int i = first; i < (int)std::size(kReadmePlaces); ++i) MakeFile(In(kReadmePlaces[i].folder, readme));
+        for (int i = first; i < (int)std::size(kReadmePlaces); ++i)
+            MakeFile(In(kReadmePlaces[i].folder, readme));
         win32::testing::RecordDocumentOpens(true);
         ShowReadme(owner, "Lighting\\Sample");
         ASSERT_EQ(Opened(), std::vector<std::string>{Host(In(kReadmePlaces[first].folder, readme))}) << readme;
@@ -98,7 +100,7 @@ TEST_F(Readme, EveryPlaceIsSearchedForTheHtmlReadmeBeforeAnyForTheText)
 {
     MakeFile("sdk/C++/Lighting/Sample/readme.txt");
     MakeFile("tree/app/readme.txt");
-    MakeFile("readme.htm");   // the last place
+    MakeFile("readme.htm"); // the last place
     ShowReadme(owner, "Lighting\\Sample");
     EXPECT_EQ(Opened(), std::vector<std::string>{Host("readme.htm")});
 }
@@ -186,7 +188,7 @@ TEST_F(Readme, LongPathsAreCutNeverOverrun)
     EXPECT_TRUE(Opened().empty());
     EXPECT_EQ(win32::testing::MessageBoxes().size(), 1u);
 
-    SetDemosPath(std::string(300, 'q'));   // does not fit: the demos tree is left out
+    SetDemosPath(std::string(300, 'q')); // does not fit: the demos tree is left out
     ShowReadme(owner, "Lighting\\Sample");
     EXPECT_EQ(win32::testing::MessageBoxes().size(), 2u);
 }

@@ -17,9 +17,9 @@ protected:
     void SetUp() override
     {
         UtilTree::SetUp();
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Util Test", 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key,
-                                  NULL),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Util Test", 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL),
+            ERROR_SUCCESS);
     }
     void TearDown() override
     {
@@ -35,7 +35,8 @@ protected:
     bool Stored(const char* name, DWORD& type, std::vector<BYTE>& bytes)
     {
         DWORD size = 0;
-        if (RegQueryValueExA(key, name, NULL, &type, NULL, &size) != ERROR_SUCCESS) return false;
+        if (RegQueryValueExA(key, name, NULL, &type, NULL, &size) != ERROR_SUCCESS)
+            return false;
         bytes.resize(size);
         return RegQueryValueExA(key, name, NULL, &type, bytes.data(), &size) == ERROR_SUCCESS;
     }

@@ -11,7 +11,8 @@ namespace {
 std::u16string Wide(const WCHAR* s, int n)
 {
     std::u16string out;
-    for (int i = 0; i < n && s[i]; ++i) out += s[i];
+    for (int i = 0; i < n && s[i]; ++i)
+        out += s[i];
     return out;
 }
 
@@ -21,9 +22,9 @@ struct ToWideCase {
     const char* name;
     HRESULT (*fn)(WCHAR*, const char*, int);
     const char* source;
-    int size;                 // as passed
+    int size; // as passed
     HRESULT hr;
-    std::u16string expected;  // the destination's text afterwards
+    std::u16string expected; // the destination's text afterwards
 };
 
 void PrintTo(const ToWideCase& c, std::ostream* os) { *os << c.name; }
@@ -55,7 +56,8 @@ TEST_P(ToWide, ConvertsWithinTheLimitAndTerminates)
 {
     const ToWideCase& c = GetParam();
     WCHAR dest[64];
-    for (WCHAR& w : dest) w = u'#';
+    for (WCHAR& w : dest)
+        w = u'#';
     EXPECT_EQ(c.fn(dest, c.source, c.size), c.hr);
     const int chars = c.fn == AnsiToWideBytes || c.fn == GenericToWideBytes ? c.size / 2 : c.size;
     EXPECT_EQ(dest[chars - 1], 0) << "the last character is always 0";
@@ -106,7 +108,9 @@ TEST_P(FromWide, ConvertsWithinTheLimitAndTerminates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FromWide, ::testing::ValuesIn(kFromWide),
-                         [](const ::testing::TestParamInfo<FromWideCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FromWideCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- Generic and ANSI text --------------------------------------------------------------------
 
@@ -165,8 +169,10 @@ TEST(TextConvert, ArgumentChecksComeBeforeAnyWrite)
     EXPECT_EQ(GenericToAnsiBytes(a, s, 0), E_INVALIDARG);
     EXPECT_EQ(AnsiToGenericBytes(a, s, 0), E_INVALIDARG);
 
-    for (WCHAR c : w) EXPECT_EQ(c, u'#');
-    for (char c : a) EXPECT_EQ(c, '#');
+    for (WCHAR c : w)
+        EXPECT_EQ(c, u'#');
+    for (char c : a)
+        EXPECT_EQ(c, '#');
 }
 
 // ---- GUID text --------------------------------------------------------------------------------
@@ -211,7 +217,9 @@ void PrintTo(const GuidTextCase& c, std::ostream* os) { *os << c.text; }
 const GuidTextCase kGuidTexts[] = {
     {"UpperCase", "{6B29FC40-CA47-1067-B31D-00DD010662DA}", S_OK, kGuid},
     {"LowerCase", "{6b29fc40-ca47-1067-b31d-00dd010662da}", S_OK, kGuid},
-    {"ShortData1", "{29FC40-CA47-1067-B31D-00DD010662DA}", S_OK,
+    {"ShortData1",
+     "{29FC40-CA47-1067-B31D-00DD010662DA}",
+     S_OK,
      {0x29FC40, 0xCA47, 0x1067, {0xB3, 0x1D, 0x00, 0xDD, 0x01, 0x06, 0x62, 0xDA}}},
     {"NoClosingBrace", "{6B29FC40-CA47-1067-B31D-00DD010662DA", S_OK, kGuid},
     {"TextAfterTheLastField", "{6B29FC40-CA47-1067-B31D-00DD010662DAxyz", S_OK, kGuid},
@@ -234,7 +242,9 @@ TEST_P(GuidFromText, ScansElevenFieldsOrGivesTheZeroGuid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GuidFromText, ::testing::ValuesIn(kGuidTexts),
-                         [](const ::testing::TestParamInfo<GuidTextCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GuidTextCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(GuidText, RoundTripsAndRefusesNullArguments)
 {

@@ -87,7 +87,8 @@ protected:
     static __attribute__((noinline)) void DirtyTheStack()
     {
         volatile char junk[32768];
-        for (size_t i = 0; i < sizeof junk; ++i) junk[i] = 'x';
+        for (size_t i = 0; i < sizeof junk; ++i)
+            junk[i] = 'x';
     }
 
     std::string root;

@@ -81,10 +81,8 @@ TEST_F(FirstPerson, DragsTurnTheView)
         const char* what;
     } cases[] = {
         // One sample smoothed over two frames: half the movement, 0.01 radians per pixel.
-        {10, 0, false, 0.05, 0, "right: toward +x"},
-        {-10, 0, false, -0.05, 0, "left"},
-        {0, 10, false, 0, 0.05, "down: tilts down"},
-        {0, 10, true, 0, -0.05, "down, inverted: tilts up"},
+        {10, 0, false, 0.05, 0, "right: toward +x"}, {-10, 0, false, -0.05, 0, "left"},
+        {0, 10, false, 0, 0.05, "down: tilts down"}, {0, 10, true, 0, -0.05, "down, inverted: tilts up"},
         {6, -4, false, 0.03, -0.02, "up and right"},
     };
     for (const auto& c : cases) {

@@ -63,10 +63,10 @@ TEST(TrackballBall, EqualPointsGiveExactlyTheIdentity)
 TEST(TrackballBall, DragStepsMatchTheBallGeometry)
 {
     const float ends[][2] = {
-        {-0.0075f, 0.0f},  // one pixel right in an 800-pixel buffer
-        {0.0f, 0.01f},     // downward
-        {0.12f, -0.05f},   // diagonal, on the sphere
-        {-0.7f, 0.3f},     // on the sheet
+        {-0.0075f, 0.0f}, // one pixel right in an 800-pixel buffer
+        {0.0f, 0.01f},    // downward
+        {0.12f, -0.05f},  // diagonal, on the sphere
+        {-0.7f, 0.3f},    // on the sheet
     };
     for (const auto& e : ends) {
         float q[4];

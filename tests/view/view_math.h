@@ -21,10 +21,12 @@ using Vec3 = std::array<double, 3>;
 inline Quat Hamilton(const Quat& a, const Quat& b)
 {
     // (a.w + a.v)(b.w + b.v) = a.w b.w - a.v.b.v + a.w b.v + b.w a.v + a.v x b.v
-    return {a[3] * b[0] + b[3] * a[0] + a[1] * b[2] - a[2] * b[1],
-            a[3] * b[1] + b[3] * a[1] + a[2] * b[0] - a[0] * b[2],
-            a[3] * b[2] + b[3] * a[2] + a[0] * b[1] - a[1] * b[0],
-            a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2],};
+    return {
+        a[3] * b[0] + b[3] * a[0] + a[1] * b[2] - a[2] * b[1],
+        a[3] * b[1] + b[3] * a[1] + a[2] * b[0] - a[0] * b[2],
+        a[3] * b[2] + b[3] * a[2] + a[0] * b[1] - a[1] * b[0],
+        a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2],
+    };
 }
 
 inline Quat AxisAngle(Vec3 axis, double angle)

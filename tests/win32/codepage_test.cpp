@@ -53,7 +53,8 @@ TEST(CodePage, Windows1252HighBytesRoundTrip)
 {
     // Every byte maps to one code unit and back.
     char all[256];
-    for (int i = 1; i < 256; ++i) all[i - 1] = (char)i;
+    for (int i = 1; i < 256; ++i)
+        all[i - 1] = (char)i;
     all[255] = 0;
     WCHAR wide[256];
     ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, all, -1, wide, 256), 256);
@@ -93,7 +94,11 @@ TEST(CodePage, Utf8BothWays)
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, wide, -1, back, 32, nullptr, nullptr), (int)sizeof utf8);
     EXPECT_STREQ(back, utf8);
     // Invalid sequences: replaced, or refused when asked.
-    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "a\xFF" "b", -1, wide, 16), 4);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0,
+                                  "a\xFF"
+                                  "b",
+                                  -1, wide, 16),
+              4);
     EXPECT_EQ(wide[1], 0xFFFD);
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xC3", -1, wide, 16), 0);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_UNICODE_TRANSLATION);

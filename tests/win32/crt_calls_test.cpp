@@ -32,7 +32,8 @@ TEST(CrtCalls, WriteSeekAccessAndUnlink)
         int origin;
         long position;
     } seeks[] = {{4, SEEK_SET, 4}, {2, SEEK_CUR, 6}, {-3, SEEK_END, 7}, {0, SEEK_END, 10}, {0, SEEK_SET, 0}};
-    for (const Seek& s : seeks) EXPECT_EQ(_lseek(fd, s.offset, s.origin), s.position) << s.offset << " " << s.origin;
+    for (const Seek& s : seeks)
+        EXPECT_EQ(_lseek(fd, s.offset, s.origin), s.position) << s.offset << " " << s.origin;
     errno = 0;
     EXPECT_EQ(_lseek(fd, -1, SEEK_SET), -1L) << "before the start";
     EXPECT_EQ(errno, EINVAL);
@@ -45,7 +46,8 @@ TEST(CrtCalls, WriteSeekAccessAndUnlink)
     EXPECT_EQ(errno, EBADF);
 
     // 0 when the file has the mode: 00 existence, 02 write, 04 read, 06 both.
-    for (int mode : {0, 2, 4, 6}) EXPECT_EQ(_access(path.c_str(), mode), 0) << mode;
+    for (int mode : {0, 2, 4, 6})
+        EXPECT_EQ(_access(path.c_str(), mode), 0) << mode;
     const std::string missing = TempPath("crt_calls_missing_");
     errno = 0;
     EXPECT_EQ(_access(missing.c_str(), 0), -1);
@@ -67,14 +69,15 @@ TEST(CrtCalls, MultibyteLengthsAndComparisons)
         const char* s;
         size_t length;
     } lengths[] = {{"", 0}, {"abc", 3}, {"caf\xe9", 4}, {"\xa0\xff", 2}};
-    for (const Length& l : lengths) EXPECT_EQ(_mbslen((const unsigned char*)l.s), l.length) << l.s;
+    for (const Length& l : lengths)
+        EXPECT_EQ(_mbslen((const unsigned char*)l.s), l.length) << l.s;
 
     // Bytes compare as unsigned characters; _mbsicmp folds the case of letters.
     struct Compare {
         const char *a, *b;
         int sign, signIgnoringCase;
     } compares[] = {
-        {"abc", "abc", 0, 0},  {"abc", "abd", -1, -1}, {"abc", "ABC", 1, 0},      {"Zeta", "alpha", -1, 1},
+        {"abc", "abc", 0, 0},  {"abc", "abd", -1, -1}, {"abc", "ABC", 1, 0},       {"Zeta", "alpha", -1, 1},
         {"ab", "abc", -1, -1}, {"\x80", "a", 1, 1},    {"Sample", "SAMPLE", 1, 0}, {"", "", 0, 0},
     };
     for (const Compare& c : compares) {
@@ -99,7 +102,7 @@ TEST(CrtCalls, MultibyteLengthsAndComparisons)
     // At most count characters: no terminator when the source is as long, zeros after a shorter one.
     struct Bounded {
         size_t count;
-        const char* expected;  // the 6 bytes of the destination, which starts as "######"
+        const char* expected; // the 6 bytes of the destination, which starts as "######"
     } bounded[] = {{2, "ab####"}, {3, "abc###"}, {5, "abc\0\0#"}};
     for (const Bounded& b : bounded) {
         unsigned char out[7] = "######";

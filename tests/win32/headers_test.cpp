@@ -57,7 +57,8 @@ TEST(Win32Headers, DocumentedValues)
         {_O_BINARY, 0x8000, "_O_BINARY"},
         {SE_ERR_NOASSOC, 31, "SE_ERR_NOASSOC"},
     };
-    for (const auto& row : table) EXPECT_EQ(row.value, row.expected) << row.name;
+    for (const auto& row : table)
+        EXPECT_EQ(row.value, row.expected) << row.name;
 }
 
 } // namespace

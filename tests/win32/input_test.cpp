@@ -17,16 +17,39 @@ TEST(KeyTable, SdlKeysToVirtualKeys)
     struct {
         int sdl, vk;
     } cases[] = {
-        {SDLK_a, 'A'},           {SDLK_z, 'Z'},           {SDLK_w, 'W'},           {SDLK_s, 'S'},
-        {SDLK_b, 'B'},           {SDLK_p, 'P'},           {SDLK_0, '0'},           {SDLK_9, '9'},
-        {SDLK_F1, VK_F1},        {SDLK_F2, VK_F2},        {SDLK_F10, VK_F10},      {SDLK_F12, VK_F12},
-        {SDLK_UP, VK_UP},        {SDLK_DOWN, VK_DOWN},    {SDLK_LEFT, VK_LEFT},    {SDLK_RIGHT, VK_RIGHT},
-        {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_RETURN, VK_RETURN}, {SDLK_SPACE, VK_SPACE}, {SDLK_TAB, VK_TAB},
-        {SDLK_LSHIFT, VK_SHIFT}, {SDLK_RSHIFT, VK_SHIFT}, {SDLK_LCTRL, VK_CONTROL}, {SDLK_RALT, VK_MENU},
-        {SDLK_HOME, VK_HOME},    {SDLK_PAGEUP, VK_PRIOR}, {SDLK_PAGEDOWN, VK_NEXT}, {SDLK_KP_8, VK_NUMPAD8},
-        {SDLK_KP_ENTER, VK_RETURN}, {SDLK_PAUSE, VK_PAUSE},
+        {SDLK_a, 'A'},
+        {SDLK_z, 'Z'},
+        {SDLK_w, 'W'},
+        {SDLK_s, 'S'},
+        {SDLK_b, 'B'},
+        {SDLK_p, 'P'},
+        {SDLK_0, '0'},
+        {SDLK_9, '9'},
+        {SDLK_F1, VK_F1},
+        {SDLK_F2, VK_F2},
+        {SDLK_F10, VK_F10},
+        {SDLK_F12, VK_F12},
+        {SDLK_UP, VK_UP},
+        {SDLK_DOWN, VK_DOWN},
+        {SDLK_LEFT, VK_LEFT},
+        {SDLK_RIGHT, VK_RIGHT},
+        {SDLK_ESCAPE, VK_ESCAPE},
+        {SDLK_RETURN, VK_RETURN},
+        {SDLK_SPACE, VK_SPACE},
+        {SDLK_TAB, VK_TAB},
+        {SDLK_LSHIFT, VK_SHIFT},
+        {SDLK_RSHIFT, VK_SHIFT},
+        {SDLK_LCTRL, VK_CONTROL},
+        {SDLK_RALT, VK_MENU},
+        {SDLK_HOME, VK_HOME},
+        {SDLK_PAGEUP, VK_PRIOR},
+        {SDLK_PAGEDOWN, VK_NEXT},
+        {SDLK_KP_8, VK_NUMPAD8},
+        {SDLK_KP_ENTER, VK_RETURN},
+        {SDLK_PAUSE, VK_PAUSE},
     };
-    for (const auto& c : cases) EXPECT_EQ(VirtualKeyFromSdlKeycode(c.sdl), c.vk) << SDL_GetKeyName(c.sdl);
+    for (const auto& c : cases)
+        EXPECT_EQ(VirtualKeyFromSdlKeycode(c.sdl), c.vk) << SDL_GetKeyName(c.sdl);
     EXPECT_EQ(VirtualKeyFromSdlKeycode(SDLK_UNKNOWN), 0);
     EXPECT_EQ(VirtualKeyFromSdlKeycode(SDLK_AUDIOPLAY), 0) << "keys without a virtual key are dropped";
 }
@@ -40,7 +63,8 @@ TEST(KeyTable, EveryEntryIsDistinctAndHasAScanCode)
         EXPECT_TRUE(keycodes.insert(e.sdlKeycode).second) << "keycode listed twice: " << SDL_GetKeyName(e.sdlKeycode);
         EXPECT_GT(e.scanCode, 0) << SDL_GetKeyName(e.sdlKeycode);
         EXPECT_LT(e.scanCode, 0x80) << SDL_GetKeyName(e.sdlKeycode);
-        if (e.vk >= 'A' && e.vk <= 'Z') letters.insert(e.vk);
+        if (e.vk >= 'A' && e.vk <= 'Z')
+            letters.insert(e.vk);
     }
     EXPECT_EQ(letters.size(), 26u);
 }
@@ -112,7 +136,8 @@ TEST_F(Keys, TranslateMessageMakesCharacters)
     InjectKey(h, VK_ESCAPE, true);
     DispatchAll();
     std::string chars;
-    for (const auto& m : Recorded(WM_CHAR, h)) chars += (char)m.wParam;
+    for (const auto& m : Recorded(WM_CHAR, h))
+        chars += (char)m.wParam;
     EXPECT_EQ(chars, "wW!\x1B") << "F2 and Shift give no character";
     // The character follows its key-down message at once.
     const auto names = RecordedNames(h);
@@ -138,7 +163,8 @@ TEST_F(Keys, AltMakesSystemKeysAndAltF4Closes)
 TEST_F(Keys, KeysGoToTheFocusWindow)
 {
     const HWND a = MakeWindow();
-    const HWND child = CreateWindowExA(0, "TestWindow", "child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, a, (HMENU)3, NULL, NULL);
+    const HWND child =
+        CreateWindowExA(0, "TestWindow", "child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, a, (HMENU)3, NULL, NULL);
     DispatchAll();
     SetFocus(child);
     RecordMessages(true);

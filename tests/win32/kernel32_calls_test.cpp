@@ -62,15 +62,13 @@ TEST(Kernel32Calls, EnvironmentVariableSizes)
     struct Case {
         const char* name;
         DWORD size;
-        DWORD result;  // characters copied without the terminator, or the size needed with it
+        DWORD result; // characters copied without the terminator, or the size needed with it
         const char* text;
         DWORD error;
     } cases[] = {
-        {"SAMPLE_VARIABLE", 64, 5, "value", 0},
-        {"SAMPLE_VARIABLE", 6, 5, "value", 0},
-        {"SAMPLE_VARIABLE", 5, 6, "", 0},   // too small: the size needed
-        {"SAMPLE_VARIABLE", 0, 6, "", 0},
-        {"NO_SUCH_SAMPLE_VARIABLE", 64, 0, "", ERROR_ENVVAR_NOT_FOUND},
+        {"SAMPLE_VARIABLE", 64, 5, "value", 0}, {"SAMPLE_VARIABLE", 6, 5, "value", 0},
+        {"SAMPLE_VARIABLE", 5, 6, "", 0}, // too small: the size needed
+        {"SAMPLE_VARIABLE", 0, 6, "", 0},       {"NO_SUCH_SAMPLE_VARIABLE", 64, 0, "", ERROR_ENVVAR_NOT_FOUND},
     };
     for (const Case& c : cases) {
         char buf[64] = "";
@@ -97,7 +95,8 @@ TEST(Kernel32Calls, CurrentDirectoryAndDeleteFile)
     ASSERT_EQ(n, strlen(buf));
     std::string expected = dir;
     for (char& c : expected)
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     EXPECT_EQ(std::string(buf), expected);
     EXPECT_EQ(GetCurrentDirectoryA(3, buf), n + 1);
     EXPECT_EQ(GetCurrentDirectoryA(0, nullptr), n + 1);
@@ -125,7 +124,8 @@ TEST(Kernel32Calls, StringCallsOfBothWidths)
         int sign;
     } compares[] = {{"abc", "abc", 0}, {"abc", "abd", -1}, {"abd", "abc", 1}, {"ab", "abc", -1},
                     {"abc", "ab", 1},  {"", "", 0},        {"abc", "ABC", 1}};
-    for (const Compare& c : compares) EXPECT_EQ(Sign(lstrcmpA(c.a, c.b)), c.sign) << c.a << " " << c.b;
+    for (const Compare& c : compares)
+        EXPECT_EQ(Sign(lstrcmpA(c.a, c.b)), c.sign) << c.a << " " << c.b;
 
     const WCHAR hello[] = {'h', 'e', 'l', 'l', 'o', 0};
     EXPECT_EQ(lstrlenW(hello), 5);
@@ -162,8 +162,9 @@ TEST(Kernel32Calls, LocalMemory)
 {
     const HLOCAL block = LocalAlloc(LPTR, 64);
     ASSERT_NE(block, nullptr);
-    const unsigned char* bytes = static_cast<const unsigned char*>(block);  // fixed memory is its own pointer
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(bytes[i], 0) << "LMEM_ZEROINIT at " << i;
+    const unsigned char* bytes = static_cast<const unsigned char*>(block); // fixed memory is its own pointer
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(bytes[i], 0) << "LMEM_ZEROINIT at " << i;
     EXPECT_EQ(GlobalSize(block), 64u);
     // NULL on success.
     EXPECT_EQ(LocalFree(block), nullptr);

@@ -57,21 +57,21 @@ struct MulDivCase {
 TEST(Kernel32MulDiv, RoundingAndOverflowTable)
 {
     const MulDivCase cases[] = {
-        {12, 96, 72, 16},         // "Arial" 12 at 96 dpi
-        {9, 96, 72, 12},          // "Arial" 9 at 96 dpi
-        {1, 1, 2, 1},             // 0.5 rounds away from zero
-        {-1, 1, 2, -1},           // -0.5 rounds away from zero
+        {12, 96, 72, 16}, // "Arial" 12 at 96 dpi
+        {9, 96, 72, 12},  // "Arial" 9 at 96 dpi
+        {1, 1, 2, 1},     // 0.5 rounds away from zero
+        {-1, 1, 2, -1},   // -0.5 rounds away from zero
         {1, -1, 2, -1},
         {-1, -1, 2, 1},
-        {1, 1, 3, 0},             // 0.333 rounds to 0
-        {2, 1, 3, 1},             // 0.667 rounds to 1
+        {1, 1, 3, 0}, // 0.333 rounds to 0
+        {2, 1, 3, 1}, // 0.667 rounds to 1
         {-2, 1, 3, -1},
-        {5, 1, 2, 3},             // 2.5 -> 3
-        {-5, 1, 2, -3},           // -2.5 -> -3
-        {7, 1, -2, -4},           // -3.5 -> -4
-        {1, 1, 0, -1},            // zero divisor
+        {5, 1, 2, 3},   // 2.5 -> 3
+        {-5, 1, 2, -3}, // -2.5 -> -3
+        {7, 1, -2, -4}, // -3.5 -> -4
+        {1, 1, 0, -1},  // zero divisor
         {0, 0, 0, -1},
-        {0x7FFFFFFF, 2, 1, -1},   // overflow
+        {0x7FFFFFFF, 2, 1, -1}, // overflow
         {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
         {-0x7FFFFFFF - 1, 1, 1, -0x7FFFFFFF - 1},
         {-0x7FFFFFFF - 1, -1, 1, -1}, // 2^31 does not fit
@@ -160,7 +160,8 @@ protected:
     {
         std::string s = host;
         for (char& c : s)
-            if (c == '/') c = '\\';
+            if (c == '/')
+                c = '\\';
         return s;
     }
     std::string dir;
@@ -248,9 +249,9 @@ TEST_F(Kernel32Paths, LowLevelOpenRefusesWhatIsNotARegularFile)
             EXPECT_EQ(_open(Win(path).c_str(), flags, _S_IREAD | _S_IWRITE), -1);
             EXPECT_EQ(errno, EACCES);
             const std::string out = win32::testing::DebugOutput();
-            EXPECT_NE(out.find(Win(path) + ": not opened: it is a " + special_files::NameOf(kind) +
-                               ", not a regular file"),
-                      std::string::npos)
+            EXPECT_NE(
+                out.find(Win(path) + ": not opened: it is a " + special_files::NameOf(kind) + ", not a regular file"),
+                std::string::npos)
                 << out;
         }
         ASSERT_EQ(kind == special_files::Fifo ? unlink(path.c_str()) : rmdir(path.c_str()), 0);
@@ -296,7 +297,8 @@ TEST(Kernel32Memory, GlobalAllocZeroesAndFrees)
     EXPECT_EQ(GlobalSize(h), 64u);
     const unsigned char* p = (const unsigned char*)GlobalLock(h);
     ASSERT_EQ(p, (const unsigned char*)h);
-    for (int i = 0; i < 64; ++i) ASSERT_EQ(p[i], 0);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(p[i], 0);
     GlobalUnlock(h);
     EXPECT_EQ(GlobalFree(h), nullptr);
     EXPECT_EQ(GlobalFree(nullptr), nullptr);

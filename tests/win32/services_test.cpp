@@ -122,7 +122,8 @@ std::vector<uint32_t> Gradient(int w, int h)
 {
     std::vector<uint32_t> px((size_t)w * (size_t)h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[(size_t)y * (size_t)w + (size_t)x] = 0xFF000000u | (uint32_t)(x << 16) | (uint32_t)(y << 8) | 0x33;
+        for (int x = 0; x < w; ++x)
+            px[(size_t)y * (size_t)w + (size_t)x] = 0xFF000000u | (uint32_t)(x << 16) | (uint32_t)(y << 8) | 0x33;
     return px;
 }
 
@@ -169,7 +170,8 @@ TEST_F(Services, ExitAfterFramesPostsCloseOnce)
     DispatchAll();
     SetExitAfterFrames(3);
     const auto px = Gradient(4, 4);
-    for (int i = 0; i < 5; ++i) win32::PresentToWindow(h, px.data(), 4, 4, 16, false);
+    for (int i = 0; i < 5; ++i)
+        win32::PresentToWindow(h, px.data(), 4, 4, 16, false);
     RecordMessages(true);
     DispatchAll();
     EXPECT_EQ(Recorded(WM_CLOSE, h).size(), 1u);
@@ -183,7 +185,8 @@ TEST_F(Services, VsyncWaitsForTheNextTick)
     LARGE_INTEGER f, a, b;
     QueryPerformanceFrequency(&f);
     QueryPerformanceCounter(&a);
-    for (int i = 0; i < 3; ++i) win32::PresentToWindow(h, px.data(), 4, 4, 16, true);
+    for (int i = 0; i < 3; ++i)
+        win32::PresentToWindow(h, px.data(), 4, 4, 16, true);
     QueryPerformanceCounter(&b);
     EXPECT_EQ(VsyncWaitCount(), 3u);
     // Three 60 Hz ticks take more than two periods.
@@ -329,7 +332,8 @@ struct DialogState {
             return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK) {
-                EndDialog(hDlg, SendMessageA(GetDlgItem(hDlg, 1018), BM_GETCHECK, 0, 0) == BST_CHECKED ? IDOK : IDCANCEL);
+                EndDialog(hDlg,
+                          SendMessageA(GetDlgItem(hDlg, 1018), BM_GETCHECK, 0, 0) == BST_CHECKED ? IDOK : IDCANCEL);
                 return TRUE;
             }
             if (LOWORD(wParam) == IDCANCEL) {
@@ -337,7 +341,8 @@ struct DialogState {
                 return TRUE;
             }
             if (HIWORD(wParam) == CBN_SELENDOK && LOWORD(wParam) == 1002)
-                selections.push_back((int)SendMessageA(list, CB_GETITEMDATA, (WPARAM)SendMessageA(list, CB_GETCURSEL, 0, 0), 0));
+                selections.push_back(
+                    (int)SendMessageA(list, CB_GETITEMDATA, (WPARAM)SendMessageA(list, CB_GETCURSEL, 0, 0), 0));
             return TRUE;
         default:
             return FALSE;
@@ -358,8 +363,11 @@ TEST_F(Services, ScriptedDialogDrivesControlsById)
     const HWND h = MakeWindow();
     DispatchAll();
     SetDialogTemplate(144, "Select device",
-                      {{1002, ControlComboBox, ""}, {1003, ControlComboBox, ""}, {1016, ControlRadioButton, "Windowed"},
-                       {1018, ControlRadioButton, "Full screen"}, {IDOK, ControlButton, "OK"},
+                      {{1002, ControlComboBox, ""},
+                       {1003, ControlComboBox, ""},
+                       {1016, ControlRadioButton, "Windowed"},
+                       {1018, ControlRadioButton, "Full screen"},
+                       {IDOK, ControlButton, "OK"},
                        {IDCANCEL, ControlButton, "Cancel"}});
     bool ownerDisabled = false;
     std::vector<std::string> items;
@@ -369,7 +377,8 @@ TEST_F(Services, ScriptedDialogDrivesControlsById)
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, 1003)));
         SelectComboItem(dlg, 1002, 2);
         ClickButton(dlg, 1018);
-        EXPECT_EQ(SendMessageA(GetDlgItem(dlg, 1016), BM_GETCHECK, 0, 0), BST_UNCHECKED) << "radio buttons are exclusive";
+        EXPECT_EQ(SendMessageA(GetDlgItem(dlg, 1016), BM_GETCHECK, 0, 0), BST_UNCHECKED)
+            << "radio buttons are exclusive";
         EXPECT_EQ(IsDlgButtonChecked(dlg, 1018), (UINT)BST_CHECKED);
         ClickButton(dlg, IDOK);
     });
@@ -397,7 +406,8 @@ TEST_F(Services, UnansweredHeadlessDialogIsCancelled)
 TEST_F(Services, ComboBoxEdges)
 {
     const HWND h = MakeWindow();
-    const HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 20, h, (HMENU)5, NULL, NULL);
+    const HWND combo =
+        CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 20, h, (HMENU)5, NULL, NULL);
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
     EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, 0, 0), CB_ERR);

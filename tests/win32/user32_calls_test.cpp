@@ -46,8 +46,8 @@ TEST_F(User32Calls, RegisterClassExAndUnregisterClassReportDocumentedErrors)
     EXPECT_EQ(RegisterClassExA(&wc), 0);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_CLASS_ALREADY_EXISTS);
 
-    const HWND h = CreateWindowExA(0, "Sample Class", "sample", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, NULL, NULL, hInst,
-                                   NULL);
+    const HWND h =
+        CreateWindowExA(0, "Sample Class", "sample", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, NULL, NULL, hInst, NULL);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(GetClassLongPtrA(h, GCLP_HICONSM), (ULONG_PTR)wc.hIconSm);
     EXPECT_EQ(GetClassLongPtrA(h, GCW_ATOM), (ULONG_PTR)atom);
@@ -64,7 +64,7 @@ TEST_F(User32Calls, RegisterClassExAndUnregisterClassReportDocumentedErrors)
     ASSERT_TRUE(DestroyWindow(h));
     const Case cases[] = {
         {"No Such Class", FALSE, ERROR_CLASS_DOES_NOT_EXIST},
-        {"SAMPLE CLASS", TRUE, 0},  // class names compare without case
+        {"SAMPLE CLASS", TRUE, 0}, // class names compare without case
         {"Sample Class", FALSE, ERROR_CLASS_DOES_NOT_EXIST},
     };
     for (const Case& c : cases) {
@@ -123,10 +123,10 @@ TEST(User32Rects, RectangleFunctionsFollowTheirDefinitions)
 
     struct Move {
         int dx, dy;
-        RECT offset, inflated;  // of {10, 20, 30, 40}
+        RECT offset, inflated; // of {10, 20, 30, 40}
     } moves[] = {
         {3, -4, {13, 16, 33, 36}, {7, 24, 33, 36}},
-        {-10, 5, {0, 25, 20, 45}, {20, 15, 20, 45}},  // a negative amount shrinks
+        {-10, 5, {0, 25, 20, 45}, {20, 15, 20, 45}}, // a negative amount shrinks
         {0, 0, {10, 20, 30, 40}, {10, 20, 30, 40}},
     };
     for (const Move& m : moves) {
@@ -141,18 +141,20 @@ TEST(User32Rects, RectangleFunctionsFollowTheirDefinitions)
     struct Empty {
         RECT r;
         BOOL empty;
-    } empties[] = {{{0, 0, 0, 0}, TRUE}, {{0, 0, 1, 1}, FALSE}, {{5, 0, 5, 9}, TRUE}, {{0, 9, 4, 3}, TRUE},
-                   {{3, 0, 1, 5}, TRUE}, {{-4, -4, -3, -3}, FALSE}};
-    for (const Empty& e : empties) EXPECT_EQ(IsRectEmpty(&e.r), e.empty) << e.r.left << " " << e.r.top;
+    } empties[] = {{{0, 0, 0, 0}, TRUE}, {{0, 0, 1, 1}, FALSE}, {{5, 0, 5, 9}, TRUE},
+                   {{0, 9, 4, 3}, TRUE}, {{3, 0, 1, 5}, TRUE},  {{-4, -4, -3, -3}, FALSE}};
+    for (const Empty& e : empties)
+        EXPECT_EQ(IsRectEmpty(&e.r), e.empty) << e.r.left << " " << e.r.top;
 
     // The left and top sides are inside, the right and bottom sides outside.
     const RECT box{10, 20, 30, 40};
     struct Point {
         POINT p;
         BOOL in;
-    } points[] = {{{10, 20}, TRUE}, {{29, 39}, TRUE}, {{30, 25}, FALSE}, {{15, 40}, FALSE}, {{9, 25}, FALSE},
-                  {{15, 19}, FALSE}};
-    for (const Point& p : points) EXPECT_EQ(PtInRect(&box, p.p), p.in) << p.p.x << ", " << p.p.y;
+    } points[] = {{{10, 20}, TRUE},  {{29, 39}, TRUE}, {{30, 25}, FALSE},
+                  {{15, 40}, FALSE}, {{9, 25}, FALSE}, {{15, 19}, FALSE}};
+    for (const Point& p : points)
+        EXPECT_EQ(PtInRect(&box, p.p), p.in) << p.p.x << ", " << p.p.y;
 
     // Disjoint or touching rectangles do not intersect: the result is set empty.
     struct Pair {
@@ -166,7 +168,7 @@ TEST(User32Rects, RectangleFunctionsFollowTheirDefinitions)
         {{0, 0, 10, 10}, {10, 0, 20, 10}, FALSE, {0, 0, 0, 0}, TRUE, {0, 0, 20, 10}},
         {{0, 0, 10, 10}, {20, 20, 30, 30}, FALSE, {0, 0, 0, 0}, TRUE, {0, 0, 30, 30}},
         {{0, 0, 10, 10}, {2, 2, 4, 4}, TRUE, {2, 2, 4, 4}, TRUE, {0, 0, 10, 10}},
-        {{0, 0, 0, 0}, {2, 3, 4, 5}, FALSE, {0, 0, 0, 0}, TRUE, {2, 3, 4, 5}},  // an empty one is ignored
+        {{0, 0, 0, 0}, {2, 3, 4, 5}, FALSE, {0, 0, 0, 0}, TRUE, {2, 3, 4, 5}}, // an empty one is ignored
     };
     for (const Pair& p : pairs) {
         RECT i{9, 9, 9, 9}, u{9, 9, 9, 9};
@@ -234,7 +236,8 @@ TEST_F(User32Calls, WindowStateCalls)
     // nothing once it is valid; ValidateRect with NULL validates the whole client area.
     int paints = 0;
     ScriptedProc::Hook() = [&](HWND, UINT m, WPARAM, LPARAM, bool& handled) -> LRESULT {
-        if (m == WM_PAINT) ++paints, handled = true;  // painted without BeginPaint: stays invalid
+        if (m == WM_PAINT)
+            ++paints, handled = true; // painted without BeginPaint: stays invalid
         return 0;
     };
     InvalidateRect(h, NULL, FALSE);
@@ -318,7 +321,8 @@ TEST_F(User32Calls, QueueStatusHighWordIsWhatWaitsLowWordWhatIsNew)
         {"asked again: no longer new", QS_ALLINPUT, MAKELONG(0, QS_POSTMESSAGE)},
         {"other kinds only", QS_KEY | QS_MOUSE, 0},
     };
-    for (const Step& s : steps) EXPECT_EQ(GetQueueStatus(s.flags), s.status) << s.what;
+    for (const Step& s : steps)
+        EXPECT_EQ(GetQueueStatus(s.flags), s.status) << s.what;
     PostMessageA(h, WM_USER + 1, 0, 0);
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE));
@@ -390,23 +394,23 @@ TEST_F(User32Calls, MenuItemStatesReturnThePreviousState)
         {101, MF_BYCOMMAND | MF_CHECKED, MF_UNCHECKED},
         {101, MF_BYCOMMAND | MF_CHECKED, MF_CHECKED},
         {101, MF_BYCOMMAND | MF_UNCHECKED, MF_CHECKED},
-        {1, MF_BYPOSITION | MF_CHECKED, MF_UNCHECKED},  // the second item
+        {1, MF_BYPOSITION | MF_CHECKED, MF_UNCHECKED}, // the second item
         {102, MF_BYCOMMAND | MF_UNCHECKED, MF_CHECKED},
-        {999, MF_BYCOMMAND | MF_CHECKED, (DWORD)-1},    // no such item
+        {999, MF_BYCOMMAND | MF_CHECKED, (DWORD)-1}, // no such item
         {5, MF_BYPOSITION | MF_CHECKED, (DWORD)-1},
     };
-    for (const Check& c : checks) EXPECT_EQ(CheckMenuItem(menu, c.item, c.flags), c.previous) << c.item;
+    for (const Check& c : checks)
+        EXPECT_EQ(CheckMenuItem(menu, c.item, c.flags), c.previous) << c.item;
     struct Enable {
         UINT item, flags;
         BOOL previous;
     } enables[] = {
-        {102, MF_BYCOMMAND | MF_GRAYED, MF_ENABLED},
-        {102, MF_BYCOMMAND | MF_ENABLED, MF_GRAYED},
-        {0, MF_BYPOSITION | MF_DISABLED, MF_ENABLED},
-        {101, MF_BYCOMMAND | MF_ENABLED, MF_DISABLED},
+        {102, MF_BYCOMMAND | MF_GRAYED, MF_ENABLED},  {102, MF_BYCOMMAND | MF_ENABLED, MF_GRAYED},
+        {0, MF_BYPOSITION | MF_DISABLED, MF_ENABLED}, {101, MF_BYCOMMAND | MF_ENABLED, MF_DISABLED},
         {999, MF_BYCOMMAND | MF_GRAYED, -1},
     };
-    for (const Enable& e : enables) EXPECT_EQ(EnableMenuItem(menu, e.item, e.flags), e.previous) << e.item;
+    for (const Enable& e : enables)
+        EXPECT_EQ(EnableMenuItem(menu, e.item, e.flags), e.previous) << e.item;
 
     const HWND h = MakeWindow();
     EXPECT_TRUE(DrawMenuBar(h));
@@ -428,12 +432,14 @@ TEST_F(User32Calls, DialogItemCallsReachTheControlsById)
     const HWND owner = MakeWindow();
     DispatchAll();
     using win32::testing::DialogControl;
-    win32::testing::SetDialogTemplate(
-        300, "Items",
-        {{10, win32::testing::ControlCheckBox, "Check"}, {11, win32::testing::ControlRadioButton, "One"},
-         {12, win32::testing::ControlRadioButton, "Two"}, {13, win32::testing::ControlRadioButton, "Three"},
-         {14, win32::testing::ControlComboBox, ""}, {15, win32::testing::ControlStatic, "Label"},
-         {IDCANCEL, win32::testing::ControlButton, "Cancel"}});
+    win32::testing::SetDialogTemplate(300, "Items",
+                                      {{10, win32::testing::ControlCheckBox, "Check"},
+                                       {11, win32::testing::ControlRadioButton, "One"},
+                                       {12, win32::testing::ControlRadioButton, "Two"},
+                                       {13, win32::testing::ControlRadioButton, "Three"},
+                                       {14, win32::testing::ControlComboBox, ""},
+                                       {15, win32::testing::ControlStatic, "Label"},
+                                       {IDCANCEL, win32::testing::ControlButton, "Cancel"}});
     win32::testing::SetDialogScript([](HWND dlg) {
         EXPECT_EQ(GetDlgCtrlID(GetDlgItem(dlg, 12)), 12);
         EXPECT_TRUE(CheckDlgButton(dlg, 10, BST_CHECKED));
@@ -445,11 +451,13 @@ TEST_F(User32Calls, DialogItemCallsReachTheControlsById)
         struct Radio {
             int check;
             UINT states[3];
-        } radios[] = {{12, {BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED}}, {13, {BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED}},
+        } radios[] = {{12, {BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED}},
+                      {13, {BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED}},
                       {11, {BST_CHECKED, BST_UNCHECKED, BST_UNCHECKED}}};
         for (const Radio& r : radios) {
             EXPECT_TRUE(CheckRadioButton(dlg, 11, 13, r.check));
-            for (int i = 0; i < 3; ++i) EXPECT_EQ(IsDlgButtonChecked(dlg, 11 + i), r.states[i]) << r.check << " " << i;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(IsDlgButtonChecked(dlg, 11 + i), r.states[i]) << r.check << " " << i;
         }
         EXPECT_EQ(SendDlgItemMessageA(dlg, 14, CB_ADDSTRING, 0, (LPARAM) "alpha"), 0);
         EXPECT_EQ(SendDlgItemMessageA(dlg, 14, CB_ADDSTRING, 0, (LPARAM) "beta"), 1);

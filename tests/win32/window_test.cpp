@@ -17,8 +17,16 @@ protected:
     HWND CreateShellWindow()
     {
         const HINSTANCE hInstance = GetModuleHandleA(NULL);
-        WNDCLASSA wndClass = {0, ScriptedProc::Proc, 0, 0, hInstance, LoadIconA(hInstance, MAKEINTRESOURCE(101)),
-                              LoadCursorA(NULL, IDC_ARROW), NULL, NULL, "D3D Window"};
+        WNDCLASSA wndClass = {0,
+                              ScriptedProc::Proc,
+                              0,
+                              0,
+                              hInstance,
+                              LoadIconA(hInstance, MAKEINTRESOURCE(101)),
+                              LoadCursorA(NULL, IDC_ARROW),
+                              NULL,
+                              NULL,
+                              "D3D Window"};
         EXPECT_NE(RegisterClassA(&wndClass), 0);
         const DWORD style = 0x90CE0000;
         RECT rc;
@@ -36,15 +44,16 @@ protected:
 TEST_F(ShellWindow, CreationSequenceAndSizeDuringCreation)
 {
     ScriptedProc::Hook() = [](HWND, UINT m, WPARAM, LPARAM l, bool&) -> LRESULT {
-        if (m == WM_GETMINMAXINFO) ((MINMAXINFO*)l)->ptMinTrackSize = {100, 100};
+        if (m == WM_GETMINMAXINFO)
+            ((MINMAXINFO*)l)->ptMinTrackSize = {100, 100};
         return 0;
     };
     const HWND hWnd = CreateShellWindow();
     ASSERT_NE(hWnd, nullptr);
     const std::vector<std::string> expected = {
-        "WM_GETMINMAXINFO", "WM_NCCREATE",  "WM_NCCALCSIZE", "WM_CREATE",           "WM_SHOWWINDOW",
+        "WM_GETMINMAXINFO",     "WM_NCCREATE",    "WM_NCCALCSIZE", "WM_CREATE",   "WM_SHOWWINDOW",
         "WM_WINDOWPOSCHANGING", "WM_ACTIVATEAPP", "WM_NCACTIVATE", "WM_ACTIVATE", "WM_SETFOCUS",
-        "WM_WINDOWPOSCHANGED", "WM_SIZE", "WM_MOVE"};
+        "WM_WINDOWPOSCHANGED",  "WM_SIZE",        "WM_MOVE"};
     EXPECT_EQ(RecordedNames(hWnd), expected);
 
     // The menu was allowed for but could not be loaded: the client area is taller by a menu bar.
@@ -53,7 +62,8 @@ TEST_F(ShellWindow, CreationSequenceAndSizeDuringCreation)
     EXPECT_EQ(sizes[0].wParam, (WPARAM)SIZE_RESTORED);
     EXPECT_EQ(LOWORD(sizes[0].lParam), 800);
     EXPECT_EQ(HIWORD(sizes[0].lParam), 600 + GetSystemMetrics(SM_CYMENU));
-    EXPECT_EQ(outerHeight - 600, 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU));
+    EXPECT_EQ(outerHeight - 600,
+              2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU));
     EXPECT_EQ(outerWidth - 800, 2 * GetSystemMetrics(SM_CXFRAME));
 
     EXPECT_EQ((DWORD)GetWindowLongA(hWnd, GWL_STYLE), 0x90CE0000u);
@@ -145,8 +155,8 @@ TEST_F(Windows, CloseSentFromAHandlerDestroysBeforeTheSendReturns)
 TEST_F(Windows, DestroyingAParentDestroysChildrenInOrder)
 {
     const HWND parent = MakeWindow();
-    const HWND child = CreateWindowExA(0, "TestWindow", "child", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, parent,
-                                       (HMENU)7, NULL, NULL);
+    const HWND child =
+        CreateWindowExA(0, "TestWindow", "child", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, parent, (HMENU)7, NULL, NULL);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(GetParent(child), parent);
     EXPECT_EQ(GetDlgItem(parent, 7), child);
@@ -289,8 +299,8 @@ TEST_F(Windows, MouseButtonsCarryKeyFlagsAndSetTheCursorFirst)
     win32::testing::InjectMouseButton(h, win32::testing::ButtonRight, false, 7, 8);
     DispatchAll();
     const std::vector<std::string> names = RecordedNames(h);
-    const std::vector<std::string> expected = {"WM_NCHITTEST", "WM_SETCURSOR", "WM_NCHITTEST", "WM_SETCURSOR",
-                                               "WM_NCHITTEST", "WM_SETCURSOR", "WM_NCHITTEST", "WM_SETCURSOR",
+    const std::vector<std::string> expected = {"WM_NCHITTEST",   "WM_SETCURSOR", "WM_NCHITTEST", "WM_SETCURSOR",
+                                               "WM_NCHITTEST",   "WM_SETCURSOR", "WM_NCHITTEST", "WM_SETCURSOR",
                                                "WM_RBUTTONDOWN", "WM_MOUSEMOVE", "WM_RBUTTONUP", "WM_CONTEXTMENU"};
     EXPECT_EQ(names, expected) << "mouse moves in a row are coalesced";
     const auto down = Recorded(WM_RBUTTONDOWN, h)[0];
@@ -306,15 +316,17 @@ TEST_F(Windows, UserResizeIsAModalSizeLoopBoundedByTheTrackingSize)
 {
     const HWND h = MakeWindow(320, 200);
     ScriptedProc::Hook() = [](HWND, UINT m, WPARAM, LPARAM l, bool&) -> LRESULT {
-        if (m == WM_GETMINMAXINFO) ((MINMAXINFO*)l)->ptMinTrackSize = {100, 100};
+        if (m == WM_GETMINMAXINFO)
+            ((MINMAXINFO*)l)->ptMinTrackSize = {100, 100};
         return 0;
     };
     DispatchAll();
     RecordMessages(true);
     win32::testing::InjectResize(h, 640, 480);
     DispatchAll();
-    EXPECT_EQ(RecordedNames(h), (std::vector<std::string>{"WM_ENTERSIZEMOVE", "WM_GETMINMAXINFO", "WM_WINDOWPOSCHANGING",
-                                                          "WM_WINDOWPOSCHANGED", "WM_SIZE", "WM_EXITSIZEMOVE", "WM_PAINT"}));
+    EXPECT_EQ(RecordedNames(h),
+              (std::vector<std::string>{"WM_ENTERSIZEMOVE", "WM_GETMINMAXINFO", "WM_WINDOWPOSCHANGING",
+                                        "WM_WINDOWPOSCHANGED", "WM_SIZE", "WM_EXITSIZEMOVE", "WM_PAINT"}));
     RECT c;
     GetClientRect(h, &c);
     EXPECT_EQ(c.right, 640);
@@ -389,12 +401,14 @@ TEST_F(Windows, FocusLossAndGainActivate)
     RecordMessages(true);
     win32::testing::InjectFocus(h, false);
     DispatchAll();
-    EXPECT_EQ(RecordedNames(h), (std::vector<std::string>{"WM_NCACTIVATE", "WM_ACTIVATE", "WM_ACTIVATEAPP", "WM_KILLFOCUS"}));
+    EXPECT_EQ(RecordedNames(h),
+              (std::vector<std::string>{"WM_NCACTIVATE", "WM_ACTIVATE", "WM_ACTIVATEAPP", "WM_KILLFOCUS"}));
     EXPECT_EQ(GetForegroundWindow(), nullptr);
     win32::testing::ClearRecordedMessages();
     win32::testing::InjectFocus(h, true);
     DispatchAll();
-    EXPECT_EQ(RecordedNames(h), (std::vector<std::string>{"WM_ACTIVATEAPP", "WM_NCACTIVATE", "WM_ACTIVATE", "WM_SETFOCUS"}));
+    EXPECT_EQ(RecordedNames(h),
+              (std::vector<std::string>{"WM_ACTIVATEAPP", "WM_NCACTIVATE", "WM_ACTIVATE", "WM_SETFOCUS"}));
     EXPECT_EQ(GetForegroundWindow(), h);
 }
 
@@ -410,7 +424,8 @@ TEST_F(Windows, ADisabledWindowReceivesNoUserInput)
     RecordMessages(true);
     EXPECT_FALSE(EnableWindow(h, FALSE));
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(RecordedNames(h), (std::vector<std::string>{"WM_CANCELMODE", "WM_CAPTURECHANGED", "WM_KILLFOCUS", "WM_ENABLE"}));
+    EXPECT_EQ(RecordedNames(h),
+              (std::vector<std::string>{"WM_CANCELMODE", "WM_CAPTURECHANGED", "WM_KILLFOCUS", "WM_ENABLE"}));
 
     RECT before;
     GetWindowRect(h, &before);
@@ -465,7 +480,8 @@ TEST_F(Windows, WindowLongsRoundTrip)
     struct Sub {
         static LRESULT CALLBACK Proc(HWND hwnd, UINT m, WPARAM w, LPARAM l)
         {
-            if (m == WM_USER + 9) ++seen;
+            if (m == WM_USER + 9)
+                ++seen;
             return CallWindowProcA((WNDPROC)(LONG_PTR)previous, hwnd, m, w, l);
         }
     };
@@ -496,8 +512,8 @@ TEST_F(Windows, WindowLongsRoundTrip)
 TEST_F(Windows, ClassNamesKeepTheirCaseAndCompareWithoutIt)
 {
     RegisterScriptedClass("Mixed Case Class");
-    const HWND h = CreateWindowExA(0, "MIXED case class", "x", WS_POPUP, 0, 0, 10, 10, NULL, NULL,
-                                   GetModuleHandleA(NULL), NULL);
+    const HWND h =
+        CreateWindowExA(0, "MIXED case class", "x", WS_POPUP, 0, 0, 10, 10, NULL, NULL, GetModuleHandleA(NULL), NULL);
     ASSERT_TRUE(h);
     char name[32] = {0};
     EXPECT_EQ(GetClassNameA(h, name, sizeof(name)), 16);
@@ -509,7 +525,8 @@ TEST_F(Windows, ClassNamesKeepTheirCaseAndCompareWithoutIt)
 TEST_F(Windows, SetWindowPosMovesSizesAndShows)
 {
     RegisterScriptedClass("TestWindow");
-    const HWND h = CreateWindowExA(0, "TestWindow", "hidden", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, NULL, NULL, NULL, NULL);
+    const HWND h =
+        CreateWindowExA(0, "TestWindow", "hidden", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, NULL, NULL, NULL, NULL);
     ASSERT_NE(h, nullptr);
     EXPECT_FALSE(IsWindowVisible(h));
     RecordMessages(true);
@@ -548,8 +565,8 @@ TEST_F(Windows, AdjustWindowRectTable)
     for (const auto& c : cases) {
         RECT r{0, 0, 800, 600};
         AdjustWindowRect(&r, c.style, c.menu);
-        EXPECT_TRUE(EqualRect(&r, &c.expected)) << std::hex << c.style << " menu " << c.menu << ": " << std::dec << r.left
-                                                << "," << r.top << "," << r.right << "," << r.bottom;
+        EXPECT_TRUE(EqualRect(&r, &c.expected)) << std::hex << c.style << " menu " << c.menu << ": " << std::dec
+                                                << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
 }
 

@@ -22,9 +22,12 @@ const char kHex[] = "0123456789abcdef";
 
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -36,11 +39,21 @@ void AppendQuoted(std::string& out, const char* p, size_t n)
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = (unsigned char)p[i];
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (Printable(c)) {
                 out += char(c);
@@ -70,7 +83,8 @@ void AppendKeyName(std::string& out, const std::string& name)
 void AppendHexBytes(std::string& out, const std::vector<BYTE>& data)
 {
     for (size_t i = 0; i < data.size(); ++i) {
-        if (i) out += ',';
+        if (i)
+            out += ',';
         out += kHex[data[i] >> 4];
         out += kHex[data[i] & 15];
     }
@@ -78,9 +92,11 @@ void AppendHexBytes(std::string& out, const std::vector<BYTE>& data)
 
 bool IsPlainString(const std::vector<BYTE>& data)
 {
-    if (data.empty() || data.back() != 0) return false;
+    if (data.empty() || data.back() != 0)
+        return false;
     for (size_t i = 0; i + 1 < data.size(); ++i)
-        if (data[i] == 0) return false;
+        if (data[i] == 0)
+            return false;
     return true;
 }
 
@@ -118,7 +134,8 @@ void AppendKey(std::string& out, const std::string& path, const Key& key)
         out += '[';
         out += path;
         out += "]\n";
-        for (const Value& v : key.values) AppendValue(out, v);
+        for (const Value& v : key.values)
+            AppendValue(out, v);
     }
     for (const auto& sub : key.subkeys) {
         std::string subPath = path + '\\';
@@ -148,7 +165,8 @@ public:
     void SetValue(Key& key, const std::string& name, DWORD type, std::vector<BYTE> data)
     {
         auto [it, added] = values_[&key].emplace(Fold(name), key.values.size());
-        if (added) key.values.push_back(Value{name, type, {}});
+        if (added)
+            key.values.push_back(Value{name, type, {}});
         Value& v = key.values[it->second];
         v.type = type;
         v.data = std::move(data);
@@ -157,7 +175,8 @@ public:
 private:
     static std::string Fold(std::string s)
     {
-        for (char& c : s) c = FoldCase(c);
+        for (char& c : s)
+            c = FoldCase(c);
         return s;
     }
 
@@ -172,15 +191,18 @@ struct Cursor {
     char Peek() const { return AtEnd() ? '\0' : line[pos]; }
     bool Eat(char c)
     {
-        if (Peek() != c || AtEnd()) return false;
+        if (Peek() != c || AtEnd())
+            return false;
         ++pos;
         return true;
     }
     bool EatWord(const char* w)
     {
         size_t n = 0;
-        while (w[n]) ++n;
-        if (line.compare(pos, n, w) != 0) return false;
+        while (w[n])
+            ++n;
+        if (line.compare(pos, n, w) != 0)
+            return false;
         pos += n;
         return true;
     }
@@ -199,7 +221,8 @@ bool ParseQuoted(Cursor& c, std::string& out, std::string& why)
             return false;
         }
         const char ch = c.line[c.pos++];
-        if (ch == '"') return true;
+        if (ch == '"')
+            return true;
         if (ch != '\\') {
             out += ch;
             continue;
@@ -210,11 +233,21 @@ bool ParseQuoted(Cursor& c, std::string& out, std::string& why)
         }
         const char e = c.line[c.pos++];
         switch (e) {
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'x': {
             const int hi = c.pos < c.line.size() ? HexDigit(c.line[c.pos]) : -1;
             const int lo = c.pos + 1 < c.line.size() ? HexDigit(c.line[c.pos + 1]) : -1;
@@ -236,7 +269,8 @@ bool ParseQuoted(Cursor& c, std::string& out, std::string& why)
 bool ParseHexBytes(Cursor& c, std::vector<BYTE>& out, std::string& why)
 {
     out.clear();
-    if (c.AtEnd()) return true;
+    if (c.AtEnd())
+        return true;
     for (;;) {
         const int hi = c.pos < c.line.size() ? HexDigit(c.line[c.pos]) : -1;
         const int lo = c.pos + 1 < c.line.size() ? HexDigit(c.line[c.pos + 1]) : -1;
@@ -246,7 +280,8 @@ bool ParseHexBytes(Cursor& c, std::vector<BYTE>& out, std::string& why)
         }
         out.push_back(BYTE(hi * 16 + lo));
         c.pos += 2;
-        if (c.AtEnd()) return true;
+        if (c.AtEnd())
+            return true;
         if (!c.Eat(',')) {
             why = "expected ',' between hex bytes";
             return false;
@@ -283,7 +318,7 @@ bool ParseKeyLine(const std::string& line, Tree& tree, ParseIndex& index, Key*& 
             }
             parts.push_back(part);
             part.clear();
-            if (parts.size() > kMaxKeyDepth + 1) {   // a file asking for deeper keys is corrupt
+            if (parts.size() > kMaxKeyDepth + 1) { // a file asking for deeper keys is corrupt
                 why = "key nested deeper than " + std::to_string(kMaxKeyDepth) + " levels";
                 return false;
             }
@@ -305,7 +340,8 @@ bool ParseKeyLine(const std::string& line, Tree& tree, ParseIndex& index, Key*& 
     }
     int root = -1;
     for (int r = 0; r < RootCount; ++r)
-        if (NamesEqual(parts[0], RootName(r))) root = r;
+        if (NamesEqual(parts[0], RootName(r)))
+            root = r;
     if (root < 0) {
         why = "unknown root key '" + parts[0] + "'";
         return false;
@@ -335,7 +371,8 @@ bool ParseValueLine(const std::string& line, ParseIndex& index, Key* current, st
     Cursor c{line};
     std::string name;
     if (!c.Eat('@')) {
-        if (!ParseQuoted(c, name, why)) return false;
+        if (!ParseQuoted(c, name, why))
+            return false;
         if (name.empty() || name.find('\0') != std::string::npos) {
             why = "bad value name";
             return false;
@@ -349,7 +386,8 @@ bool ParseValueLine(const std::string& line, ParseIndex& index, Key* current, st
     std::vector<BYTE> data;
     if (c.EatWord("sz:")) {
         std::string text;
-        if (!ParseQuoted(c, text, why)) return false;
+        if (!ParseQuoted(c, text, why))
+            return false;
         type = REG_SZ;
         data.assign(text.begin(), text.end());
         data.push_back(0);
@@ -363,13 +401,15 @@ bool ParseValueLine(const std::string& line, ParseIndex& index, Key* current, st
         data = {BYTE(d), BYTE(d >> 8), BYTE(d >> 16), BYTE(d >> 24)};
     } else if (c.EatWord("hex:")) {
         type = REG_BINARY;
-        if (!ParseHexBytes(c, data, why)) return false;
+        if (!ParseHexBytes(c, data, why))
+            return false;
     } else if (c.EatWord("hex(")) {
         if (!ParseHexNumber(c, 8, type) || !c.Eat(')') || !c.Eat(':')) {
             why = "bad hex(type)";
             return false;
         }
-        if (!ParseHexBytes(c, data, why)) return false;
+        if (!ParseHexBytes(c, data, why))
+            return false;
     } else {
         why = "unknown value form";
         return false;
@@ -382,7 +422,7 @@ bool ParseValueLine(const std::string& line, ParseIndex& index, Key* current, st
     return true;
 }
 
-}  // namespace
+} // namespace
 
 const char* RootName(int root)
 {
@@ -392,27 +432,32 @@ const char* RootName(int root)
 
 Tree::Tree()
 {
-    for (int r = 0; r < RootCount; ++r) roots[r].name = RootName(r);
+    for (int r = 0; r < RootCount; ++r)
+        roots[r].name = RootName(r);
 }
 
 bool NamesEqual(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+        if (FoldCase(a[i]) != FoldCase(b[i]))
+            return false;
     return true;
 }
 
 Key* Key::FindSubkey(const std::string& n) const
 {
     for (const auto& k : subkeys)
-        if (NamesEqual(k->name, n)) return k.get();
+        if (NamesEqual(k->name, n))
+            return k.get();
     return nullptr;
 }
 
 Key& Key::AddSubkey(const std::string& n)
 {
-    if (Key* k = FindSubkey(n)) return *k;
+    if (Key* k = FindSubkey(n))
+        return *k;
     subkeys.push_back(std::make_unique<Key>());
     subkeys.back()->name = n;
     return *subkeys.back();
@@ -421,7 +466,8 @@ Key& Key::AddSubkey(const std::string& n)
 Value* Key::FindValue(const std::string& n)
 {
     for (Value& v : values)
-        if (NamesEqual(v.name, n)) return &v;
+        if (NamesEqual(v.name, n))
+            return &v;
     return nullptr;
 }
 
@@ -452,7 +498,8 @@ std::string Serialize(const Tree& tree)
     std::string out = "# Registry of the platform layer: keys in [..], their values below them.\n";
     for (int r = 0; r < RootCount; ++r) {
         const Key& root = tree.roots[r];
-        if (root.values.empty() && root.subkeys.empty()) continue;
+        if (root.values.empty() && root.subkeys.empty())
+            continue;
         AppendKey(out, RootName(r), root);
     }
     return out;
@@ -463,24 +510,28 @@ bool Parse(const std::string& text, Tree& out, Faults& faults)
     Tree tree;
     ParseIndex index;
     Key* current = nullptr;
-    size_t badKeyLine = 0;   // the key line that did not parse, while its value lines follow
+    size_t badKeyLine = 0; // the key line that did not parse, while its value lines follow
     size_t lineNo = 0;
     size_t start = 0;
     faults = Faults();
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         std::string line = text.substr(start, end - start);
         start = end + 1;
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
         std::string why;
         bool ok;
         if (line[0] == '[') {
             ok = ParseKeyLine(line, tree, index, current, why);
             badKeyLine = ok ? 0 : lineNo;
-            if (!ok) current = nullptr;
+            if (!ok)
+                current = nullptr;
         } else if (badKeyLine) {
             ok = false;
             why = "a value of the key on line " + std::to_string(badKeyLine) + ", which does not parse";
@@ -493,8 +544,9 @@ bool Parse(const std::string& text, Tree& out, Faults& faults)
                 faults.described.push_back("line " + std::to_string(lineNo) + ": " + why);
         }
     }
-    for (int r = 0; r < RootCount; ++r) out.roots[r] = std::move(tree.roots[r]);
+    for (int r = 0; r < RootCount; ++r)
+        out.roots[r] = std::move(tree.roots[r]);
     return faults.lines == 0;
 }
 
-}  // namespace win32::reg
+} // namespace win32::reg

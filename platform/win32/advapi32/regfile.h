@@ -10,7 +10,7 @@
 namespace win32::reg {
 
 struct Value {
-    std::string name;   // empty: the key's default value
+    std::string name; // empty: the key's default value
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
 };
@@ -21,7 +21,7 @@ struct Key {
     std::vector<std::unique_ptr<Key>> subkeys;
 
     Key* FindSubkey(const std::string& n) const;
-    Key& AddSubkey(const std::string& n);   // the existing one when present
+    Key& AddSubkey(const std::string& n); // the existing one when present
     Value* FindValue(const std::string& n);
     void SetValue(const std::string& n, DWORD type, std::vector<BYTE> data);
     bool DeleteValue(const std::string& n);
@@ -55,4 +55,4 @@ struct Faults {
 // parse. True when every line parsed.
 bool Parse(const std::string& text, Tree& out, Faults& faults);
 
-}  // namespace win32::reg
+} // namespace win32::reg

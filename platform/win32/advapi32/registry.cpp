@@ -65,8 +65,8 @@ struct Store {
     std::string path;
     Stamp stamp;
     Tree tree;
-    bool damaged = false;      // the file on disk has lines that did not parse (or is too large)
-    Stamp reportedDamage;      // the last damaged file reported, so it is reported once
+    bool damaged = false; // the file on disk has lines that did not parse (or is too large)
+    Stamp reportedDamage; // the last damaged file reported, so it is reported once
 };
 
 Store& TheStore()
@@ -100,9 +100,12 @@ HKEY MakeHandle(size_t slot, uint16_t generation)
 int PredefinedRoot(HKEY h)
 {
     switch ((uint32_t)(uintptr_t)h) {
-    case 0x80000002u: return LocalMachine;
-    case 0x80000001u: return CurrentUser;
-    default: return -1;
+    case 0x80000002u:
+        return LocalMachine;
+    case 0x80000001u:
+        return CurrentUser;
+    default:
+        return -1;
     }
 }
 
@@ -111,11 +114,14 @@ bool IsPredefined(HKEY h) { return ((uint32_t)(uintptr_t)h & 0xFFFFFFF0u) == 0x8
 OpenKey* Lookup(HKEY h)
 {
     const uint32_t v = (uint32_t)(uintptr_t)h;
-    if ((v & 0xF0000000u) != kHandleTag) return nullptr;
+    if ((v & 0xF0000000u) != kHandleTag)
+        return nullptr;
     const size_t slot = (v & 0xFFFFu);
-    if (slot == 0 || slot > Handles().size()) return nullptr;
+    if (slot == 0 || slot > Handles().size())
+        return nullptr;
     OpenKey& k = Handles()[slot - 1];
-    if (!k.used || (k.generation & 0xFFF) != ((v >> 16) & 0xFFF)) return nullptr;
+    if (!k.used || (k.generation & 0xFFF) != ((v >> 16) & 0xFFF))
+        return nullptr;
     return &k;
 }
 
@@ -123,9 +129,12 @@ HKEY AddHandle(int root, std::vector<std::string> path, REGSAM access)
 {
     auto& handles = Handles();
     size_t slot = 0;
-    while (slot < handles.size() && handles[slot].used) ++slot;
-    if (slot == 0xFFFF) return nullptr;
-    if (slot == handles.size()) handles.emplace_back();
+    while (slot < handles.size() && handles[slot].used)
+        ++slot;
+    if (slot == 0xFFFF)
+        return nullptr;
+    if (slot == handles.size())
+        handles.emplace_back();
     OpenKey& k = handles[slot];
     k.used = true;
     k.generation = uint16_t((k.generation + 1) & 0xFFF);
@@ -149,26 +158,34 @@ LONG Resolve(HKEY h, Target& t)
         t = Target{root, {}, KEY_ALL_ACCESS};
         return ERROR_SUCCESS;
     }
-    if (IsPredefined(h)) return ERROR_INVALID_HANDLE;
+    if (IsPredefined(h))
+        return ERROR_INVALID_HANDLE;
     const OpenKey* k = Lookup(h);
-    if (!k) return ERROR_INVALID_HANDLE;
+    if (!k)
+        return ERROR_INVALID_HANDLE;
     t = Target{k->root, k->path, k->access};
     return ERROR_SUCCESS;
 }
 
 LONG SplitSubKey(const char* subKey, std::vector<std::string>& out)
 {
-    if (!subKey || !*subKey) return ERROR_SUCCESS;
+    if (!subKey || !*subKey)
+        return ERROR_SUCCESS;
     std::string s(subKey);
-    if (s.back() == '\\') s.pop_back();   // one trailing backslash is tolerated
-    if (s.empty()) return ERROR_BAD_PATHNAME;
+    if (s.back() == '\\')
+        s.pop_back(); // one trailing backslash is tolerated
+    if (s.empty())
+        return ERROR_BAD_PATHNAME;
     size_t start = 0;
     for (;;) {
         const size_t end = std::min(s.find('\\', start), s.size());
-        if (end == start) return ERROR_BAD_PATHNAME;
-        if (end - start > kMaxKeyNameChars) return ERROR_INVALID_PARAMETER;
+        if (end == start)
+            return ERROR_BAD_PATHNAME;
+        if (end - start > kMaxKeyNameChars)
+            return ERROR_INVALID_PARAMETER;
         out.push_back(s.substr(start, end - start));
-        if (end == s.size()) return ERROR_SUCCESS;
+        if (end == s.size())
+            return ERROR_SUCCESS;
         start = end + 1;
     }
 }
@@ -178,7 +195,8 @@ Key* Walk(Tree& tree, int root, const std::vector<std::string>& path)
     Key* k = &tree.roots[root];
     for (const std::string& name : path) {
         k = k->FindSubkey(name);
-        if (!k) return nullptr;
+        if (!k)
+            return nullptr;
     }
     return k;
 }
@@ -212,12 +230,14 @@ std::string FollowLinks(const std::string& path)
     for (int hops = 0; hops < 40; ++hops) {
         char buf[4096];
         const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf);
-        if (n <= 0 || size_t(n) >= sizeof buf) return p;
+        if (n <= 0 || size_t(n) >= sizeof buf)
+            return p;
         std::string to(buf, size_t(n));
-        if (to[0] != '/' && p.find('/') != std::string::npos) to = FolderOf(p) + "/" + to;
+        if (to[0] != '/' && p.find('/') != std::string::npos)
+            to = FolderOf(p) + "/" + to;
         p = to;
     }
-    return p;   // a loop of links: opening it fails and says so
+    return p; // a loop of links: opening it fails and says so
 }
 
 enum class ReadResult { Ok, Missing, Failed };
@@ -225,24 +245,27 @@ enum class ReadResult { Ok, Missing, Failed };
 ReadResult ReadWhole(const std::string& path, std::string& text, std::string& why)
 {
     const int fd = OpenRegularFile(path, O_RDONLY, 0, why);
-    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    if (fd < 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     text.clear();
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             why = std::strerror(errno);
             ::close(fd);
             return ReadResult::Failed;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         text.append(buf, size_t(n));
         if (text.size() > kMaxFileBytes) {
             ::close(fd);
             why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
             text.clear();
-            return ReadResult::Ok;   // read as empty, and set aside like a file that does not parse
+            return ReadResult::Ok; // read as empty, and set aside like a file that does not parse
         }
     }
     ::close(fd);
@@ -259,28 +282,32 @@ bool Load(Store& s, const std::string& path)
     s.tree = Tree();
     s.damaged = false;
     s.loaded = true;
-    if (path.empty()) return true;
+    if (path.empty())
+        return true;
     std::string text, why;
     switch (ReadWhole(path, text, why)) {
-    case ReadResult::Missing: return true;
+    case ReadResult::Missing:
+        return true;
     case ReadResult::Failed:
         std::fprintf(stderr, "registry: cannot read %s: %s\n", path.c_str(), why.c_str());
         s.loaded = false;
         return false;
-    case ReadResult::Ok: break;
+    case ReadResult::Ok:
+        break;
     }
     Faults faults;
-    if (why.empty() && Parse(text, s.tree, faults)) return true;
+    if (why.empty() && Parse(text, s.tree, faults))
+        return true;
     s.damaged = true;
-    if (s.reportedDamage == s.stamp) return true;
+    if (s.reportedDamage == s.stamp)
+        return true;
     s.reportedDamage = s.stamp;
     if (!why.empty()) {
         std::fprintf(stderr, "registry: %s does not parse (%s); it is read as empty\n", path.c_str(), why.c_str());
         return true;
     }
     for (const std::string& fault : faults.described)
-        std::fprintf(stderr, "registry: %s does not parse at %s; the line is left out\n", path.c_str(),
-                     fault.c_str());
+        std::fprintf(stderr, "registry: %s does not parse at %s; the line is left out\n", path.c_str(), fault.c_str());
     if (faults.lines > faults.described.size())
         std::fprintf(stderr, "registry: %s: %zu more lines that do not parse are left out\n", path.c_str(),
                      faults.lines - faults.described.size());
@@ -292,16 +319,19 @@ Store& Current()
 {
     Store& s = TheStore();
     const std::string path = FilePath();
-    if (!s.loaded || s.path != path || !(StampOf(path) == s.stamp)) Load(s, path);
+    if (!s.loaded || s.path != path || !(StampOf(path) == s.stamp))
+        Load(s, path);
     return s;
 }
 
 bool MakeParentFolders(const std::string& path)
 {
     for (size_t i = 1; i < path.size(); ++i) {
-        if (path[i] != '/') continue;
+        if (path[i] != '/')
+            continue;
         const std::string dir = path.substr(0, i);
-        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
     }
     return true;
 }
@@ -311,7 +341,8 @@ bool WriteAll(int fd, const char* p, size_t n)
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
         if (w < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         p += w;
@@ -336,14 +367,16 @@ LONG ErrorOf(int err) { return err == EACCES || err == EPERM || err == EROFS ? E
 bool WriteFileAtomically(const std::string& file, const std::string& text)
 {
     const std::string tmp = file + ".tmp" + std::to_string(::getpid());
-    ::unlink(tmp.c_str());   // left by an earlier, interrupted process of the same id
+    ::unlink(tmp.c_str()); // left by an earlier, interrupted process of the same id
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     struct stat st;
     bool ok = ::stat(file.c_str(), &st) != 0 || ::fchmod(fd, st.st_mode & 07777) == 0;
     const size_t half = text.size() / 2;
     ok = ok && WriteAll(fd, text.data(), half);
-    if (const auto& interruption = TheHooks().registryWriteInterruption; ok && interruption) interruption();
+    if (const auto& interruption = TheHooks().registryWriteInterruption; ok && interruption)
+        interruption();
     ok = ok && WriteAll(fd, text.data() + half, text.size() - half);
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -364,12 +397,15 @@ void RemoveStaleTemporaries(const std::string& file)
     const std::string folder = FolderOf(file);
     const std::string prefix = file.substr(file.rfind('/') + 1) + ".tmp";
     DIR* d = ::opendir(folder.c_str());
-    if (!d) return;
+    if (!d)
+        return;
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
         const std::string digits = name.substr(prefix.size());
-        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
         const pid_t pid = pid_t(std::stol(digits));
         if (pid == ::getpid() || (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH))
             ::unlink((folder + "/" + name).c_str());
@@ -382,13 +418,15 @@ bool CopyToNew(const std::string& from, const std::string& to)
 {
     std::string why;
     const int in = OpenRegularFile(from, O_RDONLY, 0, why);
-    if (in < 0) return false;
+    if (in < 0)
+        return false;
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     bool ok = out >= 0;
     char buf[65536];
     while (ok) {
         const ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             ok = n == 0;
             break;
@@ -396,9 +434,11 @@ bool CopyToNew(const std::string& from, const std::string& to)
         ok = WriteAll(out, buf, size_t(n));
     }
     ok = ok && ::fsync(out) == 0;
-    if (out >= 0) ok = (::close(out) == 0) && ok;
+    if (out >= 0)
+        ok = (::close(out) == 0) && ok;
     ::close(in);
-    if (!ok && out >= 0) ::unlink(to.c_str());
+    if (!ok && out >= 0)
+        ::unlink(to.c_str());
     return ok;
 }
 
@@ -415,10 +455,14 @@ std::string SetAside(const std::string& file)
     for (int n = 1; n < 1000; ++n) {
         const std::string kept = n == 1 ? base : base + "-" + std::to_string(n);
         // A second name for the same file: the old contents stay under it when the file is replaced.
-        if (::link(file.c_str(), kept.c_str()) == 0) return kept;
-        if (errno == EEXIST) continue;
-        if (CopyToNew(file, kept)) return kept;
-        if (errno != EEXIST) return {};
+        if (::link(file.c_str(), kept.c_str()) == 0)
+            return kept;
+        if (errno == EEXIST)
+            continue;
+        if (CopyToNew(file, kept))
+            return kept;
+        if (errno != EEXIST)
+            return {};
     }
     return {};
 }
@@ -430,8 +474,10 @@ bool TakeLock(int fd, int waitMs)
     timespec start;
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
         timespec now;
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         // In nanoseconds: dividing a negative nanosecond difference alone would round the wait up.
@@ -496,7 +542,7 @@ LONG Change(Fn&& fn)
             std::string kept;
             if (text.size() > kMaxFileBytes) {
                 result = ERROR_NOT_ENOUGH_QUOTA;
-                s.loaded = false;   // drop the change from memory too
+                s.loaded = false; // drop the change from memory too
             } else if (s.damaged && (kept = SetAside(file)).empty()) {
                 const int err = errno;
                 std::fprintf(stderr, "registry: %s cannot be kept aside (%s); the change is not written\n",
@@ -512,7 +558,8 @@ LONG Change(Fn&& fn)
             } else {
                 const int err = errno;
                 std::fprintf(stderr, "registry: cannot write %s: %s\n", file.c_str(), std::strerror(err));
-                if (!kept.empty()) ::unlink(kept.c_str());
+                if (!kept.empty())
+                    ::unlink(kept.c_str());
                 result = ErrorOf(err);
                 s.loaded = false;
             }
@@ -523,12 +570,14 @@ LONG Change(Fn&& fn)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 std::string FilePath()
 {
-    if (const std::string& file = TheHooks().registryFile; !file.empty()) return file;
-    if (const char* env = std::getenv("PLATFORM_REGISTRY_FILE"); env && env[0]) return env;
+    if (const std::string& file = TheHooks().registryFile; !file.empty())
+        return file;
+    if (const char* env = std::getenv("PLATFORM_REGISTRY_FILE"); env && env[0])
+        return env;
     return DefaultPath();
 }
 
@@ -543,26 +592,32 @@ void Forget()
 
 void CloseAllKeys() { Handles().clear(); }
 
-}  // namespace win32::reg
+} // namespace win32::reg
 
 using namespace win32::reg;
 
 LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult)
 {
     (void)ulOptions;
-    if (!phkResult) return ERROR_INVALID_PARAMETER;
+    if (!phkResult)
+        return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     Target t;
-    if (LONG r = Resolve(hKey, t); r != ERROR_SUCCESS) return r;
+    if (LONG r = Resolve(hKey, t); r != ERROR_SUCCESS)
+        return r;
     std::vector<std::string> sub;
-    if (LONG r = SplitSubKey(lpSubKey, sub); r != ERROR_SUCCESS) return r;
+    if (LONG r = SplitSubKey(lpSubKey, sub); r != ERROR_SUCCESS)
+        return r;
     Store& s = Current();
-    if (!Walk(s.tree, t.root, t.path)) return ERROR_KEY_DELETED;
+    if (!Walk(s.tree, t.root, t.path))
+        return ERROR_KEY_DELETED;
     std::vector<std::string> path = t.path;
     path.insert(path.end(), sub.begin(), sub.end());
-    if (!Walk(s.tree, t.root, path)) return ERROR_FILE_NOT_FOUND;
+    if (!Walk(s.tree, t.root, path))
+        return ERROR_FILE_NOT_FOUND;
     HKEY h = AddHandle(t.root, std::move(path), samDesired);
-    if (!h) return ERROR_NOT_ENOUGH_MEMORY;
+    if (!h)
+        return ERROR_NOT_ENOUGH_MEMORY;
     *phkResult = h;
     return ERROR_SUCCESS;
 }
@@ -574,56 +629,75 @@ LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR
     (void)lpClass;
     (void)dwOptions;
     (void)lpSecurityAttributes;
-    if (!phkResult || Reserved != 0) return ERROR_INVALID_PARAMETER;
+    if (!phkResult || Reserved != 0)
+        return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     Target t;
-    if (LONG r = Resolve(hKey, t); r != ERROR_SUCCESS) return r;
+    if (LONG r = Resolve(hKey, t); r != ERROR_SUCCESS)
+        return r;
     std::vector<std::string> sub;
-    if (LONG r = SplitSubKey(lpSubKey, sub); r != ERROR_SUCCESS) return r;
+    if (LONG r = SplitSubKey(lpSubKey, sub); r != ERROR_SUCCESS)
+        return r;
     std::vector<std::string> path = t.path;
     path.insert(path.end(), sub.begin(), sub.end());
-    if (path.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;   // the file could not hold it
+    if (path.size() > kMaxKeyDepth)
+        return ERROR_INVALID_PARAMETER; // the file could not hold it
 
     DWORD disposition = REG_OPENED_EXISTING_KEY;
     Store& s = Current();
-    if (!Walk(s.tree, t.root, t.path)) return ERROR_KEY_DELETED;
+    if (!Walk(s.tree, t.root, t.path))
+        return ERROR_KEY_DELETED;
     if (!Walk(s.tree, t.root, path)) {
-        if (!(t.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+        if (!(t.access & KEY_CREATE_SUB_KEY))
+            return ERROR_ACCESS_DENIED;
         const LONG r = Change([&](Tree& tree) -> LONG {
             Key* k = Walk(tree, t.root, t.path);
-            if (!k) return ERROR_KEY_DELETED;
-            for (const std::string& name : sub) k = &k->AddSubkey(name);
+            if (!k)
+                return ERROR_KEY_DELETED;
+            for (const std::string& name : sub)
+                k = &k->AddSubkey(name);
             return ERROR_SUCCESS;
         });
-        if (r != ERROR_SUCCESS) return r;
+        if (r != ERROR_SUCCESS)
+            return r;
         disposition = REG_CREATED_NEW_KEY;
     }
     HKEY h = AddHandle(t.root, std::move(path), samDesired);
-    if (!h) return ERROR_NOT_ENOUGH_MEMORY;
+    if (!h)
+        return ERROR_NOT_ENOUGH_MEMORY;
     *phkResult = h;
-    if (lpdwDisposition) *lpdwDisposition = disposition;
+    if (lpdwDisposition)
+        *lpdwDisposition = disposition;
     return ERROR_SUCCESS;
 }
 
 LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                                 LPDWORD lpcbData)
 {
-    if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
+    if (lpReserved || (lpData && !lpcbData))
+        return ERROR_INVALID_PARAMETER;
     Target t;
-    if (LONG r = Resolve(hKey, t); r != ERROR_SUCCESS) return r;
-    if (!(t.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    if (LONG r = Resolve(hKey, t); r != ERROR_SUCCESS)
+        return r;
+    if (!(t.access & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
     Key* k = Walk(Current().tree, t.root, t.path);
-    if (!k) return ERROR_KEY_DELETED;
+    if (!k)
+        return ERROR_KEY_DELETED;
     const Value* v = k->FindValue(lpValueName ? lpValueName : "");
-    if (!v) return ERROR_FILE_NOT_FOUND;
-    if (lpType) *lpType = v->type;
-    if (!lpcbData) return ERROR_SUCCESS;
+    if (!v)
+        return ERROR_FILE_NOT_FOUND;
+    if (lpType)
+        *lpType = v->type;
+    if (!lpcbData)
+        return ERROR_SUCCESS;
     const DWORD size = DWORD(v->data.size());
     if (lpData && *lpcbData < size) {
         *lpcbData = size;
         return ERROR_MORE_DATA;
     }
-    if (lpData && size) std::memcpy(lpData, v->data.data(), size);
+    if (lpData && size)
+        std::memcpy(lpData, v->data.data(), size);
     *lpcbData = size;
     return ERROR_SUCCESS;
 }
@@ -632,17 +706,23 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWO
                               DWORD cbData)
 {
     (void)Reserved;
-    if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
+    if (!lpData && cbData)
+        return ERROR_INVALID_PARAMETER;
     const std::string name = lpValueName ? lpValueName : "";
-    if (name.size() > kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
+    if (name.size() > kMaxValueNameChars)
+        return ERROR_INVALID_PARAMETER;
     Target t;
-    if (LONG r = Resolve(hKey, t); r != ERROR_SUCCESS) return r;
-    if (!(t.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    if (size_t(cbData) > kMaxFileBytes) return ERROR_NOT_ENOUGH_QUOTA;
+    if (LONG r = Resolve(hKey, t); r != ERROR_SUCCESS)
+        return r;
+    if (!(t.access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    if (size_t(cbData) > kMaxFileBytes)
+        return ERROR_NOT_ENOUGH_QUOTA;
     std::vector<BYTE> data(lpData, lpData + cbData);
     return Change([&](Tree& tree) -> LONG {
         Key* k = Walk(tree, t.root, t.path);
-        if (!k) return ERROR_KEY_DELETED;
+        if (!k)
+            return ERROR_KEY_DELETED;
         k->SetValue(name, dwType, std::move(data));
         return ERROR_SUCCESS;
     });
@@ -652,23 +732,30 @@ LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName)
 {
     const std::string name = lpValueName ? lpValueName : "";
     Target t;
-    if (LONG r = Resolve(hKey, t); r != ERROR_SUCCESS) return r;
-    if (!(t.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    if (LONG r = Resolve(hKey, t); r != ERROR_SUCCESS)
+        return r;
+    if (!(t.access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
     Key* k = Walk(Current().tree, t.root, t.path);
-    if (!k) return ERROR_KEY_DELETED;
-    if (!k->FindValue(name)) return ERROR_FILE_NOT_FOUND;
+    if (!k)
+        return ERROR_KEY_DELETED;
+    if (!k->FindValue(name))
+        return ERROR_FILE_NOT_FOUND;
     return Change([&](Tree& tree) -> LONG {
         Key* key = Walk(tree, t.root, t.path);
-        if (!key) return ERROR_KEY_DELETED;
+        if (!key)
+            return ERROR_KEY_DELETED;
         return key->DeleteValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
 
 LSTATUS WINAPI RegCloseKey(HKEY hKey)
 {
-    if (PredefinedRoot(hKey) >= 0) return ERROR_SUCCESS;
+    if (PredefinedRoot(hKey) >= 0)
+        return ERROR_SUCCESS;
     OpenKey* k = Lookup(hKey);
-    if (!k) return ERROR_INVALID_HANDLE;
+    if (!k)
+        return ERROR_INVALID_HANDLE;
     k->used = false;
     k->path.clear();
     return ERROR_SUCCESS;

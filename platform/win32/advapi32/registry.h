@@ -14,4 +14,4 @@ void Forget();
 // Closes every open key handle.
 void CloseAllKeys();
 
-}  // namespace win32::reg
+} // namespace win32::reg

@@ -27,10 +27,14 @@ int _open(const char* filename, int oflag, ...)
         return -1;
     }
     int flags = (oflag & _O_RDWR) ? O_RDWR : (oflag & _O_WRONLY) ? O_WRONLY : O_RDONLY;
-    if (oflag & _O_APPEND) flags |= O_APPEND;
-    if (oflag & _O_CREAT) flags |= O_CREAT;
-    if (oflag & _O_TRUNC) flags |= O_TRUNC;
-    if (oflag & _O_EXCL) flags |= O_EXCL;
+    if (oflag & _O_APPEND)
+        flags |= O_APPEND;
+    if (oflag & _O_CREAT)
+        flags |= O_CREAT;
+    if (oflag & _O_TRUNC)
+        flags |= O_TRUNC;
+    if (oflag & _O_EXCL)
+        flags |= O_EXCL;
     mode_t mode = 0644;
     if (oflag & _O_CREAT) {
         va_list args;
@@ -61,15 +65,18 @@ int Transfer(int fd, Buffer buffer, unsigned int count, Call call)
         errno = EINVAL;
         return -1;
     }
-    if (count > 0x7FFFFFFFu) count = 0x7FFFFFFFu;
+    if (count > 0x7FFFFFFFu)
+        count = 0x7FFFFFFFu;
     size_t done = 0;
     while (done < count) {
         const ssize_t n = call(fd, buffer + done, count - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return done ? (int)done : -1;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         done += (size_t)n;
     }
     return (int)done;
@@ -79,17 +86,15 @@ int Transfer(int fd, Buffer buffer, unsigned int count, Call call)
 
 int _read(int fd, void* buffer, unsigned int count) { return Transfer(fd, (char*)buffer, count, read); }
 
-int _write(int fd, const void* buffer, unsigned int count)
-{
-    return Transfer(fd, (const char*)buffer, count, write);
-}
+int _write(int fd, const void* buffer, unsigned int count) { return Transfer(fd, (const char*)buffer, count, write); }
 
 long _lseek(int fd, long offset, int origin) { return (long)lseek(fd, offset, origin); }
 
 long _filelength(int fd)
 {
     struct stat st;
-    if (fstat(fd, &st) != 0) return -1;
+    if (fstat(fd, &st) != 0)
+        return -1;
     return (long)st.st_size;
 }
 
@@ -100,8 +105,10 @@ int _access(const char* path, int mode)
         return -1;
     }
     int m = F_OK;
-    if (mode & 2) m |= W_OK;
-    if (mode & 4) m |= R_OK;
+    if (mode & 2)
+        m |= W_OK;
+    if (mode & 4)
+        m |= R_OK;
     return access(win32::HostPath(path).c_str(), m);
 }
 

@@ -33,7 +33,8 @@ HBITMAP NewBitmap(int width, int height, int bitsPerPixel)
     }
     HGDIOBJ h = nullptr;
     Object& o = Add(Kind::Bitmap, &h);
-    if (!h) return nullptr;
+    if (!h)
+        return nullptr;
     Bitmap& b = o.bitmap;
     b.width = width;
     b.height = height;
@@ -46,7 +47,7 @@ HBITMAP NewBitmap(int width, int height, int bitsPerPixel)
 // GDI gives a 1 x 1 monochrome bitmap for an empty size.
 HBITMAP EmptyBitmap() { return NewBitmap(1, 1, 1); }
 
-}  // namespace
+} // namespace
 
 HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits)
 {
@@ -54,7 +55,8 @@ HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCoun
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (nWidth == 0 || nHeight == 0) return EmptyBitmap();
+    if (nWidth == 0 || nHeight == 0)
+        return EmptyBitmap();
     HBITMAP h = NewBitmap(nWidth, nHeight, int(nBitCount));
     if (h && lpBits) {
         Bitmap* b = FindBitmap(h);
@@ -70,7 +72,8 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy)
         SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    if (cx == 0 || cy == 0) return EmptyBitmap();
+    if (cx == 0 || cy == 0)
+        return EmptyBitmap();
     // A memory DC is compatible with the bitmap it holds, monochrome included.
     const Bitmap* held = TargetOf(*dc);
     return NewBitmap(cx, cy, held && held->bitsPerPixel == 1 ? 1 : 32);
@@ -80,7 +83,8 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, voi
                                 DWORD offset)
 {
     (void)offset;
-    if (ppvBits) *ppvBits = nullptr;
+    if (ppvBits)
+        *ppvBits = nullptr;
     if ((hdc && !FindDC(hdc)) || !pbmi) {
         SetLastError(hdc ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -88,21 +92,23 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, voi
     const BITMAPINFOHEADER& bih = pbmi->bmiHeader;
     // 32-bit BI_RGB sections in process memory only.
     if (bih.biSize < sizeof(BITMAPINFOHEADER) || bih.biPlanes != 1 || bih.biBitCount != 32 ||
-        bih.biCompression != BI_RGB || bih.biWidth <= 0 || bih.biHeight == 0 || bih.biHeight == INT32_MIN ||
-        hSection || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) {
+        bih.biCompression != BI_RGB || bih.biWidth <= 0 || bih.biHeight == 0 || bih.biHeight == INT32_MIN || hSection ||
+        (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     const int height = bih.biHeight < 0 ? -bih.biHeight : bih.biHeight;
     // 32-bit rows are word-aligned already, so the section's rows are a bitmap's rows.
     HBITMAP h = NewBitmap(bih.biWidth, height, 32);
-    if (!h) return nullptr;
+    if (!h)
+        return nullptr;
     Bitmap& b = *FindBitmap(h);
     b.topDown = bih.biHeight < 0;
     b.dibSection = true;
     b.header = bih;
     b.header.biSize = sizeof(BITMAPINFOHEADER);
-    if (ppvBits) *ppvBits = b.storage.data();
+    if (ppvBits)
+        *ppvBits = b.storage.data();
     return h;
 }
 
@@ -152,8 +158,10 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
         uint32_t* dst = out + size_t(i) * size_t(width);
         int x = 0;
         if (y < b->height)
-            for (; x < copyWidth; ++x) dst[x] = b->Pixel(x, y);
-        for (; x < width; ++x) dst[x] = 0;
+            for (; x < copyWidth; ++x)
+                dst[x] = b->Pixel(x, y);
+        for (; x < width; ++x)
+            dst[x] = 0;
     }
     return int(lines);
 }
@@ -162,7 +170,8 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y)
 {
     DC* dc = FindDC(hdc);
     const Bitmap* b = dc ? TargetOf(*dc) : nullptr;
-    if (!b || x < 0 || y < 0 || x >= b->width || y >= b->height) return CLR_INVALID;
+    if (!b || x < 0 || y < 0 || x >= b->width || y >= b->height)
+        return CLR_INVALID;
     const uint32_t p = b->Pixel(x, y);
     return RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
 }

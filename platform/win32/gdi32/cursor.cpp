@@ -170,21 +170,24 @@ const CursorArt* const kCursors[] = {&kArrow, &kIBeam, &kWait, &kCross, &kSizeAl
 const CursorArt& ArtFor(int id)
 {
     for (const CursorArt* art : kCursors)
-        if (art->id == id) return *art;
+        if (art->id == id)
+            return *art;
     switch (id) {
-    case 32640:   // IDC_SIZE
-    case 32642:   // IDC_SIZENWSE
-    case 32643:   // IDC_SIZENESW
-    case 32644:   // IDC_SIZEWE
-    case 32645:   // IDC_SIZENS
+    case 32640: // IDC_SIZE
+    case 32642: // IDC_SIZENWSE
+    case 32643: // IDC_SIZENESW
+    case 32644: // IDC_SIZEWE
+    case 32645: // IDC_SIZENS
         return kSizeAll;
-    case 32650: return kWait;   // IDC_APPSTARTING
-    default: return kArrow;
+    case 32650:
+        return kWait; // IDC_APPSTARTING
+    default:
+        return kArrow;
     }
 }
 
 constexpr int kSize = 32;
-constexpr int kStride = kSize / 8;   // a 32-pixel row is already word-aligned
+constexpr int kStride = kSize / 8; // a 32-pixel row is already word-aligned
 
 // The AND mask in rows 0..31 and the XOR mask in rows 32..63, top-down, one bit per pixel.
 void DrawMasks(const CursorArt& art, uint8_t (&bits)[kStride * kSize * 2])
@@ -197,13 +200,15 @@ void DrawMasks(const CursorArt& art, uint8_t (&bits)[kStride * kSize * 2])
             const bool andBit = c == '.' || c == '#';
             const bool xorBit = c == 'o' || c == '#';
             const uint8_t bit = uint8_t(0x80 >> (x & 7));
-            if (andBit) bits[y * kStride + x / 8] |= bit;
-            if (xorBit) bits[(y + kSize) * kStride + x / 8] |= bit;
+            if (andBit)
+                bits[y * kStride + x / 8] |= bit;
+            if (xorBit)
+                bits[(y + kSize) * kStride + x / 8] |= bit;
         }
     }
 }
 
-}  // namespace
+} // namespace
 
 BOOL WINAPI GetIconInfo(HICON hIcon, PICONINFO piconinfo)
 {
@@ -217,7 +222,8 @@ BOOL WINAPI GetIconInfo(HICON hIcon, PICONINFO piconinfo)
     DrawMasks(art, bits);
     // The caller owns the bitmaps and deletes them.
     HBITMAP mask = CreateBitmap(kSize, kSize * 2, 1, 1, bits);
-    if (!mask) return FALSE;
+    if (!mask)
+        return FALSE;
     piconinfo->fIcon = FALSE;
     piconinfo->xHotspot = DWORD(art.hotX);
     piconinfo->yHotspot = DWORD(art.hotY);

@@ -28,7 +28,8 @@ FT_Library Library()
 {
     static FT_Library lib = [] {
         FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) l = nullptr;
+        if (FT_Init_FreeType(&l) != 0)
+            l = nullptr;
         return l;
     }();
     return lib;
@@ -37,8 +38,9 @@ FT_Library Library()
 bool FontconfigReady()
 {
     static const bool ready = [] {
-        if (FcInit() != FcTrue) return false;
-        std::atexit(FcFini);   // frees the configuration, which is otherwise left behind at exit
+        if (FcInit() != FcTrue)
+            return false;
+        std::atexit(FcFini); // frees the configuration, which is otherwise left behind at exit
         return true;
     }();
     return ready;
@@ -54,21 +56,27 @@ FT_ULong CodePoint(unsigned char c)
 
 bool IsGeneric(const char* name)
 {
-    static const char* const generic[] = {"sans-serif", "sans", "serif", "monospace", "mono",
-                                          "cursive",    "fantasy", "system-ui"};
+    static const char* const generic[] = {"sans-serif", "sans",    "serif",   "monospace",
+                                          "mono",       "cursive", "fantasy", "system-ui"};
     for (const char* g : generic)
-        if (FcStrCmpIgnoreCase((const FcChar8*)name, (const FcChar8*)g) == 0) return true;
+        if (FcStrCmpIgnoreCase((const FcChar8*)name, (const FcChar8*)g) == 0)
+            return true;
     return false;
 }
 
 const char* GenericFor(BYTE pitchAndFamily)
 {
     switch (pitchAndFamily & 0xF0) {
-    case FF_ROMAN: return "serif";
-    case FF_MODERN: return "monospace";
-    case FF_SCRIPT: return "cursive";
-    case FF_DECORATIVE: return "fantasy";
-    default: return (pitchAndFamily & 0x03) == FIXED_PITCH ? "monospace" : "sans-serif";
+    case FF_ROMAN:
+        return "serif";
+    case FF_MODERN:
+        return "monospace";
+    case FF_SCRIPT:
+        return "cursive";
+    case FF_DECORATIVE:
+        return "fantasy";
+    default:
+        return (pitchAndFamily & 0x03) == FIXED_PITCH ? "monospace" : "sans-serif";
     }
 }
 
@@ -77,10 +85,14 @@ bool SameFamily(const char* a, const char* b)
 {
     auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; };
     for (;;) {
-        while (*a == ' ') ++a;
-        while (*b == ' ') ++b;
-        if (fold(*a) != fold(*b)) return false;
-        if (!*a) return true;
+        while (*a == ' ')
+            ++a;
+        while (*b == ' ')
+            ++b;
+        if (fold(*a) != fold(*b))
+            return false;
+        if (!*a)
+            return true;
         ++a;
         ++b;
     }
@@ -88,8 +100,10 @@ bool SameFamily(const char* a, const char* b)
 
 int FcWeightFor(LONG weight)
 {
-    if (weight <= 0) weight = FW_NORMAL;
-    if (weight > 1000) weight = 1000;
+    if (weight <= 0)
+        weight = FW_NORMAL;
+    if (weight > 1000)
+        weight = 1000;
     return FcWeightFromOpenType(int(weight));
 }
 
@@ -106,7 +120,8 @@ struct Match {
 // strongly (as the metric-compatible substitutes are); the generic fallback does not count.
 bool Resolve(const LOGFONTA& lf, Match& out)
 {
-    if (!FontconfigReady()) return false;
+    if (!FontconfigReady())
+        return false;
     char requested[LF_FACESIZE + 1] = {};
     std::memcpy(requested, lf.lfFaceName, LF_FACESIZE);
     requested[LF_FACESIZE - 1] = '\0';
@@ -114,7 +129,8 @@ bool Resolve(const LOGFONTA& lf, Match& out)
     const char* family = requested[0] ? requested : GenericFor(lf.lfPitchAndFamily);
 
     FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return false;
+    if (!pattern)
+        return false;
     FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family);
     FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFor(lf.lfWeight));
     FcPatternAddInteger(pattern, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -133,11 +149,13 @@ bool Resolve(const LOGFONTA& lf, Match& out)
         ok = generic;
         for (int i = 0; !ok; ++i) {
             FcChar8* name = nullptr;
-            if (FcPatternGetString(match, FC_FAMILY, i, &name) != FcResultMatch) break;
+            if (FcPatternGetString(match, FC_FAMILY, i, &name) != FcResultMatch)
+                break;
             for (int j = 0; !ok; ++j) {
                 FcValue v;
                 FcValueBinding binding;
-                if (FcPatternGetWithBinding(pattern, FC_FAMILY, j, &v, &binding) != FcResultMatch) break;
+                if (FcPatternGetWithBinding(pattern, FC_FAMILY, j, &v, &binding) != FcResultMatch)
+                    break;
                 ok = binding != FcValueBindingWeak && v.type == FcTypeString &&
                      SameFamily((const char*)v.u.s, (const char*)name);
             }
@@ -157,7 +175,8 @@ bool Resolve(const LOGFONTA& lf, Match& out)
             out.matrix = *m;
         }
     }
-    if (match) FcPatternDestroy(match);
+    if (match)
+        FcPatternDestroy(match);
     FcPatternDestroy(pattern);
     return ok;
 }
@@ -166,13 +185,19 @@ LONG RoundL(double v) { return LONG(std::lround(v)); }
 
 BYTE FamilyBits(FT_Face face, const TT_OS2* os2)
 {
-    if (FT_IS_FIXED_WIDTH(face)) return FF_MODERN;
-    if (!os2) return FF_DONTCARE;
+    if (FT_IS_FIXED_WIDTH(face))
+        return FF_MODERN;
+    if (!os2)
+        return FF_DONTCARE;
     switch (os2->panose[0]) {
-    case 2: return (os2->panose[1] >= 11 && os2->panose[1] <= 15) ? FF_SWISS : FF_ROMAN;
-    case 3: return FF_SCRIPT;
-    case 4: return FF_DECORATIVE;
-    default: return FF_DONTCARE;
+    case 2:
+        return (os2->panose[1] >= 11 && os2->panose[1] <= 15) ? FF_SWISS : FF_ROMAN;
+    case 3:
+        return FF_SCRIPT;
+    case 4:
+        return FF_DECORATIVE;
+    default:
+        return FF_DONTCARE;
     }
 }
 
@@ -207,12 +232,15 @@ bool SizeFace(RealFont& f, const LOGFONTA& lf)
         ascent = RoundL(double(height) * winAscent / (winAscent + winDescent));
         descent = height - ascent;
     }
-    if (!(em >= 1) || em > kMaxEmPixels) return false;
+    if (!(em >= 1) || em > kMaxEmPixels)
+        return false;
 
     const double avgUnits = (os2 && os2->xAvgCharWidth > 0) ? os2->xAvgCharWidth : units / 2;
     double emX = em;
-    if (lf.lfWidth > 0) emX = double(lf.lfWidth) * units / avgUnits;
-    if (!(emX >= 1) || emX > kMaxEmPixels) return false;
+    if (lf.lfWidth > 0)
+        emX = double(lf.lfWidth) * units / avgUnits;
+    if (!(emX >= 1) || emX > kMaxEmPixels)
+        return false;
     if (FT_Set_Char_Size(face, FT_F26Dot6(std::lround(emX * 64)), FT_F26Dot6(std::lround(em * 64)), 72, 72) != 0)
         return false;
 
@@ -223,7 +251,8 @@ bool SizeFace(RealFont& f, const LOGFONTA& lf)
     tm.tmHeight = ascent + descent;
     tm.tmInternalLeading = tm.tmHeight - RoundL(em);
     double gap = 0;
-    if (hhea) gap = hhea->Line_Gap - ((winAscent + winDescent) - (hhea->Ascender - hhea->Descender));
+    if (hhea)
+        gap = hhea->Line_Gap - ((winAscent + winDescent) - (hhea->Ascender - hhea->Descender));
     tm.tmExternalLeading = gap > 0 ? RoundL(gap * scale) : 0;
     tm.tmAveCharWidth = RoundL(avgUnits * scaleX) + (f.embolden ? 1 : 0);
     tm.tmMaxCharWidth = RoundL((hhea ? hhea->advance_Width_Max : units) * scaleX) + (f.embolden ? 1 : 0);
@@ -254,12 +283,15 @@ bool SizeFace(RealFont& f, const LOGFONTA& lf)
 std::shared_ptr<RealFont> Open(const LOGFONTA& lf)
 {
     Match m;
-    if (!Library() || !Resolve(lf, m)) return nullptr;
+    if (!Library() || !Resolve(lf, m))
+        return nullptr;
     auto f = std::make_shared<RealFont>();
     FT_Face face = nullptr;
-    if (FT_New_Face(Library(), m.file.c_str(), m.index, &face) != 0) return nullptr;
+    if (FT_New_Face(Library(), m.file.c_str(), m.index, &face) != 0)
+        return nullptr;
     f->face = face;
-    if (!FT_IS_SCALABLE(face)) return nullptr;
+    if (!FT_IS_SCALABLE(face))
+        return nullptr;
     f->family = m.family;
     f->file = m.file;
     f->antialiased = lf.lfQuality != NONANTIALIASED_QUALITY;
@@ -277,15 +309,17 @@ std::shared_ptr<RealFont> Open(const LOGFONTA& lf)
         matrix.yy = FT_Fixed(m.matrix.yy * 65536);
         FT_Set_Transform(face, &matrix, nullptr);
     }
-    if (!SizeFace(*f, lf)) return nullptr;
+    if (!SizeFace(*f, lf))
+        return nullptr;
     return f;
 }
 
-}  // namespace
+} // namespace
 
 RealFont::~RealFont()
 {
-    if (face) FT_Done_Face(face);
+    if (face)
+        FT_Done_Face(face);
 }
 
 std::shared_ptr<RealFont> RealizeFont(const LOGFONTA& lf)
@@ -297,10 +331,13 @@ std::shared_ptr<RealFont> RealizeFont(const LOGFONTA& lf)
     std::memset(key.lfFaceName + n, 0, LF_FACESIZE - n);
     const std::string k((const char*)&key, sizeof key);
     if (auto it = cache.find(k); it != cache.end())
-        if (auto f = it->second.lock()) return f;
+        if (auto f = it->second.lock())
+            return f;
     auto f = Open(lf);
-    if (!f) return f;
-    for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
+    if (!f)
+        return f;
+    for (auto it = cache.begin(); it != cache.end();)
+        it = it->second.expired() ? cache.erase(it) : std::next(it);
     cache[k] = f;
     return f;
 }
@@ -311,16 +348,20 @@ std::string FileOf(const RealFont& f) { return f.file; }
 const Glyph& GlyphOf(RealFont& font, unsigned char c)
 {
     Glyph& g = font.glyphs[c];
-    if (g.loaded) return g;
+    if (g.loaded)
+        return g;
     g.loaded = true;
     FT_Face face = font.face;
     const FT_UInt index = FT_Get_Char_Index(face, CodePoint(c));
     const FT_Int32 flags = FT_LOAD_DEFAULT | (font.antialiased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
-    if (FT_Load_Glyph(face, index, flags) != 0) return g;
+    if (FT_Load_Glyph(face, index, flags) != 0)
+        return g;
     FT_GlyphSlot slot = face->glyph;
-    if (font.embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+    if (font.embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE)
+        FT_Outline_EmboldenXY(&slot->outline, 64, 0);
     g.advance = int((slot->advance.x + 32) >> 6) + (font.embolden ? 1 : 0);
-    if (FT_Render_Glyph(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return g;
+    if (FT_Render_Glyph(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+        return g;
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
@@ -345,11 +386,12 @@ const Glyph& GlyphOf(RealFont& font, unsigned char c)
 int TextWidth(RealFont& font, const char* text, int count)
 {
     int width = 0;
-    for (int i = 0; i < count; ++i) width += GlyphOf(font, (unsigned char)text[i]).advance;
+    for (int i = 0; i < count; ++i)
+        width += GlyphOf(font, (unsigned char)text[i]).advance;
     return width;
 }
 
-}  // namespace win32::gdi
+} // namespace win32::gdi
 
 using namespace win32::gdi;
 
@@ -392,7 +434,8 @@ HFONT WINAPI CreateFontIndirectA(const LOGFONTA* lplf)
     }
     HGDIOBJ h = nullptr;
     Object& o = Add(Kind::Font, &h);
-    if (!h) return nullptr;
+    if (!h)
+        return nullptr;
     o.font.logfont = *lplf;
     o.font.logfont.lfFaceName[LF_FACESIZE - 1] = '\0';
     o.font.real = std::move(real);
@@ -416,7 +459,8 @@ BOOL WINAPI GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm)
 {
     DC* dc = FindDC(hdc);
     RealFont* font = dc ? FontOf(*dc) : nullptr;
-    if (!font || !lptm) return FALSE;
+    if (!font || !lptm)
+        return FALSE;
     *lptm = font->metrics;
     return TRUE;
 }
@@ -425,10 +469,13 @@ int WINAPI GetTextFaceA(HDC hdc, int c, LPSTR lpName)
 {
     DC* dc = FindDC(hdc);
     RealFont* font = dc ? FontOf(*dc) : nullptr;
-    if (!font) return 0;
+    if (!font)
+        return 0;
     const int length = int(font->family.size());
-    if (!lpName) return length + 1;
-    if (c <= 0) return 0;
+    if (!lpName)
+        return length + 1;
+    if (c <= 0)
+        return 0;
     const int n = length < c - 1 ? length : c - 1;
     std::memcpy(lpName, font->family.data(), size_t(n));
     lpName[n] = '\0';

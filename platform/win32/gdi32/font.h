@@ -14,10 +14,10 @@ namespace win32::gdi {
 
 struct Glyph {
     bool loaded = false;
-    int advance = 0;            // whole pixels
-    int left = 0, top = 0;      // ink origin from the pen position on the baseline (top is up)
+    int advance = 0;       // whole pixels
+    int left = 0, top = 0; // ink origin from the pen position on the baseline (top is up)
     int width = 0, height = 0;
-    std::vector<uint8_t> coverage;   // width x height, 0..255
+    std::vector<uint8_t> coverage; // width x height, 0..255
 };
 
 struct RealFont {
@@ -25,10 +25,10 @@ struct RealFont {
     std::string file;
     FT_FaceRec_* face = nullptr;
     bool antialiased = true;
-    bool embolden = false;   // synthetic bold: the face has no weight of its own that close
+    bool embolden = false; // synthetic bold: the face has no weight of its own that close
     TEXTMETRICA metrics{};
-    int underlinePosition = 0, underlineThickness = 1;   // pixels below the baseline
-    int strikeoutPosition = 0, strikeoutThickness = 1;   // pixels above the baseline
+    int underlinePosition = 0, underlineThickness = 1; // pixels below the baseline
+    int strikeoutPosition = 0, strikeoutThickness = 1; // pixels above the baseline
     Glyph glyphs[256];
 
     RealFont() = default;
@@ -41,4 +41,4 @@ const Glyph& GlyphOf(RealFont& font, unsigned char c);
 // Sum of the advance widths of the text.
 int TextWidth(RealFont& font, const char* text, int count);
 
-}  // namespace win32::gdi
+} // namespace win32::gdi

@@ -17,32 +17,29 @@ struct Bitmap {
     int width = 0;
     int height = 0;
     int bitsPerPixel = 32;
-    int stride = 0;          // bytes from one row to the next
-    bool topDown = true;     // the first row in memory is the top row
+    int stride = 0;      // bytes from one row to the next
+    bool topDown = true; // the first row in memory is the top row
     bool dibSection = false;
-    BITMAPINFOHEADER header{};   // DIB sections: the header they were made from
+    BITMAPINFOHEADER header{}; // DIB sections: the header they were made from
     std::vector<uint8_t> storage;
     HDC selectedInto = nullptr;
 
     uint8_t* Row(int y) { return storage.data() + size_t(topDown ? y : height - 1 - y) * size_t(stride); }
-    const uint8_t* Row(int y) const
-    {
-        return storage.data() + size_t(topDown ? y : height - 1 - y) * size_t(stride);
-    }
+    const uint8_t* Row(int y) const { return storage.data() + size_t(topDown ? y : height - 1 - y) * size_t(stride); }
     // Reads a pixel as 0x00RRGGBB (monochrome: black or white).
     uint32_t Pixel(int x, int y) const;
 };
 
-struct RealFont;   // a face from fontconfig, sized with FreeType (font.cpp)
+struct RealFont; // a face from fontconfig, sized with FreeType (font.cpp)
 
 struct Font {
     LOGFONTA logfont{};
-    std::shared_ptr<RealFont> real;   // null for a stock font that no installed face can serve
+    std::shared_ptr<RealFont> real; // null for a stock font that no installed face can serve
 };
 
 struct DC {
-    HWND window = nullptr;    // GetDC: the window (NULL for the screen)
-    bool memory = false;      // CreateCompatibleDC
+    HWND window = nullptr; // GetDC: the window (NULL for the screen)
+    bool memory = false;   // CreateCompatibleDC
     HGDIOBJ bitmap = nullptr;
     HGDIOBJ font = nullptr;
     HGDIOBJ brush = nullptr;
@@ -88,4 +85,4 @@ std::string FileOf(const RealFont& f);
 // Converts a COLORREF (0x00BBGGRR) to a pixel (0x00RRGGBB).
 inline uint32_t PixelOf(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
 
-}  // namespace win32::gdi
+} // namespace win32::gdi

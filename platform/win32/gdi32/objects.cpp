@@ -73,7 +73,8 @@ HGDIOBJ MakeStock(int index)
 {
     HGDIOBJ h = nullptr;
     for (const StockFontSpec& s : kStockFonts) {
-        if (s.index != index) continue;
+        if (s.index != index)
+            continue;
         Object& o = Add(Kind::Font, &h);
         o.stock = true;
         o.font.logfont.lfHeight = s.height;
@@ -84,14 +85,16 @@ HGDIOBJ MakeStock(int index)
         return h;
     }
     for (const StockBrushSpec& s : kStockBrushes) {
-        if (s.index != index) continue;
+        if (s.index != index)
+            continue;
         Object& o = Add(Kind::Brush, &h);
         o.stock = true;
         o.brush = LOGBRUSH{s.style, s.color, 0};
         return h;
     }
     for (const StockBrushSpec& s : kStockPens) {
-        if (s.index != index) continue;
+        if (s.index != index)
+            continue;
         Object& o = Add(Kind::Pen, &h);
         o.stock = true;
         o.pen = LOGPEN{s.style, POINT{1, 0}, s.color};
@@ -103,8 +106,10 @@ HGDIOBJ MakeStock(int index)
 HGDIOBJ Stock(int index)
 {
     static HGDIOBJ stock[kStockCount] = {};
-    if (index < 0 || index >= kStockCount) return nullptr;
-    if (!stock[index]) stock[index] = MakeStock(index);
+    if (index < 0 || index >= kStockCount)
+        return nullptr;
+    if (!stock[index])
+        stock[index] = MakeStock(index);
     return stock[index];
 }
 
@@ -140,7 +145,8 @@ HDC NewDC(HWND window, bool memory)
 void Free(HGDIOBJ h)
 {
     Object* o = Find(h);
-    if (!o) return;
+    if (!o)
+        return;
     const uint16_t generation = o->generation;
     *o = Object();
     o->generation = generation;
@@ -149,11 +155,14 @@ void Free(HGDIOBJ h)
 // Whether any DC has the object selected (bitmaps know their DC; the rest are looked for).
 bool IsSelected(HGDIOBJ h, const Object& o)
 {
-    if (o.kind == Kind::Bitmap) return o.bitmap.selectedInto != nullptr;
+    if (o.kind == Kind::Bitmap)
+        return o.bitmap.selectedInto != nullptr;
     for (const auto& entry : Table()) {
-        if (!entry || entry->kind != Kind::DC) continue;
+        if (!entry || entry->kind != Kind::DC)
+            continue;
         const DC& dc = entry->dc;
-        if (dc.font == h || dc.brush == h || dc.pen == h) return true;
+        if (dc.font == h || dc.brush == h || dc.pen == h)
+            return true;
     }
     return false;
 }
@@ -172,19 +181,22 @@ void FillBitmapInfo(const Bitmap& b, BITMAP& bm)
 template <class T>
 int CopyOut(const T& value, int c, void* pv)
 {
-    if (!pv) return int(sizeof(T));
-    if (c <= 0) return 0;
+    if (!pv)
+        return int(sizeof(T));
+    if (c <= 0)
+        return 0;
     const size_t n = size_t(c) < sizeof(T) ? size_t(c) : sizeof(T);
     std::memcpy(pv, &value, n);
     return int(n);
 }
 
-}  // namespace
+} // namespace
 
 uint32_t Bitmap::Pixel(int x, int y) const
 {
     const uint8_t* row = Row(y);
-    if (bitsPerPixel == 1) return (row[x >> 3] >> (7 - (x & 7)) & 1) ? 0x00FFFFFFu : 0u;
+    if (bitsPerPixel == 1)
+        return (row[x >> 3] >> (7 - (x & 7)) & 1) ? 0x00FFFFFFu : 0u;
     uint32_t p;
     std::memcpy(&p, row + size_t(x) * 4, 4);
     return p;
@@ -193,12 +205,15 @@ uint32_t Bitmap::Pixel(int x, int y) const
 Object* Find(HGDIOBJ h)
 {
     const uint32_t v = (uint32_t)(uintptr_t)h;
-    if ((v & kTagMask) != kTag || (v & 0xFFFFu) == 0) return nullptr;
+    if ((v & kTagMask) != kTag || (v & 0xFFFFu) == 0)
+        return nullptr;
     const size_t slot = SlotOf(h);
     auto& table = Table();
-    if (slot >= table.size()) return nullptr;
+    if (slot >= table.size())
+        return nullptr;
     Object* o = table[slot].get();
-    if (o->kind == Kind::Free || (o->generation & 0xFFF) != ((v >> 16) & 0xFFF)) return nullptr;
+    if (o->kind == Kind::Free || (o->generation & 0xFFF) != ((v >> 16) & 0xFFF))
+        return nullptr;
     return o;
 }
 
@@ -230,7 +245,8 @@ Object& Add(Kind kind, HGDIOBJ* handle)
 {
     auto& table = Table();
     size_t slot = 0;
-    while (slot < table.size() && table[slot]->kind != Kind::Free) ++slot;
+    while (slot < table.size() && table[slot]->kind != Kind::Free)
+        ++slot;
     if (slot == table.size()) {
         if (slot >= kMaxObjects) {
             // The table is full: hand out a scratch object that no handle reaches.
@@ -252,7 +268,8 @@ size_t LiveObjects()
 {
     size_t n = 0;
     for (const auto& o : Table())
-        if (o->kind != Kind::Free && !o->stock) ++n;
+        if (o->kind != Kind::Free && !o->stock)
+            ++n;
     return n;
 }
 
@@ -264,7 +281,7 @@ RealFont* FontOf(DC& dc)
     return f ? f->real.get() : nullptr;
 }
 
-}  // namespace win32::gdi
+} // namespace win32::gdi
 
 using namespace win32::gdi;
 
@@ -282,7 +299,8 @@ HDC WINAPI GetDC(HWND hWnd)
 int WINAPI ReleaseDC(HWND hWnd, HDC hDC)
 {
     DC* dc = FindDC(hDC);
-    if (!dc || dc->memory || dc->window != hWnd) return 0;
+    if (!dc || dc->memory || dc->window != hWnd)
+        return 0;
     Free((HGDIOBJ)hDC);
     return 1;
 }
@@ -303,36 +321,54 @@ BOOL WINAPI DeleteDC(HDC hdc)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (Bitmap* b = FindBitmap(dc->bitmap)) b->selectedInto = nullptr;
+    if (Bitmap* b = FindBitmap(dc->bitmap))
+        b->selectedInto = nullptr;
     Free((HGDIOBJ)hdc);
     return TRUE;
 }
 
 int WINAPI GetDeviceCaps(HDC hdc, int index)
 {
-    if (!FindDC(hdc)) return 0;
+    if (!FindDC(hdc))
+        return 0;
     const win32::DisplayMode mode = win32::DesktopMode();
     switch (index) {
-    case DRIVERVERSION: return 0x4000;
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZSIZE: return int(mode.width * 254 / 960);    // millimetres at 96 dots per inch
-    case VERTSIZE: return int(mode.height * 254 / 960);
+    case DRIVERVERSION:
+        return 0x4000;
+    case TECHNOLOGY:
+        return DT_RASDISPLAY;
+    case HORZSIZE:
+        return int(mode.width * 254 / 960); // millimetres at 96 dots per inch
+    case VERTSIZE:
+        return int(mode.height * 254 / 960);
     case HORZRES:
-    case DESKTOPHORZRES: return int(mode.width);
+    case DESKTOPHORZRES:
+        return int(mode.width);
     case VERTRES:
-    case DESKTOPVERTRES: return int(mode.height);
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
+    case DESKTOPVERTRES:
+        return int(mode.height);
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
     case ASPECTX:
-    case ASPECTY: return 36;
-    case ASPECTXY: return 51;
-    case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    case ASPECTY:
+        return 36;
+    case ASPECTXY:
+        return 51;
+    case RASTERCAPS:
+        return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case COLORRES: return 24;
-    case VREFRESH: return int(mode.refreshRate);
-    default: return 0;
+    case LOGPIXELSY:
+        return 96;
+    case COLORRES:
+        return 24;
+    case VREFRESH:
+        return int(mode.refreshRate);
+    default:
+        return 0;
     }
 }
 
@@ -358,7 +394,8 @@ int WINAPI GetMapMode(HDC hdc)
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color)
 {
     DC* dc = FindDC(hdc);
-    if (!dc) return CLR_INVALID;
+    if (!dc)
+        return CLR_INVALID;
     const COLORREF previous = dc->textColor;
     dc->textColor = color & 0x00FFFFFF;
     return previous;
@@ -373,7 +410,8 @@ COLORREF WINAPI GetTextColor(HDC hdc)
 COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color)
 {
     DC* dc = FindDC(hdc);
-    if (!dc) return CLR_INVALID;
+    if (!dc)
+        return CLR_INVALID;
     const COLORREF previous = dc->bkColor;
     dc->bkColor = color & 0x00FFFFFF;
     return previous;
@@ -388,7 +426,8 @@ COLORREF WINAPI GetBkColor(HDC hdc)
 int WINAPI SetBkMode(HDC hdc, int mode)
 {
     DC* dc = FindDC(hdc);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
     const int previous = dc->bkMode;
     dc->bkMode = mode;
     return previous;
@@ -403,7 +442,8 @@ int WINAPI GetBkMode(HDC hdc)
 UINT WINAPI SetTextAlign(HDC hdc, UINT align)
 {
     DC* dc = FindDC(hdc);
-    if (!dc) return GDI_ERROR;
+    if (!dc)
+        return GDI_ERROR;
     const UINT previous = dc->textAlign;
     dc->textAlign = align & TA_MASK;
     return previous;
@@ -430,18 +470,30 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
     HGDIOBJ* slot = nullptr;
     switch (o->kind) {
     case Kind::Bitmap: {
-        if (!dc->memory) return nullptr;
-        if (dc->bitmap == h) return h;
-        if (!o->stock && o->bitmap.selectedInto) return nullptr;   // one DC at a time
-        if (Bitmap* old = FindBitmap(dc->bitmap)) old->selectedInto = nullptr;
-        if (!o->stock) o->bitmap.selectedInto = hdc;
+        if (!dc->memory)
+            return nullptr;
+        if (dc->bitmap == h)
+            return h;
+        if (!o->stock && o->bitmap.selectedInto)
+            return nullptr; // one DC at a time
+        if (Bitmap* old = FindBitmap(dc->bitmap))
+            old->selectedInto = nullptr;
+        if (!o->stock)
+            o->bitmap.selectedInto = hdc;
         slot = &dc->bitmap;
         break;
     }
-    case Kind::Font: slot = &dc->font; break;
-    case Kind::Brush: slot = &dc->brush; break;
-    case Kind::Pen: slot = &dc->pen; break;
-    default: return nullptr;
+    case Kind::Font:
+        slot = &dc->font;
+        break;
+    case Kind::Brush:
+        slot = &dc->brush;
+        break;
+    case Kind::Pen:
+        slot = &dc->pen;
+        break;
+    default:
+        return nullptr;
     }
     const HGDIOBJ previous = *slot;
     *slot = h;
@@ -455,8 +507,10 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (o->stock) return TRUE;
-    if (IsSelected(ho, *o)) return FALSE;
+    if (o->stock)
+        return TRUE;
+    if (IsSelected(ho, *o))
+        return FALSE;
     Free(ho);
     return TRUE;
 }
@@ -471,8 +525,10 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv)
     switch (o->kind) {
     case Kind::Bitmap: {
         const Bitmap& b = o->bitmap;
-        if (!pv) return int(sizeof(BITMAP));
-        if (c < int(sizeof(BITMAP))) return 0;
+        if (!pv)
+            return int(sizeof(BITMAP));
+        if (c < int(sizeof(BITMAP)))
+            return 0;
         if (b.dibSection && c >= int(sizeof(DIBSECTION))) {
             DIBSECTION ds{};
             FillBitmapInfo(b, ds.dsBm);
@@ -486,37 +542,54 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv)
         std::memcpy(pv, &bm, sizeof bm);
         return int(sizeof bm);
     }
-    case Kind::Font: return CopyOut(o->font.logfont, c, pv);
-    case Kind::Brush: return CopyOut(o->brush, c, pv);
-    case Kind::Pen: return CopyOut(o->pen, c, pv);
-    default: return 0;
+    case Kind::Font:
+        return CopyOut(o->font.logfont, c, pv);
+    case Kind::Brush:
+        return CopyOut(o->brush, c, pv);
+    case Kind::Pen:
+        return CopyOut(o->pen, c, pv);
+    default:
+        return 0;
     }
 }
 
 DWORD WINAPI GetObjectType(HGDIOBJ h)
 {
     Object* o = Find(h);
-    if (!o) return 0;
+    if (!o)
+        return 0;
     switch (o->kind) {
-    case Kind::DC: return o->dc.memory ? OBJ_MEMDC : OBJ_DC;
-    case Kind::Bitmap: return OBJ_BITMAP;
-    case Kind::Font: return OBJ_FONT;
-    case Kind::Brush: return OBJ_BRUSH;
-    case Kind::Pen: return OBJ_PEN;
-    default: return 0;
+    case Kind::DC:
+        return o->dc.memory ? OBJ_MEMDC : OBJ_DC;
+    case Kind::Bitmap:
+        return OBJ_BITMAP;
+    case Kind::Font:
+        return OBJ_FONT;
+    case Kind::Brush:
+        return OBJ_BRUSH;
+    case Kind::Pen:
+        return OBJ_PEN;
+    default:
+        return 0;
     }
 }
 
 HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type)
 {
     DC* dc = FindDC(hdc);
-    if (!dc) return nullptr;
+    if (!dc)
+        return nullptr;
     switch (type) {
-    case OBJ_BITMAP: return dc->bitmap;
-    case OBJ_FONT: return dc->font;
-    case OBJ_BRUSH: return dc->brush;
-    case OBJ_PEN: return dc->pen;
-    default: return nullptr;
+    case OBJ_BITMAP:
+        return dc->bitmap;
+    case OBJ_FONT:
+        return dc->font;
+    case OBJ_BRUSH:
+        return dc->brush;
+    case OBJ_PEN:
+        return dc->pen;
+    default:
+        return nullptr;
     }
 }
 

@@ -36,10 +36,12 @@ void SetMono(Bitmap& bm, int x, int y, bool white)
 
 void Fill(Bitmap& bm, const Box& box, uint32_t pixel)
 {
-    if (box.Empty()) return;
+    if (box.Empty())
+        return;
     for (int y = box.top; y < box.bottom; ++y) {
         if (bm.bitsPerPixel == 1) {
-            for (int x = box.left; x < box.right; ++x) SetMono(bm, x, y, Light(pixel));
+            for (int x = box.left; x < box.right; ++x)
+                SetMono(bm, x, y, Light(pixel));
         } else {
             uint32_t* row = reinterpret_cast<uint32_t*>(bm.Row(y));
             std::fill(row + box.left, row + box.right, pixel);
@@ -65,7 +67,8 @@ void DrawGlyph(Bitmap& bm, const Glyph& g, int originX, int baseline, const Box&
         const uint8_t* cov = g.coverage.data() + size_t(y - y0) * size_t(g.width);
         if (bm.bitsPerPixel == 1) {
             for (int x = area.left; x < area.right; ++x)
-                if (cov[x - x0] >= 128) SetMono(bm, x, y, Light(color));
+                if (cov[x - x0] >= 128)
+                    SetMono(bm, x, y, Light(color));
             continue;
         }
         uint32_t* row = reinterpret_cast<uint32_t*>(bm.Row(y));
@@ -79,7 +82,7 @@ void DrawGlyph(Bitmap& bm, const Glyph& g, int originX, int baseline, const Box&
     }
 }
 
-}  // namespace
+} // namespace
 
 BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString, UINT c,
                         const INT* lpDx)
@@ -90,9 +93,11 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
         return FALSE;
     }
     RealFont* font = FontOf(*dc);
-    if (c > 0 && !font) return FALSE;
+    if (c > 0 && !font)
+        return FALSE;
     Bitmap* target = TargetOf(*dc);
-    if (!target) return TRUE;   // window and screen DCs have no pixels of the layer's to draw into
+    if (!target)
+        return TRUE; // window and screen DCs have no pixels of the layer's to draw into
 
     const Box bounds{0, 0, target->width, target->height};
     Box clip = bounds;
@@ -101,24 +106,36 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     const uint32_t bk = PixelOf(dc->bkColor), fg = PixelOf(dc->textColor);
     if (lprect && (options & ETO_OPAQUE))
         Fill(*target, bounds.Intersect(Box{lprect->left, lprect->top, lprect->right, lprect->bottom}), bk);
-    if (c == 0) return TRUE;
+    if (c == 0)
+        return TRUE;
 
     const int count = int(c);
     long long sum = 0;
-    for (int i = 0; i < count; ++i) sum += lpDx ? lpDx[i] : GlyphOf(*font, (unsigned char)lpString[i]).advance;
+    for (int i = 0; i < count; ++i)
+        sum += lpDx ? lpDx[i] : GlyphOf(*font, (unsigned char)lpString[i]).advance;
     const int width = Coord(sum);
     const TEXTMETRICA& tm = font->metrics;
     long long leftEdge = x;
     switch (dc->textAlign & TA_CENTER) {
-    case TA_RIGHT: leftEdge -= width; break;
-    case TA_CENTER: leftEdge -= width / 2; break;
-    default: break;
+    case TA_RIGHT:
+        leftEdge -= width;
+        break;
+    case TA_CENTER:
+        leftEdge -= width / 2;
+        break;
+    default:
+        break;
     }
     long long topEdge = y;
     switch (dc->textAlign & TA_BASELINE) {
-    case TA_BASELINE: topEdge -= tm.tmAscent; break;
-    case TA_BOTTOM: topEdge -= tm.tmHeight; break;
-    default: break;
+    case TA_BASELINE:
+        topEdge -= tm.tmAscent;
+        break;
+    case TA_BOTTOM:
+        topEdge -= tm.tmHeight;
+        break;
+    default:
+        break;
     }
     const int left = Coord(leftEdge), top = Coord(topEdge);
     const int baseline = top + tm.tmAscent;
@@ -146,6 +163,7 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
 
 BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c)
 {
-    if (c < 0) return FALSE;
+    if (c < 0)
+        return FALSE;
     return ExtTextOutA(hdc, x, y, 0, nullptr, lpString, UINT(c), nullptr);
 }

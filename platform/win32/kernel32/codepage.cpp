@@ -9,19 +9,21 @@ namespace {
 
 // Windows-1252 bytes 0x80..0x9F; the five unassigned bytes map to the C1 controls of the same
 // value, as the platform's table does. Every other byte is its Latin-1 code point.
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kHighControls[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char16_t AnsiToUnit(unsigned char c) { return (c >= 0x80 && c <= 0x9F) ? kHighControls[c - 0x80] : (char16_t)c; }
 
 // -1 when the code unit has no byte in the code page.
 int UnitToAnsi(char16_t u)
 {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
     for (int i = 0; i < 32; ++i)
-        if (kHighControls[i] == u) return 0x80 + i;
+        if (kHighControls[i] == u)
+            return 0x80 + i;
     return -1;
 }
 
@@ -38,7 +40,10 @@ bool DecodeUtf8(const unsigned char* s, int n, std::u16string& out, bool strict)
         if (c < 0x80) {
             cp = c;
         } else {
-            const int need = (c >= 0xC2 && c <= 0xDF) ? 1 : (c >= 0xE0 && c <= 0xEF) ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : 0;
+            const int need = (c >= 0xC2 && c <= 0xDF)   ? 1
+                             : (c >= 0xE0 && c <= 0xEF) ? 2
+                             : (c >= 0xF0 && c <= 0xF4) ? 3
+                                                        : 0;
             bool ok = need > 0;
             unsigned v = need == 1 ? (c & 0x1F) : need == 2 ? (c & 0x0F) : (c & 0x07);
             for (int k = 1; ok && k <= need; ++k) {
@@ -121,10 +126,12 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
         }
     } else {
         units.reserve(n);
-        for (int i = 0; i < n; ++i) units += AnsiToUnit(src[i]);
+        for (int i = 0; i < n; ++i)
+            units += AnsiToUnit(src[i]);
     }
     const int needed = (int)units.size();
-    if (cchWideChar == 0) return needed;
+    if (cchWideChar == 0)
+        return needed;
     if (cchWideChar < needed) {
         // The platform fills what fits, then fails.
         std::memcpy(lpWideCharStr, units.data(), (size_t)cchWideChar * sizeof(WCHAR));
@@ -158,8 +165,8 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
             if (b < 0) {
                 usedDefault = true;
                 // A surrogate pair is one character.
-                if (lpWideCharStr[i] >= 0xD800 && lpWideCharStr[i] <= 0xDBFF && i + 1 < n && lpWideCharStr[i + 1] >= 0xDC00 &&
-                    lpWideCharStr[i + 1] <= 0xDFFF)
+                if (lpWideCharStr[i] >= 0xD800 && lpWideCharStr[i] <= 0xDBFF && i + 1 < n &&
+                    lpWideCharStr[i + 1] >= 0xDC00 && lpWideCharStr[i + 1] <= 0xDFFF)
                     ++i;
                 bytes += fallback;
             } else {
@@ -167,9 +174,11 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
             }
         }
     }
-    if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
+    if (lpUsedDefaultChar)
+        *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
     const int needed = (int)bytes.size();
-    if (cbMultiByte == 0) return needed;
+    if (cbMultiByte == 0)
+        return needed;
     if (cbMultiByte < needed) {
         std::memcpy(lpMultiByteStr, bytes.data(), (size_t)cbMultiByte);
         SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -45,7 +45,8 @@ LONGLONG MonotonicNanoseconds()
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency)
 {
-    if (!lpFrequency) return FALSE;
+    if (!lpFrequency)
+        return FALSE;
     if (win32::TheHooks().noPerformanceCounter) {
         lpFrequency->QuadPart = 0;
         return FALSE;
@@ -56,7 +57,8 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency)
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount)
 {
-    if (!lpPerformanceCount) return FALSE;
+    if (!lpPerformanceCount)
+        return FALSE;
     if (win32::TheHooks().noPerformanceCounter) {
         lpPerformanceCount->QuadPart = 0;
         return FALSE;
@@ -93,7 +95,8 @@ void win32::SetCommandLine(int argc, char** argv)
 {
     std::string line;
     for (int i = 0; i < argc; ++i) {
-        if (i) line += ' ';
+        if (i)
+            line += ' ';
         const std::string arg = i == 0 ? WindowsPath(argv[i]) : std::string(argv[i]);
         const bool quote = arg.empty() || arg.find_first_of(" \t") != std::string::npos;
         line += quote ? "\"" + arg + "\"" : arg;
@@ -114,7 +117,8 @@ DWORD GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize)
         return 0;
     }
     const DWORD len = (DWORD)std::strlen(value);
-    if (!lpBuffer || nSize <= len) return len + 1;
+    if (!lpBuffer || nSize <= len)
+        return len + 1;
     std::memcpy(lpBuffer, value, len + 1);
     return len;
 }
@@ -158,9 +162,11 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
 std::string win32::HostPath(const char* path)
 {
     std::string s = path ? path : "";
-    if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) s.erase(0, 2);
+    if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')))
+        s.erase(0, 2);
     for (char& c : s)
-        if (c == '\\') c = '/';
+        if (c == '\\')
+            c = '/';
     return s;
 }
 
@@ -168,7 +174,8 @@ std::string win32::WindowsPath(const std::string& hostPath)
 {
     std::string s = hostPath;
     for (char& c : s)
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     return s;
 }
 
@@ -176,11 +183,16 @@ namespace {
 
 const char* KindOf(mode_t mode)
 {
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
     return "not a plain file";
 }
 
@@ -227,7 +239,8 @@ DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)
         return 0;
     }
     const std::string path = win32::WindowsPath(host);
-    if (!lpBuffer || nBufferLength <= path.size()) return (DWORD)path.size() + 1;
+    if (!lpBuffer || nBufferLength <= path.size())
+        return (DWORD)path.size() + 1;
     std::memcpy(lpBuffer, path.c_str(), path.size() + 1);
     return (DWORD)path.size();
 }
@@ -261,10 +274,12 @@ DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, L
     size_t i = 0;
     while (i <= host.size()) {
         size_t j = host.find('/', i);
-        if (j == std::string::npos) j = host.size();
+        if (j == std::string::npos)
+            j = host.size();
         const std::string part = host.substr(i, j - i);
         if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
+            if (!parts.empty())
+                parts.pop_back();
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
         }
@@ -272,9 +287,12 @@ DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, L
     }
     const bool trailing = host.back() == '/';
     std::string full;
-    for (const std::string& p : parts) full += "\\" + p;
-    if (full.empty() || trailing) full += "\\";
-    if (!lpBuffer || nBufferLength <= full.size()) return (DWORD)full.size() + 1;
+    for (const std::string& p : parts)
+        full += "\\" + p;
+    if (full.empty() || trailing)
+        full += "\\";
+    if (!lpBuffer || nBufferLength <= full.size())
+        return (DWORD)full.size() + 1;
     std::memcpy(lpBuffer, full.c_str(), full.size() + 1);
     if (lpFilePart) {
         char* last = std::strrchr(lpBuffer, '\\');
@@ -292,16 +310,19 @@ DWORD GetFileAttributesA(LPCSTR lpFileName)
     const std::string host = win32::HostPath(lpFileName);
     struct stat st;
     if (stat(host.c_str(), &st) != 0) {
-        SetLastError(errno == ENOENT && host.find('/') != std::string::npos && access(host.substr(0, host.rfind('/')).c_str(), F_OK) != 0
+        SetLastError(errno == ENOENT && host.find('/') != std::string::npos &&
+                             access(host.substr(0, host.rfind('/')).c_str(), F_OK) != 0
                          ? ERROR_PATH_NOT_FOUND
                          : ERROR_FILE_NOT_FOUND);
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
-    if (access(host.c_str(), W_OK) != 0) attributes |= FILE_ATTRIBUTE_READONLY;
+    if (access(host.c_str(), W_OK) != 0)
+        attributes |= FILE_ATTRIBUTE_READONLY;
     const char* base = std::strrchr(host.c_str(), '/');
     base = base ? base + 1 : host.c_str();
-    if (base[0] == '.' && base[1] && std::strcmp(base, "..") != 0) attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (base[0] == '.' && base[1] && std::strcmp(base, "..") != 0)
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
@@ -323,10 +344,13 @@ namespace {
 template <class Char>
 Char* CopyBounded(Char* dst, const Char* src, int maxLength)
 {
-    if (!dst || !src) return NULL;
-    if (maxLength <= 0) return dst;
+    if (!dst || !src)
+        return NULL;
+    if (maxLength <= 0)
+        return dst;
     int i = 0;
-    for (; i < maxLength - 1 && src[i]; ++i) dst[i] = src[i];
+    for (; i < maxLength - 1 && src[i]; ++i)
+        dst[i] = src[i];
     dst[i] = 0;
     return dst;
 }
@@ -335,7 +359,8 @@ Char* CopyBounded(Char* dst, const Char* src, int maxLength)
 
 LPSTR lstrcpyA(LPSTR lpString1, LPCSTR lpString2)
 {
-    if (!lpString1 || !lpString2) return NULL;
+    if (!lpString1 || !lpString2)
+        return NULL;
     return std::strcpy(lpString1, lpString2);
 }
 
@@ -346,7 +371,8 @@ LPSTR lstrcpynA(LPSTR lpString1, LPCSTR lpString2, int iMaxLength)
 
 LPSTR lstrcatA(LPSTR lpString1, LPCSTR lpString2)
 {
-    if (!lpString1 || !lpString2) return NULL;
+    if (!lpString1 || !lpString2)
+        return NULL;
     return std::strcat(lpString1, lpString2);
 }
 
@@ -366,32 +392,35 @@ int lstrcmpiA(LPCSTR a, LPCSTR b)
 
 int lstrlenW(LPCWSTR s)
 {
-    if (!s) return 0;
+    if (!s)
+        return 0;
     int n = 0;
-    while (s[n]) ++n;
+    while (s[n])
+        ++n;
     return n;
 }
 
 LPWSTR lstrcpyW(LPWSTR a, LPCWSTR b)
 {
-    if (!a || !b) return NULL;
+    if (!a || !b)
+        return NULL;
     int i = 0;
-    for (; b[i]; ++i) a[i] = b[i];
+    for (; b[i]; ++i)
+        a[i] = b[i];
     a[i] = 0;
     return a;
 }
 
-LPWSTR lstrcpynW(LPWSTR a, LPCWSTR b, int n)
-{
-    return CopyBounded(a, b, n);
-}
+LPWSTR lstrcpynW(LPWSTR a, LPCWSTR b, int n) { return CopyBounded(a, b, n); }
 
 // ---- Debugger output --------------------------------------------------------------------------
 
 void OutputDebugStringA(LPCSTR lpOutputString)
 {
-    if (!lpOutputString) return;
-    if (const auto& hook = win32::TheHooks().debugOutput) hook(lpOutputString);
+    if (!lpOutputString)
+        return;
+    if (const auto& hook = win32::TheHooks().debugOutput)
+        hook(lpOutputString);
     std::fputs(lpOutputString, stderr);
 }
 
@@ -402,14 +431,17 @@ void DebugBreak() { std::fputs("DebugBreak\n", stderr); }
 
 int MulDiv(int nNumber, int nNumerator, int nDenominator)
 {
-    if (nDenominator == 0) return -1;
+    if (nDenominator == 0)
+        return -1;
     const long long product = (long long)nNumber * nNumerator;
     const bool negative = (product < 0) != (nDenominator < 0);
     const unsigned long long p = product < 0 ? 0ull - (unsigned long long)product : (unsigned long long)product;
-    const unsigned long long d = nDenominator < 0 ? 0ull - (unsigned long long)(long long)nDenominator : (unsigned long long)nDenominator;
+    const unsigned long long d =
+        nDenominator < 0 ? 0ull - (unsigned long long)(long long)nDenominator : (unsigned long long)nDenominator;
     // Rounded half away from zero.
     const unsigned long long q = (p + d / 2) / d;
-    if (negative ? q > (unsigned long long)INT_MAX + 1 : q > (unsigned long long)INT_MAX) return -1;
+    if (negative ? q > (unsigned long long)INT_MAX + 1 : q > (unsigned long long)INT_MAX)
+        return -1;
     return negative ? (int)(0ll - (long long)q) : (int)q;
 }
 
@@ -426,7 +458,8 @@ constexpr UINT kBlockMagic = 0x474C4F42; // "GLOB"
 
 BlockHeader* HeaderOf(HGLOBAL h)
 {
-    if (!h) return nullptr;
+    if (!h)
+        return nullptr;
     BlockHeader* header = (BlockHeader*)h - 1;
     return header->magic == kBlockMagic ? header : nullptr;
 }
@@ -438,7 +471,8 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return NULL;
     }
-    void* raw = (uFlags & GMEM_ZEROINIT) ? std::calloc(1, sizeof(BlockHeader) + dwBytes) : std::malloc(sizeof(BlockHeader) + dwBytes);
+    void* raw = (uFlags & GMEM_ZEROINIT) ? std::calloc(1, sizeof(BlockHeader) + dwBytes)
+                                         : std::malloc(sizeof(BlockHeader) + dwBytes);
     if (!raw) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return NULL;
@@ -451,7 +485,8 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
 
 HGLOBAL GlobalFree(HGLOBAL hMem)
 {
-    if (!hMem) return NULL;
+    if (!hMem)
+        return NULL;
     BlockHeader* header = HeaderOf(hMem);
     if (!header) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -474,7 +509,8 @@ LPVOID GlobalLock(HGLOBAL hMem)
 BOOL GlobalUnlock(HGLOBAL hMem)
 {
     // Fixed blocks carry no lock count.
-    if (!HeaderOf(hMem)) SetLastError(ERROR_INVALID_HANDLE);
+    if (!HeaderOf(hMem))
+        SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
 }
 

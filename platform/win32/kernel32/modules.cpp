@@ -61,10 +61,13 @@ std::string CanonicalName(const char* name)
 {
     const char* base = name;
     for (const char* p = name; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+        if (*p == '\\' || *p == '/' || *p == ':')
+            base = p + 1;
     std::string s;
-    for (const char* p = base; *p; ++p) s += (char)std::tolower((unsigned char)*p);
-    if (s.find('.') == std::string::npos) s += ".dll";
+    for (const char* p = base; *p; ++p)
+        s += (char)std::tolower((unsigned char)*p);
+    if (s.find('.') == std::string::npos)
+        s += ".dll";
     return s;
 }
 
@@ -73,19 +76,18 @@ int FindModule(const char* name)
     const std::string canonical = CanonicalName(name);
     const auto& modules = Modules();
     for (size_t i = 0; i < modules.size(); ++i)
-        if (canonical == modules[i].name) return (int)i;
+        if (canonical == modules[i].name)
+            return (int)i;
     return -1;
 }
 
-HMODULE ModuleHandle(int index)
-{
-    return (HMODULE)(kModuleBase + (uintptr_t)index * kModuleStride);
-}
+HMODULE ModuleHandle(int index) { return (HMODULE)(kModuleBase + (uintptr_t)index * kModuleStride); }
 
 int ModuleIndex(HMODULE h)
 {
     const uintptr_t v = (uintptr_t)h & 0xFFFFFFFFu;
-    if (v < kModuleBase || (v - kModuleBase) % kModuleStride != 0) return -1;
+    if (v < kModuleBase || (v - kModuleBase) % kModuleStride != 0)
+        return -1;
     const uintptr_t index = (v - kModuleBase) / kModuleStride;
     return index < Modules().size() ? (int)index : -1;
 }
@@ -94,7 +96,8 @@ int ModuleIndex(HMODULE h)
 
 HMODULE GetModuleHandleA(LPCSTR lpModuleName)
 {
-    if (!lpModuleName) return (HMODULE)kProcessHandle;
+    if (!lpModuleName)
+        return (HMODULE)kProcessHandle;
     const int index = FindModule(lpModuleName);
     if (index < 0) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -133,7 +136,8 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
 {
     const int index = ModuleIndex(hModule);
     if (index < 0) {
-        SetLastError(((uintptr_t)hModule & 0xFFFFFFFFu) == kProcessHandle ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_HANDLE);
+        SetLastError(((uintptr_t)hModule & 0xFFFFFFFFu) == kProcessHandle ? ERROR_PROC_NOT_FOUND
+                                                                          : ERROR_INVALID_HANDLE);
         return NULL;
     }
     // Lookup by ordinal is not offered.
@@ -142,7 +146,8 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
         return NULL;
     }
     for (const ProcEntry& e : Modules()[index].procs)
-        if (std::strcmp(e.name, lpProcName) == 0) return e.proc;
+        if (std::strcmp(e.name, lpProcName) == 0)
+            return e.proc;
     SetLastError(ERROR_PROC_NOT_FOUND);
     return NULL;
 }

@@ -33,7 +33,8 @@ bool EqualNoCase(const char* a, const char* b)
     for (; *a && *b; ++a, ++b) {
         const char x = (*a >= 'A' && *a <= 'Z') ? char(*a + 32) : *a;
         const char y = (*b >= 'A' && *b <= 'Z') ? char(*b + 32) : *b;
-        if (x != y) return false;
+        if (x != y)
+            return false;
     }
     return *a == *b;
 }
@@ -52,8 +53,10 @@ std::string CurrentFolder()
 
 std::string Join(const std::string& folder, const std::string& name)
 {
-    if (name.empty() || name[0] == '/') return name;
-    if (folder.empty()) return name;
+    if (name.empty() || name[0] == '/')
+        return name;
+    if (folder.empty())
+        return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
@@ -63,16 +66,19 @@ std::string LocalPath(const char* winPath, const std::string& base) { return Joi
 
 std::string FindProgram(const std::string& name)
 {
-    if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
+    if (name.find('/') != std::string::npos)
+        return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
     size_t start = 0;
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
+        if (end == std::string::npos)
+            end = dirs.size();
         const std::string dir = dirs.substr(start, end - start);
         const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
         start = end + 1;
     }
     return {};
@@ -83,12 +89,14 @@ std::string FindProgram(const std::string& name)
 INT_PTR Start(const std::string& program, const std::string& document, const std::string& folder)
 {
     const std::string opener = FindProgram(program);
-    if (opener.empty()) return SE_ERR_NOASSOC;
+    if (opener.empty())
+        return SE_ERR_NOASSOC;
 
     char* argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(document.c_str()), nullptr};
     const char* dir = folder.empty() ? nullptr : folder.c_str();
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return 0;
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return 0;
 
     const pid_t child = ::fork();
     if (child < 0) {
@@ -101,7 +109,8 @@ INT_PTR Start(const std::string& program, const std::string& document, const std
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
             int err = 0;
-            if (dir && ::chdir(dir) != 0) err = errno;
+            if (dir && ::chdir(dir) != 0)
+                err = errno;
             if (!err) {
                 ::execve(argv[0], argv, environ);
                 err = errno;
@@ -125,35 +134,43 @@ INT_PTR Start(const std::string& program, const std::string& document, const std
     while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
     }
     ::close(report[0]);
-    if (n != (ssize_t)sizeof err) return kStarted;   // closed on a successful exec
-    if (err == EACCES) return SE_ERR_ACCESSDENIED;
-    if (err == ENOENT || err == ENOTDIR) return dir ? SE_ERR_PNF : SE_ERR_NOASSOC;
-    if (err == ENOMEM) return SE_ERR_OOM;
+    if (n != (ssize_t)sizeof err)
+        return kStarted; // closed on a successful exec
+    if (err == EACCES)
+        return SE_ERR_ACCESSDENIED;
+    if (err == ENOENT || err == ENOTDIR)
+        return dir ? SE_ERR_PNF : SE_ERR_NOASSOC;
+    if (err == ENOMEM)
+        return SE_ERR_OOM;
     return SE_ERR_NOASSOC;
 }
 
-}  // namespace
+} // namespace
 
-}  // namespace win32::shell
+} // namespace win32::shell
 
 using namespace win32::shell;
 
 HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
                                INT nShowCmd)
 {
-    if (!lpFile || !*lpFile) return Result(SE_ERR_FNF);
-    if (lpOperation && *lpOperation && !EqualNoCase(lpOperation, "open")) return Result(SE_ERR_NOASSOC);
+    if (!lpFile || !*lpFile)
+        return Result(SE_ERR_FNF);
+    if (lpOperation && *lpOperation && !EqualNoCase(lpOperation, "open"))
+        return Result(SE_ERR_NOASSOC);
 
     std::string folder;
     if (lpDirectory && *lpDirectory) {
         folder = LocalPath(lpDirectory, CurrentFolder());
         struct stat st;
-        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Result(SE_ERR_PNF);
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return Result(SE_ERR_PNF);
     }
     const std::string document = LocalPath(lpFile, folder.empty() ? CurrentFolder() : folder);
     struct stat st;
     if (::stat(document.c_str(), &st) != 0) {
-        if (errno == EACCES) return Result(SE_ERR_ACCESSDENIED);
+        if (errno == EACCES)
+            return Result(SE_ERR_ACCESSDENIED);
         const size_t slash = document.rfind('/');
         const std::string parent = slash == std::string::npos ? "." : document.substr(0, slash + (slash == 0));
         return Result(Exists(parent) ? SE_ERR_FNF : SE_ERR_PNF);
@@ -161,8 +178,8 @@ HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPC
 
     const win32::Hooks& hooks = win32::TheHooks();
     if (hooks.openDocument) {
-        if (const std::optional<INT_PTR> result = hooks.openDocument(hwnd, lpOperation ? lpOperation : "", document,
-                                                                     lpParameters ? lpParameters : "", folder, nShowCmd))
+        if (const std::optional<INT_PTR> result = hooks.openDocument(
+                hwnd, lpOperation ? lpOperation : "", document, lpParameters ? lpParameters : "", folder, nShowCmd))
             return Result(*result);
     }
     return Result(Start(hooks.documentOpener.empty() ? "xdg-open" : hooks.documentOpener, document, folder));

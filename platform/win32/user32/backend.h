@@ -20,8 +20,8 @@ struct BackendEvent {
         MouseMove,
         MouseButton,
         MouseWheel,
-        Resized,   // x, y: the new client size
-        Moved,     // x, y: the new client origin on the screen
+        Resized, // x, y: the new client size
+        Moved,   // x, y: the new client origin on the screen
         Minimized,
         Restored,
         Maximized,
@@ -37,9 +37,9 @@ struct BackendEvent {
     bool extended = false;
     bool down = false;
     bool repeat = false;
-    int x = 0, y = 0;  // client coordinates of hwnd for mouse events
-    int button = 0;    // 0 left, 1 right, 2 middle
-    int wheel = 0;     // notches, positive away from the user
+    int x = 0, y = 0; // client coordinates of hwnd for mouse events
+    int button = 0;   // 0 left, 1 right, 2 middle
+    int wheel = 0;    // notches, positive away from the user
 };
 
 struct KeyEntry {

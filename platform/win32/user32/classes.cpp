@@ -18,7 +18,8 @@ namespace {
 std::string Lower(const char* s)
 {
     std::string r;
-    for (; s && *s; ++s) r += (char)std::tolower((unsigned char)*s);
+    for (; s && *s; ++s)
+        r += (char)std::tolower((unsigned char)*s);
     return r;
 }
 
@@ -26,17 +27,20 @@ std::string Lower(const char* s)
 
 std::shared_ptr<WindowClass> win32::FindClass(LPCSTR name)
 {
-    if (!name) return nullptr;
+    if (!name)
+        return nullptr;
     EnsureSystemClasses();
     if (IS_INTRESOURCE(name)) {
         const ATOM atom = (ATOM)(uintptr_t)name;
         for (auto& c : Table().classes)
-            if (c->registered && c->atom == atom) return c;
+            if (c->registered && c->atom == atom)
+                return c;
         return nullptr;
     }
     const std::string lower = Lower(name);
     for (auto& c : Table().classes)
-        if (c->registered && c->name == lower) return c;
+        if (c->registered && c->name == lower)
+            return c;
     return nullptr;
 }
 
@@ -61,7 +65,8 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc)
     c->iconSmall = wc->hIconSm;
     c->cursor = wc->hCursor;
     c->background = wc->hbrBackground;
-    if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName)) c->menuName = wc->lpszMenuName;
+    if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName))
+        c->menuName = wc->lpszMenuName;
     c->clsExtra = wc->cbClsExtra;
     c->wndExtra = wc->cbWndExtra;
     c->extra.assign((size_t)wc->cbClsExtra, 0);
@@ -76,8 +81,9 @@ ATOM RegisterClassA(const WNDCLASSA* wc)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    WNDCLASSEXA ex{sizeof(WNDCLASSEXA), wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance,
-                   wc->hIcon, wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, nullptr};
+    WNDCLASSEXA ex{sizeof(WNDCLASSEXA), wc->style,        wc->lpfnWndProc,   wc->cbClsExtra,
+                   wc->cbWndExtra,      wc->hInstance,    wc->hIcon,         wc->hCursor,
+                   wc->hbrBackground,   wc->lpszMenuName, wc->lpszClassName, nullptr};
     return RegisterClassExA(&ex);
 }
 
@@ -106,15 +112,16 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR lpClassName, LPWNDCLASSA wc)
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    *wc = WNDCLASSA{c->style, c->proc, c->clsExtra, c->wndExtra, c->instance, c->icon, c->cursor, c->background, nullptr,
-                    lpClassName};
+    *wc = WNDCLASSA{c->style, c->proc,   c->clsExtra,   c->wndExtra, c->instance,
+                    c->icon,  c->cursor, c->background, nullptr,     lpClassName};
     return TRUE;
 }
 
 // Registers one of the layer's own classes (dialogs and their controls).
 void win32::RegisterSystemClass(const char* name, WNDPROC proc, HCURSOR cursor)
 {
-    if (FindClass(name)) return;
+    if (FindClass(name))
+        return;
     auto c = std::make_shared<WindowClass>();
     c->name = Lower(name);
     c->registeredName = name;
@@ -124,4 +131,3 @@ void win32::RegisterSystemClass(const char* name, WNDPROC proc, HCURSOR cursor)
     c->atom = Table().nextAtom++;
     Table().classes.push_back(c);
 }
-

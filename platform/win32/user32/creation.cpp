@@ -22,7 +22,8 @@ void FillMinMaxInfo(const Window& w, MINMAXINFO& mmi)
     mmi.ptMaxSize = {(LONG)desk.width + in.left + in.right, (LONG)desk.height + in.top + in.bottom};
     mmi.ptMaxPosition = {-in.left, -in.top};
     mmi.ptMinTrackSize = {kMinTrackWidth, kMinTrackHeight};
-    mmi.ptMaxTrackSize = {(LONG)desk.width + 2 * (in.left + in.right) + 24, (LONG)desk.height + 2 * (in.top + in.bottom) + 24};
+    mmi.ptMaxTrackSize = {(LONG)desk.width + 2 * (in.left + in.right) + 24,
+                          (LONG)desk.height + 2 * (in.top + in.bottom) + 24};
 }
 
 void DestroyTree(HWND h)
@@ -30,12 +31,14 @@ void DestroyTree(HWND h)
     // Owned windows (dialogs) go first, as on the platform.
     for (uintptr_t id : std::vector<uintptr_t>(Table().order)) {
         Window* o = FindRecordById(id);
-        if (o && o->owner == h && !o->destroying) DestroyWindow(o->handle);
+        if (o && o->owner == h && !o->destroying)
+            DestroyWindow(o->handle);
     }
     Send(h, WM_DESTROY);
     for (HWND child : ChildWindows(h)) {
         Window* c = FindWindowRecord(child);
-        if (!c || c->destroying) continue;
+        if (!c || c->destroying)
+            continue;
         c->destroying = true;
         DestroyTree(child);
     }
@@ -44,8 +47,8 @@ void DestroyTree(HWND h)
 
 } // namespace
 
-HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
+HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
+                     int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
 {
     WindowTable& t = Table();
     std::shared_ptr<WindowClass> cls = FindClass(lpClassName);
@@ -68,7 +71,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     }
     // Overlapped windows always have a caption; CW_USEDEFAULT places and sizes only them.
     const bool overlapped = !(dwStyle & (WS_POPUP | WS_CHILD));
-    if (overlapped) dwStyle |= WS_CLIPSIBLINGS | WS_CAPTION;
+    if (overlapped)
+        dwStyle |= WS_CLIPSIBLINGS | WS_CAPTION;
     if (X == CW_USEDEFAULT) {
         if (overlapped) {
             X = 40 + 26 * (t.defaultPositions % 8);
@@ -122,20 +126,23 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         FillMinMaxInfo(w, mmi);
         Send(h, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
         if (Window* p = FindLiveWindow(h); p && (dwStyle & WS_THICKFRAME)) {
-            const LONG width = std::clamp<LONG>(p->rect.right - p->rect.left, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
-            const LONG height = std::clamp<LONG>(p->rect.bottom - p->rect.top, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+            const LONG width = std::clamp<LONG>(p->rect.right - p->rect.left, mmi.ptMinTrackSize.x,
+                                                std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+            const LONG height = std::clamp<LONG>(p->rect.bottom - p->rect.top, mmi.ptMinTrackSize.y,
+                                                 std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
             p->rect.right = p->rect.left + width;
             p->rect.bottom = p->rect.top + height;
         }
     }
     if (Window* p = FindLiveWindow(h); p && !child) {
         const RECT c = ClientRectInParent(*p);
-        p->backend = backend::CreateTopLevel(h, p->text.c_str(), c.left, c.top, c.right - c.left, c.bottom - c.top, false,
-                                             (dwStyle & WS_THICKFRAME) != 0, (dwStyle & WS_CAPTION) == WS_CAPTION);
+        p->backend =
+            backend::CreateTopLevel(h, p->text.c_str(), c.left, c.top, c.right - c.left, c.bottom - c.top, false,
+                                    (dwStyle & WS_THICKFRAME) != 0, (dwStyle & WS_CAPTION) == WS_CAPTION);
     }
 
-    CREATESTRUCTA cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, (LONG)dwStyle, lpWindowName,
-                     lpClassName, dwExStyle};
+    CREATESTRUCTA cs{lpParam, hInstance, hMenu,         hWndParent,   nHeight,     nWidth,
+                     Y,       X,         (LONG)dwStyle, lpWindowName, lpClassName, dwExStyle};
     if (FindLiveWindow(h)) {
         cs.cx = (int)(FindLiveWindow(h)->rect.right - FindLiveWindow(h)->rect.left);
         cs.cy = (int)(FindLiveWindow(h)->rect.bottom - FindLiveWindow(h)->rect.top);
@@ -148,7 +155,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         created = FindLiveWindow(h) && Send(h, WM_CREATE, 0, (LPARAM)&cs) != -1 && FindLiveWindow(h);
     }
     if (!created) {
-        if (FindWindowRecord(h)) DestroyWindow(h);
+        if (FindWindowRecord(h))
+            DestroyWindow(h);
         SetLastError(ERROR_INVALID_PARAMETER);
         return NULL;
     }
@@ -173,12 +181,14 @@ BOOL DestroyWindow(HWND hWnd)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    if (w->destroying) return TRUE;
+    if (w->destroying)
+        return TRUE;
     w->destroying = true;
     WindowTable& t = Table();
     const bool wasActive = t.active == hWnd;
     const HWND owner = w->owner;
-    if (w->backend) backend::Show(w->backend, false);
+    if (w->backend)
+        backend::Show(w->backend, false);
     if (wasActive) {
         Send(hWnd, WM_NCACTIVATE, FALSE, 0);
         Send(hWnd, WM_ACTIVATE, WA_INACTIVE, 0);
@@ -200,15 +210,18 @@ BOOL DestroyWindow(HWND hWnd)
         bool inTree = false;
         for (Window* a = r; a && !inTree; a = (a->style & WS_CHILD) ? FindWindowRecord(a->parent) : nullptr)
             inTree = a->handle == hWnd;
-        if (r && r->destroying && inTree) gone.push_back(id);
+        if (r && r->destroying && inTree)
+            gone.push_back(id);
     }
     for (uintptr_t id : gone) {
         Window* r = FindRecordById(id);
         RemoveMessagesFor(r->handle);
         ForgetWindowFrames(r->handle);
-        if (r->backend) backend::Destroy(r->backend);
+        if (r->backend)
+            backend::Destroy(r->backend);
         r->backend = nullptr;
-        if (!(r->style & WS_CHILD) && r->menu && IsMenuHandle(r->menu)) DestroyMenu(r->menu);
+        if (!(r->style & WS_CHILD) && r->menu && IsMenuHandle(r->menu))
+            DestroyMenu(r->menu);
         t.retired.push_back(std::move(t.live[id]));
         t.live.erase(id);
         t.order.erase(std::remove(t.order.begin(), t.order.end(), id), t.order.end());
@@ -228,8 +241,10 @@ BOOL IsWindow(HWND hWnd) { return FindLiveWindow(hWnd) != nullptr; }
 BOOL IsWindowVisible(HWND hWnd)
 {
     for (Window* w = FindLiveWindow(hWnd); w; w = (w->style & WS_CHILD) ? FindLiveWindow(w->parent) : nullptr) {
-        if (!(w->style & WS_VISIBLE)) return FALSE;
-        if (!(w->style & WS_CHILD)) return TRUE;
+        if (!(w->style & WS_VISIBLE))
+            return FALSE;
+        if (!(w->style & WS_CHILD))
+            return TRUE;
     }
     return FALSE;
 }
@@ -243,19 +258,23 @@ BOOL IsWindowEnabled(HWND hWnd)
 BOOL EnableWindow(HWND hWnd, BOOL bEnable)
 {
     Window* w = FindLiveWindow(hWnd);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     const BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
-    if ((bEnable != 0) == !wasDisabled) return wasDisabled;
+    if ((bEnable != 0) == !wasDisabled)
+        return wasDisabled;
     if (!bEnable) {
         // A window about to be disabled first gives up its mouse capture.
         Send(hWnd, WM_CANCELMODE, 0, 0);
-        if (!(w = FindLiveWindow(hWnd))) return wasDisabled;
+        if (!(w = FindLiveWindow(hWnd)))
+            return wasDisabled;
     }
     if (bEnable)
         w->style &= ~WS_DISABLED;
     else
         w->style |= WS_DISABLED;
-    if (!bEnable && Table().focus == hWnd) SetFocus(NULL);
+    if (!bEnable && Table().focus == hWnd)
+        SetFocus(NULL);
     Send(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
     return wasDisabled;
 }
@@ -288,34 +307,44 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE:
     case SW_FORCEMINIMIZE:
-        if (!wasVisible) ShowSequence(hWnd, false);
-        if (Window* p = FindLiveWindow(hWnd); p && p->backend) backend::Minimize(p->backend);
+        if (!wasVisible)
+            ShowSequence(hWnd, false);
+        if (Window* p = FindLiveWindow(hWnd); p && p->backend)
+            backend::Minimize(p->backend);
         SetMinimized(hWnd, true);
         break;
     case SW_MAXIMIZE: {
-        if (!wasVisible) ShowSequence(hWnd, true);
+        if (!wasVisible)
+            ShowSequence(hWnd, true);
         Window* p = FindLiveWindow(hWnd);
-        if (!p) break;
-        if (p->minimized) SetMinimized(hWnd, false);
+        if (!p)
+            break;
+        if (p->minimized)
+            SetMinimized(hWnd, false);
         p = FindLiveWindow(hWnd);
-        if (!p || p->maximized) break;
+        if (!p || p->maximized)
+            break;
         p->maximized = true;
         p->style |= WS_MAXIMIZE;
         p->restoreRect = p->rect;
         MINMAXINFO mmi;
         FillMinMaxInfo(*p, mmi);
-        ApplyWindowRect(hWnd, RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
-                                   mmi.ptMaxPosition.y + mmi.ptMaxSize.y},
+        ApplyWindowRect(hWnd,
+                        RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
+                             mmi.ptMaxPosition.y + mmi.ptMaxSize.y},
                         0);
         break;
     }
     default: {
         const bool activate = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE;
-        if (!wasVisible) ShowSequence(hWnd, activate);
+        if (!wasVisible)
+            ShowSequence(hWnd, activate);
         Window* p = FindLiveWindow(hWnd);
-        if (!p) break;
+        if (!p)
+            break;
         if (p->minimized && (nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOWDEFAULT)) {
-            if (p->backend) backend::Restore(p->backend);
+            if (p->backend)
+                backend::Restore(p->backend);
             SetMinimized(hWnd, false);
         } else if (p->maximized && nCmdShow == SW_RESTORE) {
             p->maximized = false;
@@ -333,19 +362,23 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
 BOOL UpdateWindow(HWND hWnd)
 {
     Window* w = FindLiveWindow(hWnd);
-    if (!w) return FALSE;
-    if (w->invalid && (w->style & WS_VISIBLE)) Send(hWnd, WM_PAINT);
+    if (!w)
+        return FALSE;
+    if (w->invalid && (w->style & WS_VISIBLE))
+        Send(hWnd, WM_PAINT);
     return TRUE;
 }
 
 BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL)
 {
     if (!hWnd) {
-        for (HWND h : AllWindows()) FindLiveWindow(h)->invalid = true;
+        for (HWND h : AllWindows())
+            FindLiveWindow(h)->invalid = true;
         return TRUE;
     }
     Window* w = FindLiveWindow(hWnd);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     w->invalid = true;
     return TRUE;
 }
@@ -353,7 +386,8 @@ BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL)
 BOOL ValidateRect(HWND hWnd, const RECT*)
 {
     Window* w = FindLiveWindow(hWnd);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     w->invalid = false;
     return TRUE;
 }
@@ -361,10 +395,12 @@ BOOL ValidateRect(HWND hWnd, const RECT*)
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL)
 {
     Window* w = FindLiveWindow(hWnd);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     if (lpRect) {
         *lpRect = RECT{0, 0, 0, 0};
-        if (w->invalid) GetClientRect(hWnd, lpRect);
+        if (w->invalid)
+            GetClientRect(hWnd, lpRect);
     }
     return w->invalid;
 }
@@ -372,28 +408,37 @@ BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL)
 HWND GetParent(HWND hWnd)
 {
     Window* w = FindLiveWindow(hWnd);
-    if (!w) return NULL;
+    if (!w)
+        return NULL;
     return (w->style & WS_CHILD) ? w->parent : w->owner;
 }
 
 HWND GetWindow(HWND hWnd, UINT uCmd)
 {
     Window* w = FindLiveWindow(hWnd);
-    if (!w) return NULL;
-    if (uCmd == GW_OWNER) return (w->style & WS_CHILD) ? NULL : w->owner;
+    if (!w)
+        return NULL;
+    if (uCmd == GW_OWNER)
+        return (w->style & WS_CHILD) ? NULL : w->owner;
     if (uCmd == GW_CHILD) {
         const std::vector<HWND> children = ChildWindows(hWnd);
         return children.empty() ? NULL : children.front();
     }
     const std::vector<HWND> siblings = (w->style & WS_CHILD) ? ChildWindows(w->parent) : std::vector<HWND>{};
-    if (siblings.empty()) return NULL;
+    if (siblings.empty())
+        return NULL;
     const auto it = std::find(siblings.begin(), siblings.end(), hWnd);
     switch (uCmd) {
-    case GW_HWNDFIRST: return siblings.front();
-    case GW_HWNDLAST: return siblings.back();
-    case GW_HWNDNEXT: return (it + 1 < siblings.end()) ? *(it + 1) : NULL;
-    case GW_HWNDPREV: return it > siblings.begin() ? *(it - 1) : NULL;
-    default: return NULL;
+    case GW_HWNDFIRST:
+        return siblings.front();
+    case GW_HWNDLAST:
+        return siblings.back();
+    case GW_HWNDNEXT:
+        return (it + 1 < siblings.end()) ? *(it + 1) : NULL;
+    case GW_HWNDPREV:
+        return it > siblings.begin() ? *(it - 1) : NULL;
+    default:
+        return NULL;
     }
 }
 
@@ -403,7 +448,8 @@ HWND GetForegroundWindow() { return Table().appActive ? Table().active : NULL; }
 BOOL SetForegroundWindow(HWND hWnd)
 {
     Window* w = FindLiveWindow(TopLevelOf(hWnd));
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     ActivateWindow(w->handle);
     return TRUE;
 }
@@ -413,7 +459,8 @@ HWND GetActiveWindow() { return Table().active; }
 HWND SetActiveWindow(HWND hWnd)
 {
     const HWND previous = Table().active;
-    if (!FindLiveWindow(hWnd)) return NULL;
+    if (!FindLiveWindow(hWnd))
+        return NULL;
     ActivateWindow(TopLevelOf(hWnd));
     return previous;
 }
@@ -428,13 +475,18 @@ HWND SetFocus(HWND hWnd)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return NULL;
     }
-    if (hWnd == previous) return previous;
-    if (hWnd && TopLevelOf(hWnd) != t.active) ActivateWindow(TopLevelOf(hWnd));
-    if (t.focus == hWnd) return previous; // activation moved it already
+    if (hWnd == previous)
+        return previous;
+    if (hWnd && TopLevelOf(hWnd) != t.active)
+        ActivateWindow(TopLevelOf(hWnd));
+    if (t.focus == hWnd)
+        return previous; // activation moved it already
     const HWND old = t.focus;
     t.focus = hWnd;
-    if (old && FindLiveWindow(old)) Send(old, WM_KILLFOCUS, (WPARAM)hWnd, 0);
-    if (hWnd && FindLiveWindow(hWnd) && t.focus == hWnd) Send(hWnd, WM_SETFOCUS, (WPARAM)old, 0);
+    if (old && FindLiveWindow(old))
+        Send(old, WM_KILLFOCUS, (WPARAM)hWnd, 0);
+    if (hWnd && FindLiveWindow(hWnd) && t.focus == hWnd)
+        Send(hWnd, WM_SETFOCUS, (WPARAM)old, 0);
     return previous;
 }
 
@@ -449,9 +501,11 @@ BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString)
 
 int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount)
 {
-    if (!lpString || nMaxCount <= 0) return 0;
+    if (!lpString || nMaxCount <= 0)
+        return 0;
     lpString[0] = 0;
-    if (!FindLiveWindow(hWnd)) return 0;
+    if (!FindLiveWindow(hWnd))
+        return 0;
     return (int)Send(hWnd, WM_GETTEXT, (WPARAM)nMaxCount, (LPARAM)lpString);
 }
 
@@ -460,8 +514,8 @@ int GetWindowTextLengthA(HWND hWnd) { return FindLiveWindow(hWnd) ? (int)Send(hW
 int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount)
 {
     Window* w = FindLiveWindow(hWnd);
-    if (!w || !w->cls || !lpClassName || nMaxCount <= 0) return 0;
+    if (!w || !w->cls || !lpClassName || nMaxCount <= 0)
+        return 0;
     lstrcpynA(lpClassName, w->cls->registeredName.c_str(), nMaxCount);
     return lstrlenA(lpClassName);
 }
-

@@ -39,18 +39,23 @@ template <size_t N>
 bool Known(const int (&ids)[N], int id)
 {
     for (int k : ids)
-        if (k == id) return true;
+        if (k == id)
+            return true;
     return false;
 }
 
 } // namespace
 
-HCURSOR SystemCursorHandle(int idc) { return Known(kSystemCursors, idc) ? (HCURSOR)(kCursorBase + (uintptr_t)idc) : NULL; }
+HCURSOR SystemCursorHandle(int idc)
+{
+    return Known(kSystemCursors, idc) ? (HCURSOR)(kCursorBase + (uintptr_t)idc) : NULL;
+}
 
 int SystemCursorId(HCURSOR h)
 {
     const uintptr_t v = (uintptr_t)h & 0xFFFFFFFFu;
-    if (v < kCursorBase || v >= kCursorBase + 0x10000) return 0;
+    if (v < kCursorBase || v >= kCursorBase + 0x10000)
+        return 0;
     const int id = (int)(v - kCursorBase);
     return Known(kSystemCursors, id) ? id : 0;
 }
@@ -58,15 +63,13 @@ int SystemCursorId(HCURSOR h)
 int SystemIconId(HICON h)
 {
     const uintptr_t v = (uintptr_t)h & 0xFFFFFFFFu;
-    if (v < kIconBase || v >= kIconBase + 0x10000) return 0;
+    if (v < kIconBase || v >= kIconBase + 0x10000)
+        return 0;
     const int id = (int)(v - kIconBase);
     return Known(kSystemIcons, id) ? id : 0;
 }
 
-void ResetCursorState()
-{
-    Cursors() = CursorState{};
-}
+void ResetCursorState() { Cursors() = CursorState{}; }
 
 } // namespace win32
 
@@ -75,7 +78,8 @@ using namespace win32;
 HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
 {
     if (!hInstance && IS_INTRESOURCE(lpCursorName)) {
-        if (HCURSOR h = SystemCursorHandle((int)(uintptr_t)lpCursorName)) return h;
+        if (HCURSOR h = SystemCursorHandle((int)(uintptr_t)lpCursorName))
+            return h;
     }
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return NULL;
@@ -86,7 +90,8 @@ HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
     if (!hInstance && IS_INTRESOURCE(lpIconName)) {
         const int id = (int)(uintptr_t)lpIconName;
         for (int k : kSystemIcons)
-            if (k == id) return (HICON)(kIconBase + (uintptr_t)id);
+            if (k == id)
+                return (HICON)(kIconBase + (uintptr_t)id);
     }
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return NULL;
@@ -97,7 +102,8 @@ HCURSOR SetCursor(HCURSOR hCursor)
     CursorState& s = Cursors();
     const HCURSOR previous = s.current;
     s.current = hCursor;
-    if (previous != hCursor) Apply();
+    if (previous != hCursor)
+        Apply();
     return previous;
 }
 
@@ -107,7 +113,8 @@ int ShowCursor(BOOL bShow)
 {
     CursorState& s = Cursors();
     s.showCount += bShow ? 1 : -1;
-    if (s.showCount == 0 || s.showCount == -1) Apply();
+    if (s.showCount == 0 || s.showCount == -1)
+        Apply();
     return s.showCount;
 }
 

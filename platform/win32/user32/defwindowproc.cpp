@@ -12,34 +12,48 @@ namespace {
 LRESULT HitTest(HWND hWnd, POINT screen)
 {
     Window* w = FindLiveWindow(hWnd);
-    if (!w) return HTNOWHERE;
+    if (!w)
+        return HTNOWHERE;
     RECT outer;
     GetWindowRect(hWnd, &outer);
-    if (!PtInRect(&outer, screen)) return HTNOWHERE;
-    if (w->minimized) return HTCAPTION;
+    if (!PtInRect(&outer, screen))
+        return HTNOWHERE;
+    if (w->minimized)
+        return HTCAPTION;
     const POINT origin = ClientOriginOnScreen(hWnd);
     RECT client;
     GetClientRect(hWnd, &client);
     OffsetRect(&client, origin.x, origin.y);
-    if (PtInRect(&client, screen)) return HTCLIENT;
+    if (PtInRect(&client, screen))
+        return HTCLIENT;
     const RECT in = FrameInsets(w->style, w->exStyle, false);
     const bool left = screen.x < outer.left + in.left, right = screen.x >= outer.right - in.right;
     const bool top = screen.y < outer.top + in.left, bottom = screen.y >= outer.bottom - in.bottom;
     if (w->style & WS_THICKFRAME) {
-        if (top && left) return HTTOPLEFT;
-        if (top && right) return HTTOPRIGHT;
-        if (bottom && left) return HTBOTTOMLEFT;
-        if (bottom && right) return HTBOTTOMRIGHT;
-        if (left) return HTLEFT;
-        if (right) return HTRIGHT;
-        if (top) return HTTOP;
-        if (bottom) return HTBOTTOM;
+        if (top && left)
+            return HTTOPLEFT;
+        if (top && right)
+            return HTTOPRIGHT;
+        if (bottom && left)
+            return HTBOTTOMLEFT;
+        if (bottom && right)
+            return HTBOTTOMRIGHT;
+        if (left)
+            return HTLEFT;
+        if (right)
+            return HTRIGHT;
+        if (top)
+            return HTTOP;
+        if (bottom)
+            return HTBOTTOM;
     } else if (left || right || top || bottom) {
         return HTBORDER;
     }
-    if (screen.y < client.top && (w->menu && !(w->style & WS_CHILD)) && screen.y >= client.top - GetSystemMetrics(SM_CYMENU))
+    if (screen.y < client.top && (w->menu && !(w->style & WS_CHILD)) &&
+        screen.y >= client.top - GetSystemMetrics(SM_CYMENU))
         return HTMENU;
-    if ((w->style & WS_CAPTION) == WS_CAPTION) return HTCAPTION;
+    if ((w->style & WS_CAPTION) == WS_CAPTION)
+        return HTCAPTION;
     return HTBORDER;
 }
 
@@ -47,9 +61,11 @@ LRESULT HitTest(HWND hWnd, POINT screen)
 
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-    if (const auto& handled = TheHooks().defaultHandled) handled(hWnd, Msg, wParam, lParam);
+    if (const auto& handled = TheHooks().defaultHandled)
+        handled(hWnd, Msg, wParam, lParam);
     Window* w = FindWindowRecord(hWnd);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     switch (Msg) {
     case WM_NCCREATE:
         return TRUE;
@@ -62,26 +78,39 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             r->top += in.top;
             r->right -= in.right;
             r->bottom -= in.bottom;
-            if (r->right < r->left) r->right = r->left;
-            if (r->bottom < r->top) r->bottom = r->top;
+            if (r->right < r->left)
+                r->right = r->left;
+            if (r->bottom < r->top)
+                r->bottom = r->top;
         }
         return 0;
     case WM_CLOSE:
         DestroyWindow(hWnd);
         return 0;
     case WM_CANCELMODE:
-        if (GetCapture() == hWnd) ReleaseCapture();
+        if (GetCapture() == hWnd)
+            ReleaseCapture();
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessageA(hWnd, WM_CLOSE, 0, 0); return 0;
-        case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); return 0;
-        case SC_MAXIMIZE: ShowWindow(hWnd, SW_MAXIMIZE); return 0;
-        case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); return 0;
-        default: return 0;
+        case SC_CLOSE:
+            SendMessageA(hWnd, WM_CLOSE, 0, 0);
+            return 0;
+        case SC_MINIMIZE:
+            ShowWindow(hWnd, SW_MINIMIZE);
+            return 0;
+        case SC_MAXIMIZE:
+            ShowWindow(hWnd, SW_MAXIMIZE);
+            return 0;
+        case SC_RESTORE:
+            ShowWindow(hWnd, SW_RESTORE);
+            return 0;
+        default:
+            return 0;
         }
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (lParam & (1 << 29))) PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wParam == VK_F4 && (lParam & (1 << 29)))
+            PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_RBUTTONUP: {
         // The context menu's position is in screen coordinates.
@@ -92,13 +121,15 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
-        if ((w->style & WS_CHILD) && FindLiveWindow(w->parent)) return SendMessageA(w->parent, Msg, wParam, lParam);
+        if ((w->style & WS_CHILD) && FindLiveWindow(w->parent))
+            return SendMessageA(w->parent, Msg, wParam, lParam);
         return 0;
     case WM_SETCURSOR: {
         if ((w->style & WS_CHILD) && FindLiveWindow(w->parent) && SendMessageA(w->parent, WM_SETCURSOR, wParam, lParam))
             return TRUE;
         w = FindLiveWindow(hWnd);
-        if (!w) return FALSE;
+        if (!w)
+            return FALSE;
         const short hit = (short)LOWORD(lParam);
         if (hit == HTCLIENT) {
             if (w->cls && w->cls->cursor) {
@@ -109,18 +140,20 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         }
         if (hit == HTERROR) {
             const UINT mouse = HIWORD(lParam);
-            if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN) MessageBeep(0);
+            if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN)
+                MessageBeep(0);
             return FALSE;
         }
         static const struct {
             short hit;
             LPCSTR cursor;
-        } kBorders[] = {{HTLEFT, IDC_SIZEWE},      {HTRIGHT, IDC_SIZEWE},          {HTTOP, IDC_SIZENS},
-                        {HTBOTTOM, IDC_SIZENS},    {HTTOPLEFT, IDC_SIZENWSE},      {HTBOTTOMRIGHT, IDC_SIZENWSE},
+        } kBorders[] = {{HTLEFT, IDC_SIZEWE},       {HTRIGHT, IDC_SIZEWE},       {HTTOP, IDC_SIZENS},
+                        {HTBOTTOM, IDC_SIZENS},     {HTTOPLEFT, IDC_SIZENWSE},   {HTBOTTOMRIGHT, IDC_SIZENWSE},
                         {HTTOPRIGHT, IDC_SIZENESW}, {HTBOTTOMLEFT, IDC_SIZENESW}};
         LPCSTR cursor = IDC_ARROW;
         for (const auto& b : kBorders)
-            if (b.hit == hit) cursor = b.cursor;
+            if (b.hit == hit)
+                cursor = b.cursor;
         SetCursor(LoadCursorA(NULL, cursor));
         return TRUE;
     }
@@ -133,7 +166,8 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_WINDOWPOSCHANGED: {
         const WINDOWPOS* wp = (const WINDOWPOS*)lParam;
-        if (!wp) return 0;
+        if (!wp)
+            return 0;
         if (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED)) {
             RECT c;
             GetClientRect(hWnd, &c);
@@ -154,7 +188,8 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hWnd);
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
+            SetFocus(hWnd);
         return 0;
     case WM_NCACTIVATE:
         return TRUE;
@@ -162,7 +197,8 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return MA_ACTIVATE;
     case WM_GETTEXT: {
         char* out = (char*)lParam;
-        if (!out || wParam == 0) return 0;
+        if (!out || wParam == 0)
+            return 0;
         lstrcpynA(out, w->text.c_str(), (int)wParam);
         return lstrlenA(out);
     }
@@ -170,7 +206,8 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return (LRESULT)w->text.size();
     case WM_SETTEXT:
         w->text = lParam ? (const char*)lParam : "";
-        if (w->backend) backend::SetTitle(w->backend, w->text.c_str());
+        if (w->backend)
+            backend::SetTitle(w->backend, w->text.c_str());
         return TRUE;
     case WM_QUERYENDSESSION:
     case WM_POWERBROADCAST:

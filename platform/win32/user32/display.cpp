@@ -50,8 +50,10 @@ Presentation& P()
         if (const char* n = std::getenv("PLATFORM_EXIT_AFTER_FRAMES")) {
             char* end = nullptr;
             const unsigned long long v = std::strtoull(n, &end, 10);
-            if (end != n && *end == 0) p->exitAfter = v;
-            else std::fprintf(stderr, "platform: PLATFORM_EXIT_AFTER_FRAMES=%s is not a number; ignored\n", n);
+            if (end != n && *end == 0)
+                p->exitAfter = v;
+            else
+                std::fprintf(stderr, "platform: PLATFORM_EXIT_AFTER_FRAMES=%s is not a number; ignored\n", n);
         }
         if (const char* s = std::getenv("PLATFORM_SCREENSHOT"); s && *s) {
             p->screenshotPath = s;
@@ -64,7 +66,8 @@ Presentation& P()
 void WriteScreenshotAtExit()
 {
     Presentation& p = P();
-    if (!p.screenshotPath.empty() && !p.last.empty()) WriteBmp(p.screenshotPath.c_str());
+    if (!p.screenshotPath.empty() && !p.last.empty())
+        WriteBmp(p.screenshotPath.c_str());
 }
 
 void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v)
@@ -75,7 +78,8 @@ void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v)
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) b[at + (size_t)i] = (uint8_t)(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + (size_t)i] = (uint8_t)(v >> (8 * i));
 }
 
 // Waits for the next 60 Hz tick of the monotonic clock.
@@ -95,13 +99,16 @@ void Composite(const Overlay& o, uint32_t* frame, int width, int height, POINT a
 {
     for (int y = 0; y < o.height; ++y) {
         const int fy = at.y - o.hotY + y;
-        if (fy < 0 || fy >= height) continue;
+        if (fy < 0 || fy >= height)
+            continue;
         for (int x = 0; x < o.width; ++x) {
             const int fx = at.x - o.hotX + x;
-            if (fx < 0 || fx >= width) continue;
+            if (fx < 0 || fx >= width)
+                continue;
             const uint32_t s = o.argb[(size_t)y * (size_t)o.width + (size_t)x];
             const uint32_t a = s >> 24;
-            if (!a) continue;
+            if (!a)
+                continue;
             uint32_t& d = frame[(size_t)fy * (size_t)width + (size_t)fx];
             uint32_t out = 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8) {
@@ -123,7 +130,8 @@ bool PresentToWindow(HWND hwnd, const void* pixels, int width, int height, int p
 {
     const HWND top = TopLevelOf(hwnd);
     Window* w = FindLiveWindow(top);
-    if (!w || top == DesktopHandle() || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 4) return false;
+    if (!w || top == DesktopHandle() || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 4)
+        return false;
     Presentation& p = P();
     ++p.frames;
     if (p.keep) {
@@ -138,9 +146,11 @@ bool PresentToWindow(HWND hwnd, const void* pixels, int width, int height, int p
             std::atexit(WriteScreenshotAtExit);
         }
     }
-    if (waitForVsync && TheHooks().retraceWait) TheHooks().retraceWait();
+    if (waitForVsync && TheHooks().retraceWait)
+        TheHooks().retraceWait();
     if (backend::Headless()) {
-        if (waitForVsync) WaitForTick();
+        if (waitForVsync)
+            WaitForTick();
     } else if (w->backend && !w->minimized) {
         const uint32_t* source = (const uint32_t*)pixels;
         int pitch = pitchBytes;
@@ -148,8 +158,8 @@ bool PresentToWindow(HWND hwnd, const void* pixels, int width, int height, int p
         if (it != p.overlays.end() && it->second.visible && w->fullscreen && !it->second.argb.empty()) {
             p.scratch.resize((size_t)width * (size_t)height);
             for (int y = 0; y < height; ++y)
-                std::memcpy(&p.scratch[(size_t)y * (size_t)width], (const uint8_t*)pixels + (size_t)y * (size_t)pitchBytes,
-                            (size_t)width * 4);
+                std::memcpy(&p.scratch[(size_t)y * (size_t)width],
+                            (const uint8_t*)pixels + (size_t)y * (size_t)pitchBytes, (size_t)width * 4);
             POINT at;
             GetCursorPos(&at);
             ScreenToClient(top, &at);
@@ -170,16 +180,20 @@ bool SetWindowFullscreen(HWND hwnd, bool fullscreen, const DisplayMode* mode)
 {
     const HWND h = TopLevelOf(hwnd);
     Window* w = FindLiveWindow(h);
-    if (!w || h == DesktopHandle()) return false;
+    if (!w || h == DesktopHandle())
+        return false;
     if (fullscreen) {
         const DisplayMode m = mode ? *mode : DesktopMode();
-        if (!w->fullscreen) w->restoreRect = w->rect;
-        if (!backend::SetFullscreen(w->backend, true, &m)) return false;
+        if (!w->fullscreen)
+            w->restoreRect = w->rect;
+        if (!backend::SetFullscreen(w->backend, true, &m))
+            return false;
         w->fullscreen = true;
         ApplyWindowRect(h, RECT{0, 0, (LONG)m.width, (LONG)m.height}, 0);
         return true;
     }
-    if (!w->fullscreen) return true;
+    if (!w->fullscreen)
+        return true;
     backend::SetFullscreen(w->backend, false, nullptr);
     w->fullscreen = false;
     ApplyWindowRect(h, w->restoreRect, 0);
@@ -203,7 +217,8 @@ bool WindowHasFocus(HWND hwnd) { return hwnd && GetForegroundWindow() == TopLeve
 void SetDeviceCursorImage(HWND hwnd, const uint32_t* argb, int w, int h, int hotX, int hotY, bool visible)
 {
     const HWND top = TopLevelOf(hwnd);
-    if (!FindLiveWindow(top)) return;
+    if (!FindLiveWindow(top))
+        return;
     Overlay& o = P().overlays[top];
     if (argb && w > 0 && h > 0 && w <= 256 && h <= 256) {
         o.argb.assign(argb, argb + (size_t)w * (size_t)h);
@@ -218,7 +233,8 @@ void SetDeviceCursorImage(HWND hwnd, const uint32_t* argb, int w, int h, int hot
 void ForgetWindowFrames(HWND h)
 {
     Presentation& p = P();
-    if (!p.screenshotPath.empty() && !p.last.empty()) WriteBmp(p.screenshotPath.c_str());
+    if (!p.screenshotPath.empty() && !p.last.empty())
+        WriteBmp(p.screenshotPath.c_str());
     p.overlays.erase(h);
 }
 
@@ -250,7 +266,8 @@ void KeepFrames(bool keep) { P().keep = keep || !P().screenshotPath.empty(); }
 bool CopyLastFrame(std::vector<uint32_t>& pixels, int& width, int& height)
 {
     const Presentation& p = P();
-    if (p.last.empty()) return false;
+    if (p.last.empty())
+        return false;
     pixels = p.last;
     width = p.lastWidth;
     height = p.lastHeight;
@@ -260,7 +277,8 @@ bool CopyLastFrame(std::vector<uint32_t>& pixels, int& width, int& height)
 bool WriteBmp(const char* path)
 {
     const Presentation& p = P();
-    if (!path || p.last.empty()) return false;
+    if (!path || p.last.empty())
+        return false;
     const int w = p.lastWidth, h = p.lastHeight;
     const size_t row = ((size_t)w * 3 + 3) & ~(size_t)3;
     const size_t image = row * (size_t)h;

@@ -60,7 +60,7 @@ struct Window {
     bool minimized = false;
     bool maximized = false;
     bool fullscreen = false;
-    bool invalid = false;   // needs WM_PAINT
+    bool invalid = false; // needs WM_PAINT
     bool destroying = false;
     BackendWindow backend = nullptr;
 
@@ -80,9 +80,9 @@ struct Window {
 Window* FindRecordById(uintptr_t id);
 WNDPROC ProcFromToken(uintptr_t value); // GWL_WNDPROC tokens; NULL when value is not one
 void RegisterSystemClass(const char* name, WNDPROC proc, HCURSOR cursor);
-Window* FindWindowRecord(HWND h);     // NULL for an invalid or destroyed handle
-Window* FindLiveWindow(HWND h);       // also NULL while the window is being destroyed
-std::vector<HWND> AllWindows();       // every live window, in creation order
+Window* FindWindowRecord(HWND h); // NULL for an invalid or destroyed handle
+Window* FindLiveWindow(HWND h);   // also NULL while the window is being destroyed
+std::vector<HWND> AllWindows();   // every live window, in creation order
 std::vector<HWND> ChildWindows(HWND parent);
 HWND TopLevelOf(HWND h);
 RECT ClientRectInParent(const Window& w); // the client area in the coordinates of w.rect

@@ -20,11 +20,13 @@ LONG Low32(uintptr_t v) { return (LONG)(uint32_t)(v & 0xFFFFFFFFu); }
 // SetWindowLongA turn back into the procedure.
 LONG ProcToken(WNDPROC proc)
 {
-    if (!proc) return 0;
+    if (!proc)
+        return 0;
     auto& tokens = Table().procTokens;
     auto it = std::find(tokens.begin(), tokens.end(), proc);
     size_t index = it - tokens.begin();
-    if (it == tokens.end()) tokens.push_back(proc);
+    if (it == tokens.end())
+        tokens.push_back(proc);
     return (LONG)(0xFFFF0000u | (uint32_t)index);
 }
 
@@ -34,7 +36,8 @@ WNDPROC win32::ProcFromToken(uintptr_t value)
 {
     const uint32_t low = (uint32_t)value;
     const uintptr_t high = value >> 32;
-    if ((low & 0xFFFF0000u) != 0xFFFF0000u || (high != 0 && high != 0xFFFFFFFFu)) return nullptr;
+    if ((low & 0xFFFF0000u) != 0xFFFF0000u || (high != 0 && high != 0xFFFFFFFFu))
+        return nullptr;
     const uint32_t index = low & 0xFFFFu;
     return index < Table().procTokens.size() ? Table().procTokens[index] : nullptr;
 }
@@ -54,19 +57,30 @@ LONG_PTR GetLongValue(HWND hWnd, int nIndex, bool wide)
         return 0;
     }
     if (w->control == ControlType::Dialog && nIndex >= 0) {
-        if (nIndex == DWLP_MSGRESULT) return w->dialogMsgResult;
-        if (nIndex == DWLP_DLGPROC) return wide ? (LONG_PTR)w->dialogProc : ProcToken((WNDPROC)w->dialogProc);
-        if (nIndex == DWLP_USER) return w->dialogUser;
+        if (nIndex == DWLP_MSGRESULT)
+            return w->dialogMsgResult;
+        if (nIndex == DWLP_DLGPROC)
+            return wide ? (LONG_PTR)w->dialogProc : ProcToken((WNDPROC)w->dialogProc);
+        if (nIndex == DWLP_USER)
+            return w->dialogUser;
     }
     switch (nIndex) {
-    case GWL_STYLE: return (LONG)w->style;
-    case GWL_EXSTYLE: return (LONG)w->exStyle;
-    case GWL_WNDPROC: return wide ? (LONG_PTR)w->proc : ProcToken(w->proc);
-    case GWL_HINSTANCE: return wide ? (LONG_PTR)w->instance : Low32((uintptr_t)w->instance);
-    case GWL_HWNDPARENT: return wide ? (LONG_PTR)GetParent(hWnd) : Low32((uintptr_t)GetParent(hWnd));
-    case GWL_ID: return w->id;
-    case GWL_USERDATA: return wide ? w->userData : (LONG)w->userData;
-    default: break;
+    case GWL_STYLE:
+        return (LONG)w->style;
+    case GWL_EXSTYLE:
+        return (LONG)w->exStyle;
+    case GWL_WNDPROC:
+        return wide ? (LONG_PTR)w->proc : ProcToken(w->proc);
+    case GWL_HINSTANCE:
+        return wide ? (LONG_PTR)w->instance : Low32((uintptr_t)w->instance);
+    case GWL_HWNDPARENT:
+        return wide ? (LONG_PTR)GetParent(hWnd) : Low32((uintptr_t)GetParent(hWnd));
+    case GWL_ID:
+        return w->id;
+    case GWL_USERDATA:
+        return wide ? w->userData : (LONG)w->userData;
+    default:
+        break;
     }
     const size_t size = wide ? sizeof(LONG_PTR) : sizeof(LONG);
     if (!ExtraIndexOk(w->extra, nIndex, size)) {
@@ -99,7 +113,8 @@ LONG_PTR SetLongValue(HWND hWnd, int nIndex, LONG_PTR value, bool wide)
         }
         if (nIndex == DWLP_DLGPROC) {
             DLGPROC p = wide ? (DLGPROC)value : (DLGPROC)ProcFromToken((uintptr_t)value);
-            if (p) w->dialogProc = p;
+            if (p)
+                w->dialogProc = p;
             return old;
         }
         if (nIndex == DWLP_USER) {
@@ -121,7 +136,8 @@ LONG_PTR SetLongValue(HWND hWnd, int nIndex, LONG_PTR value, bool wide)
         } change{before, after};
         Send(hWnd, WM_STYLECHANGING, (WPARAM)nIndex, (LPARAM)&change);
         w = FindLiveWindow(hWnd);
-        if (!w) return old;
+        if (!w)
+            return old;
         if (nIndex == GWL_STYLE)
             w->style = change.newStyle;
         else
@@ -142,13 +158,21 @@ LONG_PTR SetLongValue(HWND hWnd, int nIndex, LONG_PTR value, bool wide)
         w->proc = p;
         return old;
     }
-    case GWL_HINSTANCE: w->instance = (HINSTANCE)(wide ? (uintptr_t)value : (uintptr_t)(uint32_t)value); return old;
-    case GWL_ID: w->id = (int)value; return old;
-    case GWL_USERDATA: w->userData = wide ? value : (LONG_PTR)(LONG)value; return old;
-    case GWL_HWNDPARENT:
-        if (!(w->style & WS_CHILD)) w->owner = (HWND)(wide ? (uintptr_t)value : (uintptr_t)(uint32_t)value);
+    case GWL_HINSTANCE:
+        w->instance = (HINSTANCE)(wide ? (uintptr_t)value : (uintptr_t)(uint32_t)value);
         return old;
-    default: break;
+    case GWL_ID:
+        w->id = (int)value;
+        return old;
+    case GWL_USERDATA:
+        w->userData = wide ? value : (LONG_PTR)(LONG)value;
+        return old;
+    case GWL_HWNDPARENT:
+        if (!(w->style & WS_CHILD))
+            w->owner = (HWND)(wide ? (uintptr_t)value : (uintptr_t)(uint32_t)value);
+        return old;
+    default:
+        break;
     }
     const size_t size = wide ? sizeof(LONG_PTR) : sizeof(LONG);
     if (!ExtraIndexOk(w->extra, nIndex, size)) {
@@ -174,18 +198,30 @@ ULONG_PTR GetClassValue(HWND hWnd, int nIndex, bool wide)
     const WindowClass& c = *w->cls;
     auto handle = [&](const void* p) -> ULONG_PTR { return wide ? (ULONG_PTR)p : (ULONG_PTR)(uint32_t)(uintptr_t)p; };
     switch (nIndex) {
-    case GCL_HCURSOR: return handle(c.cursor);
-    case GCL_HICON: return handle(c.icon);
-    case GCL_HICONSM: return handle(c.iconSmall);
-    case GCL_HBRBACKGROUND: return handle(c.background);
-    case GCL_HMODULE: return handle(c.instance);
-    case GCL_WNDPROC: return wide ? (ULONG_PTR)c.proc : (ULONG_PTR)(uint32_t)ProcToken(c.proc);
-    case GCL_STYLE: return c.style;
-    case GCL_CBWNDEXTRA: return (ULONG_PTR)c.wndExtra;
-    case GCL_CBCLSEXTRA: return (ULONG_PTR)c.clsExtra;
-    case GCW_ATOM: return c.atom;
-    case GCL_MENUNAME: return 0;
-    default: break;
+    case GCL_HCURSOR:
+        return handle(c.cursor);
+    case GCL_HICON:
+        return handle(c.icon);
+    case GCL_HICONSM:
+        return handle(c.iconSmall);
+    case GCL_HBRBACKGROUND:
+        return handle(c.background);
+    case GCL_HMODULE:
+        return handle(c.instance);
+    case GCL_WNDPROC:
+        return wide ? (ULONG_PTR)c.proc : (ULONG_PTR)(uint32_t)ProcToken(c.proc);
+    case GCL_STYLE:
+        return c.style;
+    case GCL_CBWNDEXTRA:
+        return (ULONG_PTR)c.wndExtra;
+    case GCL_CBCLSEXTRA:
+        return (ULONG_PTR)c.clsExtra;
+    case GCW_ATOM:
+        return c.atom;
+    case GCL_MENUNAME:
+        return 0;
+    default:
+        break;
     }
     const size_t size = wide ? sizeof(ULONG_PTR) : sizeof(DWORD);
     if (!ExtraIndexOk(c.extra, nIndex, size)) {
@@ -209,18 +245,32 @@ ULONG_PTR SetClassValue(HWND hWnd, int nIndex, LONG_PTR value, bool wide)
     // 32-bit handle values are zero-extended: only their low 32 bits are significant.
     const uintptr_t h = wide ? (uintptr_t)value : (uintptr_t)(uint32_t)value;
     switch (nIndex) {
-    case GCL_HCURSOR: c.cursor = (HCURSOR)h; return old;
-    case GCL_HICON: c.icon = (HICON)h; return old;
-    case GCL_HICONSM: c.iconSmall = (HICON)h; return old;
-    case GCL_HBRBACKGROUND: c.background = (HBRUSH)h; return old;
-    case GCL_HMODULE: c.instance = (HINSTANCE)h; return old;
-    case GCL_STYLE: c.style = (UINT)value; return old;
+    case GCL_HCURSOR:
+        c.cursor = (HCURSOR)h;
+        return old;
+    case GCL_HICON:
+        c.icon = (HICON)h;
+        return old;
+    case GCL_HICONSM:
+        c.iconSmall = (HICON)h;
+        return old;
+    case GCL_HBRBACKGROUND:
+        c.background = (HBRUSH)h;
+        return old;
+    case GCL_HMODULE:
+        c.instance = (HINSTANCE)h;
+        return old;
+    case GCL_STYLE:
+        c.style = (UINT)value;
+        return old;
     case GCL_WNDPROC: {
         WNDPROC p = wide ? (WNDPROC)value : ProcFromToken((uintptr_t)value);
-        if (p) c.proc = p;
+        if (p)
+            c.proc = p;
         return old;
     }
-    default: break;
+    default:
+        break;
     }
     const size_t size = wide ? sizeof(LONG_PTR) : sizeof(LONG);
     if (!ExtraIndexOk(c.extra, nIndex, size)) {
@@ -234,11 +284,13 @@ ULONG_PTR SetClassValue(HWND hWnd, int nIndex, LONG_PTR value, bool wide)
 } // namespace
 
 LONG GetWindowLongA(HWND hWnd, int nIndex) { return (LONG)GetLongValue(hWnd, nIndex, false); }
-LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong) { return (LONG)SetLongValue(hWnd, nIndex, dwNewLong, false); }
+LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong)
+{
+    return (LONG)SetLongValue(hWnd, nIndex, dwNewLong, false);
+}
 LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex) { return GetLongValue(hWnd, nIndex, true); }
 LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR v) { return SetLongValue(hWnd, nIndex, v, true); }
 DWORD GetClassLongA(HWND hWnd, int nIndex) { return (DWORD)GetClassValue(hWnd, nIndex, false); }
 DWORD SetClassLongA(HWND hWnd, int nIndex, LONG v) { return (DWORD)SetClassValue(hWnd, nIndex, v, false); }
 ULONG_PTR GetClassLongPtrA(HWND hWnd, int nIndex) { return GetClassValue(hWnd, nIndex, true); }
 ULONG_PTR SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR v) { return SetClassValue(hWnd, nIndex, v, true); }
-

@@ -54,11 +54,14 @@ HMENU NewMenu(bool popup)
 MenuItem* FindItem(HMENU h, UINT item, UINT flags)
 {
     Menu* m = FindMenu(h);
-    if (!m) return nullptr;
-    if (flags & MF_BYPOSITION) return item < m->items.size() ? &m->items[item] : nullptr;
+    if (!m)
+        return nullptr;
+    if (flags & MF_BYPOSITION)
+        return item < m->items.size() ? &m->items[item] : nullptr;
     for (MenuItem& i : m->items) {
         if (i.flags & MF_POPUP) {
-            if (MenuItem* sub = FindItem((HMENU)i.id, item, flags)) return sub;
+            if (MenuItem* sub = FindItem((HMENU)i.id, item, flags))
+                return sub;
         } else if (i.id == item) {
             return &i;
         }
@@ -111,9 +114,11 @@ BOOL DestroyMenu(HMENU hMenu)
     const std::vector<MenuItem> items = m->items;
     T().menus.erase((uintptr_t)hMenu & 0xFFFFFFFFu);
     for (const MenuItem& i : items)
-        if (i.flags & MF_POPUP) DestroyMenu((HMENU)i.id);
+        if (i.flags & MF_POPUP)
+            DestroyMenu((HMENU)i.id);
     for (HWND h : AllWindows())
-        if (Window* w = FindLiveWindow(h); w && !(w->style & WS_CHILD) && w->menu == hMenu) w->menu = nullptr;
+        if (Window* w = FindLiveWindow(h); w && !(w->style & WS_CHILD) && w->menu == hMenu)
+            w->menu = nullptr;
     return TRUE;
 }
 
@@ -142,7 +147,8 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu)
 HMENU GetSubMenu(HMENU hMenu, int nPos)
 {
     Menu* m = FindMenu(hMenu);
-    if (!m || nPos < 0 || (size_t)nPos >= m->items.size() || !(m->items[(size_t)nPos].flags & MF_POPUP)) return NULL;
+    if (!m || nPos < 0 || (size_t)nPos >= m->items.size() || !(m->items[(size_t)nPos].flags & MF_POPUP))
+        return NULL;
     return (HMENU)m->items[(size_t)nPos].id;
 }
 
@@ -159,14 +165,16 @@ int GetMenuItemCount(HMENU hMenu)
 UINT GetMenuItemID(HMENU hMenu, int nPos)
 {
     Menu* m = FindMenu(hMenu);
-    if (!m || nPos < 0 || (size_t)nPos >= m->items.size() || (m->items[(size_t)nPos].flags & MF_POPUP)) return (UINT)-1;
+    if (!m || nPos < 0 || (size_t)nPos >= m->items.size() || (m->items[(size_t)nPos].flags & MF_POPUP))
+        return (UINT)-1;
     return (UINT)m->items[(size_t)nPos].id;
 }
 
 DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck)
 {
     MenuItem* i = FindItem(hMenu, uIDCheckItem, uCheck);
-    if (!i) return (DWORD)-1;
+    if (!i)
+        return (DWORD)-1;
     const DWORD previous = i->flags & MF_CHECKED;
     i->flags = (i->flags & ~MF_CHECKED) | (uCheck & MF_CHECKED);
     return previous;
@@ -175,7 +183,8 @@ DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck)
 BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable)
 {
     MenuItem* i = FindItem(hMenu, uIDEnableItem, uEnable);
-    if (!i) return -1;
+    if (!i)
+        return -1;
     const BOOL previous = (BOOL)(i->flags & (MF_GRAYED | MF_DISABLED));
     i->flags = (i->flags & ~(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED));
     return previous;
@@ -195,9 +204,12 @@ BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int, int, HWND hWnd, LPTPMPARAMS
     }
     // The menu loop opens and closes with nothing chosen.
     const bool notify = !(uFlags & TPM_NONOTIFY);
-    if (notify) SendMessageA(hWnd, WM_ENTERMENULOOP, TRUE, 0);
-    if (notify && FindLiveWindow(hWnd)) SendMessageA(hWnd, WM_INITMENUPOPUP, (WPARAM)hMenu, 0);
-    if (notify && FindLiveWindow(hWnd)) SendMessageA(hWnd, WM_EXITMENULOOP, TRUE, 0);
+    if (notify)
+        SendMessageA(hWnd, WM_ENTERMENULOOP, TRUE, 0);
+    if (notify && FindLiveWindow(hWnd))
+        SendMessageA(hWnd, WM_INITMENUPOPUP, (WPARAM)hMenu, 0);
+    if (notify && FindLiveWindow(hWnd))
+        SendMessageA(hWnd, WM_EXITMENULOOP, TRUE, 0);
     return (uFlags & TPM_RETURNCMD) ? 0 : TRUE;
 }
 
@@ -226,27 +238,36 @@ HACCEL CreateAcceleratorTableA(LPACCEL paccel, int cAccel)
     return (HACCEL)id;
 }
 
-BOOL DestroyAcceleratorTable(HACCEL hAccel) { return T().accelerators.erase((uintptr_t)hAccel & 0xFFFFFFFFu) ? TRUE : FALSE; }
+BOOL DestroyAcceleratorTable(HACCEL hAccel)
+{
+    return T().accelerators.erase((uintptr_t)hAccel & 0xFFFFFFFFu) ? TRUE : FALSE;
+}
 
 int TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
 {
     auto it = T().accelerators.find((uintptr_t)hAccTable & 0xFFFFFFFFu);
     if (it == T().accelerators.end() || !lpMsg || !FindLiveWindow(hWnd)) {
-        if (hAccTable && it == T().accelerators.end()) SetLastError(ERROR_INVALID_ACCEL_HANDLE);
+        if (hAccTable && it == T().accelerators.end())
+            SetLastError(ERROR_INVALID_ACCEL_HANDLE);
         return 0;
     }
     const UINT m = lpMsg->message;
     const bool keyDown = m == WM_KEYDOWN || m == WM_SYSKEYDOWN;
     const bool character = m == WM_CHAR || m == WM_SYSCHAR;
-    if (!keyDown && !character) return 0;
+    if (!keyDown && !character)
+        return 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
     for (const ACCEL& a : it->second) {
         const bool virt = (a.fVirt & FVIRTKEY) != 0;
-        if (virt != keyDown) continue;
-        if (a.key != (WORD)lpMsg->wParam) continue;
-        if (virt && (((a.fVirt & FSHIFT) != 0) != shift || ((a.fVirt & FCONTROL) != 0) != ctrl || ((a.fVirt & FALT) != 0) != alt))
+        if (virt != keyDown)
             continue;
-        if (!virt && ((a.fVirt & FALT) != 0) != alt) continue;
+        if (a.key != (WORD)lpMsg->wParam)
+            continue;
+        if (virt && (((a.fVirt & FSHIFT) != 0) != shift || ((a.fVirt & FCONTROL) != 0) != ctrl ||
+                     ((a.fVirt & FALT) != 0) != alt))
+            continue;
+        if (!virt && ((a.fVirt & FALT) != 0) != alt)
+            continue;
         // A command from an accelerator has 1 in the high word.
         SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
         return 1;

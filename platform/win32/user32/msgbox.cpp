@@ -22,10 +22,12 @@ using namespace win32;
 
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
-    if (hWnd && !FindLiveWindow(hWnd)) hWnd = NULL;
+    if (hWnd && !FindLiveWindow(hWnd))
+        hWnd = NULL;
     const std::string text = lpText ? lpText : "";
     const std::string caption = lpCaption ? lpCaption : "Error";
-    if (const auto& seen = TheHooks().messageBox) seen(hWnd, text, caption, uType);
+    if (const auto& seen = TheHooks().messageBox)
+        seen(hWnd, text, caption, uType);
     if (TheHooks().messageBoxAnswer) {
         Print(text, caption, uType);
         // Copy the hook: it may replace itself while it runs.
@@ -34,9 +36,11 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     }
     // The owner is disabled while its box is open, as in a modal loop.
     const bool disable = hWnd && IsWindowEnabled(hWnd);
-    if (disable) EnableWindow(hWnd, FALSE);
+    if (disable)
+        EnableWindow(hWnd, FALSE);
     int result = backend::ShowMessageBox(text.c_str(), caption.c_str(), uType);
-    if (disable && FindLiveWindow(hWnd)) EnableWindow(hWnd, TRUE);
+    if (disable && FindLiveWindow(hWnd))
+        EnableWindow(hWnd, TRUE);
     if (result < 0) {
         Print(text, caption, uType);
         result = IDOK;

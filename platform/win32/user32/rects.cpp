@@ -5,7 +5,8 @@
 
 BOOL SetRect(LPRECT r, int l, int t, int rt, int b)
 {
-    if (!r) return FALSE;
+    if (!r)
+        return FALSE;
     *r = RECT{l, t, rt, b};
     return TRUE;
 }
@@ -14,14 +15,16 @@ BOOL SetRectEmpty(LPRECT r) { return SetRect(r, 0, 0, 0, 0); }
 
 BOOL CopyRect(LPRECT d, const RECT* s)
 {
-    if (!d || !s) return FALSE;
+    if (!d || !s)
+        return FALSE;
     *d = *s;
     return TRUE;
 }
 
 BOOL OffsetRect(LPRECT r, int dx, int dy)
 {
-    if (!r) return FALSE;
+    if (!r)
+        return FALSE;
     r->left += dx;
     r->right += dx;
     r->top += dy;
@@ -31,7 +34,8 @@ BOOL OffsetRect(LPRECT r, int dx, int dy)
 
 BOOL InflateRect(LPRECT r, int dx, int dy)
 {
-    if (!r) return FALSE;
+    if (!r)
+        return FALSE;
     r->left -= dx;
     r->right += dx;
     r->top -= dy;
@@ -41,7 +45,10 @@ BOOL InflateRect(LPRECT r, int dx, int dy)
 
 BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
 
-BOOL PtInRect(const RECT* r, POINT p) { return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom; }
+BOOL PtInRect(const RECT* r, POINT p)
+{
+    return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
+}
 
 BOOL EqualRect(const RECT* a, const RECT* b)
 {
@@ -50,8 +57,10 @@ BOOL EqualRect(const RECT* a, const RECT* b)
 
 BOOL IntersectRect(LPRECT d, const RECT* a, const RECT* b)
 {
-    if (!d || !a || !b) return FALSE;
-    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right), std::min(a->bottom, b->bottom)};
+    if (!d || !a || !b)
+        return FALSE;
+    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+           std::min(a->bottom, b->bottom)};
     if (IsRectEmpty(&r)) {
         SetRectEmpty(d);
         return FALSE;
@@ -62,10 +71,13 @@ BOOL IntersectRect(LPRECT d, const RECT* a, const RECT* b)
 
 BOOL UnionRect(LPRECT d, const RECT* a, const RECT* b)
 {
-    if (!d || !a || !b) return FALSE;
-    if (IsRectEmpty(a)) return CopyRect(d, b) && !IsRectEmpty(b);
-    if (IsRectEmpty(b)) return CopyRect(d, a);
-    *d = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
+    if (!d || !a || !b)
+        return FALSE;
+    if (IsRectEmpty(a))
+        return CopyRect(d, b) && !IsRectEmpty(b);
+    if (IsRectEmpty(b))
+        return CopyRect(d, a);
+    *d = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+              std::max(a->bottom, b->bottom)};
     return TRUE;
 }
-

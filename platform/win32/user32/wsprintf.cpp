@@ -14,7 +14,8 @@ constexpr size_t kLimit = 1024;
 
 int wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list args)
 {
-    if (!lpOut) return -1;
+    if (!lpOut)
+        return -1;
     if (!lpFmt) {
         lpOut[0] = 0;
         return 0;
@@ -32,18 +33,25 @@ int wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list args)
             continue;
         }
         std::string format = "%";
-        while (*p == '-' || *p == '#' || *p == '0') format += *p++;
+        while (*p == '-' || *p == '#' || *p == '0')
+            format += *p++;
         int width = 0, precision = -1;
-        while (*p >= '0' && *p <= '9' && width < 10000) width = width * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9' && width < 10000)
+            width = width * 10 + (*p++ - '0');
         if (*p == '.') {
             ++p;
             precision = 0;
-            while (*p >= '0' && *p <= '9' && precision < 10000) precision = precision * 10 + (*p++ - '0');
+            while (*p >= '0' && *p <= '9' && precision < 10000)
+                precision = precision * 10 + (*p++ - '0');
         }
-        if (width > (int)kLimit) width = (int)kLimit;
-        if (precision > (int)kLimit) precision = (int)kLimit;
-        if (width) format += std::to_string(width);
-        if (precision >= 0) format += "." + std::to_string(precision);
+        if (width > (int)kLimit)
+            width = (int)kLimit;
+        if (precision > (int)kLimit)
+            precision = (int)kLimit;
+        if (width)
+            format += std::to_string(width);
+        if (precision >= 0)
+            format += "." + std::to_string(precision);
         enum { Int, Short, Long64 } size = Int;
         if (*p == 'h') {
             size = Short;
@@ -62,7 +70,8 @@ int wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list args)
         }
         char buffer[kLimit + 64];
         const char type = *p;
-        if (!type) break;
+        if (!type)
+            break;
         ++p;
         switch (type) {
         case 'd':
@@ -80,7 +89,8 @@ int wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list args)
             if (size == Long64)
                 std::snprintf(buffer, sizeof buffer, (format + "ll" + type).c_str(), va_arg(args, unsigned long long));
             else if (size == Short)
-                std::snprintf(buffer, sizeof buffer, (format + type).c_str(), (unsigned)(unsigned short)va_arg(args, unsigned));
+                std::snprintf(buffer, sizeof buffer, (format + type).c_str(),
+                              (unsigned)(unsigned short)va_arg(args, unsigned));
             else
                 std::snprintf(buffer, sizeof buffer, (format + type).c_str(), va_arg(args, unsigned));
             break;
@@ -105,7 +115,8 @@ int wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list args)
             if (w) {
                 const int n = lstrlenW(w);
                 a.assign((size_t)n, 0);
-                if (n) WideCharToMultiByte(CP_ACP, 0, w, n, a.data(), n, NULL, NULL);
+                if (n)
+                    WideCharToMultiByte(CP_ACP, 0, w, n, a.data(), n, NULL, NULL);
             }
             std::snprintf(buffer, sizeof buffer, (format + "s").c_str(), a.c_str());
             break;
@@ -120,7 +131,8 @@ int wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list args)
         }
         out += buffer;
     }
-    if (out.size() > kLimit - 1) out.resize(kLimit - 1);
+    if (out.size() > kLimit - 1)
+        out.resize(kLimit - 1);
     std::memcpy(lpOut, out.c_str(), out.size() + 1);
     return (int)out.size();
 }

@@ -12,8 +12,7 @@ bool ReadLevel0(IDirect3DTexture9* texture, Image& out)
     if (!texture)
         return false;
     D3DSURFACE_DESC desc;
-    if (FAILED(texture->GetLevelDesc(0, &desc)) ||
-        (desc.Format != D3DFMT_A8R8G8B8 && desc.Format != D3DFMT_X8R8G8B8))
+    if (FAILED(texture->GetLevelDesc(0, &desc)) || (desc.Format != D3DFMT_A8R8G8B8 && desc.Format != D3DFMT_X8R8G8B8))
         return false;
     D3DLOCKED_RECT lr;
     if (FAILED(texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY)))
@@ -194,15 +193,9 @@ bool Evaluator::At(float x, float y, Varyings& out) const
     return found;
 }
 
-D3DXVECTOR3 Renormalise(const D3DXVECTOR3& v)
-{
-    return v * (1.5f - 0.5f * Dot(v, v));
-}
+D3DXVECTOR3 Renormalise(const D3DXVECTOR3& v) { return v * (1.5f - 0.5f * Dot(v, v)); }
 
-D3DXVECTOR3 Unpack(const Color& c)
-{
-    return D3DXVECTOR3(2 * c.r - 1, 2 * c.g - 1, 2 * c.b - 1);
-}
+D3DXVECTOR3 Unpack(const Color& c) { return D3DXVECTOR3(2 * c.r - 1, 2 * c.g - 1, 2 * c.b - 1); }
 
 uint32_t ToPixel(const Color& c)
 {

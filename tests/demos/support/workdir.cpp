@@ -15,10 +15,7 @@ namespace fs = std::filesystem;
 
 namespace demotest {
 
-std::string SourceDir()
-{
-    return DEMOS_SOURCE_DIR;
-}
+std::string SourceDir() { return DEMOS_SOURCE_DIR; }
 
 WorkDir::WorkDir()
 {
