@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(cmake ninja-build g++ clang pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
-          fonts-liberation2 libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev)
+          fonts-liberation2 libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev clang-format)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

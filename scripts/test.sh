@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test; then does the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer in a build folder of its own; then runs each fuzz target for 20
-# seconds on its corpus (scripts/fuzz.sh). Every stage runs even after an earlier one failed, and
+# Sets up, checks that the C++ sources are laid out as .clang-format says, builds and runs every
+# test; then does the same under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder
+# of its own; then runs each fuzz target for 20 seconds on its corpus (scripts/fuzz.sh). Every stage runs even after an earlier one failed, and
 # the run ends with a summary: each configuration's build and its tests passed and failed, each
 # fuzz target's result, the total time. The exit status is 1 when anything failed.
 # JOBS=<n> limits the parallel compile jobs (default: the build tool's choice) and tests (default:
@@ -44,6 +44,20 @@ run_tests() {
     [ "$status" -ne 0 ] || [ "$bad" -ne 0 ] && failed=1
     return 0
 }
+
+# The layout check: clang-format reports each place that differs from .clang-format.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    sources() { git ls-files -z '*.cpp' '*.h'; }
+else
+    sources() { find platform framework demos tools tests bench -name '*.cpp' -print0 -o -name '*.h' -print0; }
+fi
+if sources | xargs -0 clang-format --dry-run --Werror 2>"$scratch/format.log"; then
+    summary+=("layout: every C++ file as .clang-format lays it out")
+else
+    head -n 40 "$scratch/format.log"
+    summary+=("layout: FAILED, $(grep -c 'error:' "$scratch/format.log") places differ from .clang-format (clang-format -i on the files named above mends them)")
+    failed=1
+fi
 
 run_tests normal build
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
