@@ -101,9 +101,9 @@ inline int QuadMask(int cover, int q)
     return ((cover >> (2 * q)) & 3) | (((cover >> (W / 2 + 2 * q)) & 3) << 2);
 }
 
-// The edges of a triangle relative to a tile: an edge that crosses the part of the tile the
+// The edges of a triangle relative to a tile: an edge that crosses the region of the tile the
 // triangle may cover keeps its values there within 32 bits; one that does not either leaves that
-// part whole (it becomes 0 everywhere) or has it outside.
+// region whole (it becomes 0 everywhere) or has it outside.
 struct TileEdges {
     int32_t c[3], a[3], b[3]; // at the tile's origin, per pixel in x and y
     float invA[3];            // 1 / a, 0 where a is 0
