@@ -53,7 +53,8 @@ struct Scene {
     void Draw(UINT w, UINT h);
 };
 
-// Windowed presentation of a w x h back buffer with a depth buffer, presenting immediately.
+// Windowed presentation of a w x h X8R8G8B8 back buffer with a D24S8 depth buffer, presenting
+// immediately (the device tests and the text tests use it too).
 D3DPRESENT_PARAMETERS Params(UINT w, UINT h, HWND window);
 
 } // namespace scene

@@ -54,7 +54,7 @@ TEST_F(TextScreenshotTest, ProgramFontsOverAClearedFrame)
     ASSERT_NE(hwnd, nullptr);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp = WindowedParams(W, H, hwnd);
+    D3DPRESENT_PARAMETERS pp = scene::Params(W, H, hwnd);
     IDirect3DDevice9* dev = nullptr;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), S_OK);
 

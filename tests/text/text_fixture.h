@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "sphere_scene.h"
 #include "testing/d3d9_testing.h"
 #include "testing/win32_testing.h"
 #include "text/texturefont.h"
@@ -250,23 +251,6 @@ inline void SetFontState(IDirect3DDevice9* dev, const FontState& s, DWORD v)
     }
 }
 
-// Windowed presentation, X8R8G8B8 with a D24S8 depth buffer, presenting at once.
-inline D3DPRESENT_PARAMETERS WindowedParams(UINT w, UINT h, HWND hwnd = nullptr)
-{
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = w;
-    p.BackBufferHeight = h;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = hwnd;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    return p;
-}
-
 // A windowed HAL device without a window of its own, X8R8G8B8 with a depth buffer.
 class TextDeviceTest : public ::testing::Test {
 protected:
@@ -281,7 +265,7 @@ protected:
     {
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
-        pp = WindowedParams(width, height, hwnd);
+        pp = scene::Params(width, height, hwnd);
         ASSERT_EQ(d3d->CreateDevice(0, type, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), S_OK);
     }
     // Releases the device (which must then have no reference left) and the Direct3D object.
