@@ -7,14 +7,14 @@
 
 #include "files.h"
 
-using testfiles::BmpSpec;
+using testfiles::BmpLayout;
 using testfiles::WriteBmp;
 
 namespace {
 
 struct DepthCase {
     const char* name;
-    BmpSpec layout;
+    BmpLayout layout;
     std::function<uint32_t(int, int)> raw;      // value stored in the file
     std::function<uint32_t(int, int)> expected; // ARGB the decoder must give
     uint32_t textureFormat;
@@ -33,7 +33,7 @@ std::vector<DepthCase> DepthCases()
     auto paletted = [&](int x, int y) { return uint32_t(x * 3 + y) % 16; };
     auto fromPal = [=](int x, int y) { return 0xFF000000u | pal16[(x * 3 + y) % 16]; };
     {
-        BmpSpec s;
+        BmpLayout s;
         s.bits = 1;
         s.width = 13;
         s.height = 3;
@@ -42,14 +42,14 @@ std::vector<DepthCase> DepthCases()
                          [](int x, int y) { return (x + y) & 1 ? 0xFFF0E0D0u : 0xFF102030u; }, d3dx::fmt::X8R8G8B8});
     }
     {
-        BmpSpec s;
+        BmpLayout s;
         s.bits = 4;
         s.width = 7;
         s.palette = pal16;
         cases.push_back({"bits4", s, paletted, fromPal, d3dx::fmt::X8R8G8B8});
     }
     {
-        BmpSpec s;
+        BmpLayout s;
         s.bits = 8;
         s.width = 5;
         s.palette = pal16;
@@ -57,7 +57,7 @@ std::vector<DepthCase> DepthCases()
         cases.push_back({"bits8", s, paletted, fromPal, d3dx::fmt::X8R8G8B8});
     }
     {
-        BmpSpec s;
+        BmpLayout s;
         s.bits = 8;
         s.width = 5;
         s.palette = pal16;
@@ -66,7 +66,7 @@ std::vector<DepthCase> DepthCases()
         cases.push_back({"bits8TopDown", s, paletted, fromPal, d3dx::fmt::X8R8G8B8});
     }
     {
-        BmpSpec s;
+        BmpLayout s;
         s.bits = 4;
         s.width = 6;
         s.headerSize = 12;
@@ -75,7 +75,7 @@ std::vector<DepthCase> DepthCases()
     }
     auto v555 = [](int x, int y) { return uint32_t((x * 5) << 10 | (y * 9) << 5 | (x + y * 7)); };
     {
-        BmpSpec s;
+        BmpLayout s;
         s.bits = 16;
         s.width = 3;
         cases.push_back({"bits16x555", s, v555,
@@ -85,7 +85,7 @@ std::vector<DepthCase> DepthCases()
                          d3dx::fmt::X1R5G5B5});
     }
     {
-        BmpSpec s;
+        BmpLayout s;
         s.bits = 16;
         s.width = 3;
         s.compression = 3;
@@ -98,7 +98,7 @@ std::vector<DepthCase> DepthCases()
              d3dx::fmt::R5G6B5});
     }
     {
-        BmpSpec s;
+        BmpLayout s;
         s.bits = 16;
         s.width = 3;
         s.compression = 3;
@@ -110,7 +110,7 @@ std::vector<DepthCase> DepthCases()
              d3dx::fmt::A4R4G4B4});
     }
     {
-        BmpSpec s;
+        BmpLayout s;
         s.bits = 24;
         s.width = 5; // rows padded to 16 bytes
         cases.push_back({"bits24", s, [](int x, int y) { return uint32_t(x * 40 << 16 | y * 70 << 8 | (x ^ y)); },
@@ -118,7 +118,7 @@ std::vector<DepthCase> DepthCases()
                          d3dx::fmt::X8R8G8B8});
     }
     {
-        BmpSpec s;
+        BmpLayout s;
         s.bits = 24;
         s.width = 5;
         s.topDown = true;
@@ -127,7 +127,7 @@ std::vector<DepthCase> DepthCases()
                          d3dx::fmt::X8R8G8B8});
     }
     {
-        BmpSpec s;
+        BmpLayout s;
         s.bits = 32;
         s.width = 2; // BI_RGB: the fourth byte is not alpha
         cases.push_back(
@@ -135,7 +135,7 @@ std::vector<DepthCase> DepthCases()
              [](int x, int y) { return 0xFF000000u | uint32_t(x * 90 << 16 | y * 33 << 8 | 7); }, d3dx::fmt::X8R8G8B8});
     }
     {
-        BmpSpec s;
+        BmpLayout s;
         s.bits = 32;
         s.width = 2;
         s.compression = 3;
@@ -145,7 +145,7 @@ std::vector<DepthCase> DepthCases()
                          [](int x, int y) { return uint32_t((x * 100 + y) << 24 | 0x00405060); }, d3dx::fmt::A8R8G8B8});
     }
     {
-        BmpSpec s;
+        BmpLayout s;
         s.bits = 32;
         s.width = 2;
         s.compression = 3; // masks after a 40-byte header, blue-green-red swapped
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Bmp, BmpDepth, ::testing::ValuesIn(DepthCases()),
 
 std::vector<uint8_t> Valid8()
 {
-    BmpSpec s;
+    BmpLayout s;
     s.bits = 8;
     s.palette = {0x111111, 0x222222, 0x333333, 0x444444};
     s.clrUsed = 4;
@@ -235,7 +235,7 @@ TEST(Bmp, RefusesMalformedFiles)
 
 TEST(Bmp, RefusesBadMasks)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.bits = 16;
     s.compression = 3;
     s.masks[0] = 0xF0F0, s.masks[1] = 0x0F00, s.masks[2] = 0x000F; // red not contiguous
@@ -253,7 +253,7 @@ TEST(Bmp, RefusesBadMasks)
 // follows it, and a file that ends before it is refused.
 TEST(Bmp, AlphaMaskAfterA52ByteHeader)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.bits = 32, s.width = 2, s.height = 2, s.compression = 3, s.headerSize = 52;
     s.masks[0] = 0x00FF0000, s.masks[1] = 0x0000FF00, s.masks[2] = 0x000000FF;
     auto file = WriteBmp(s, [](int x, int y) { return uint32_t((x * 100 + y + 1) << 24 | 0x00405060); });

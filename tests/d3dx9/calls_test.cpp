@@ -84,9 +84,9 @@ TEST(D3dxCallsPow2, CheckTextureRequirementsRoundsUpWhereTheDeviceNeedsPowersOfT
     d3d9::testing::SetAdapters(d3d9::testing::DefaultAdapters());
 }
 
-testfiles::BmpSpec ImageLayout(int width, int height, int bits)
+testfiles::BmpLayout ImageLayout(int width, int height, int bits)
 {
-    testfiles::BmpSpec s;
+    testfiles::BmpLayout s;
     s.width = width, s.height = height, s.bits = bits;
     if (bits == 8)
         s.palette = {0x000000, 0xFFFFFF}, s.clrUsed = 2;
@@ -101,7 +101,7 @@ TEST_F(D3dxCalls, ImageInfoFromFileDescribesTheFile)
 {
     struct Case {
         const char* what;
-        testfiles::BmpSpec layout;
+        testfiles::BmpLayout layout;
         D3DFORMAT format;
     } cases[] = {
         {"24 bits", ImageLayout(5, 3, 24), D3DFMT_R8G8B8},

@@ -10,7 +10,7 @@
 
 namespace testfiles {
 
-struct BmpSpec {
+struct BmpLayout {
     int width = 4;
     int height = 3;
     int bits = 24;
@@ -30,7 +30,7 @@ inline void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 }
 
 // raw(x, y), y counted from the top: a palette index, a packed 16/32-bit value, or 0xRRGGBB for 24 bits.
-inline std::vector<uint8_t> WriteBmp(const BmpSpec& s, const std::function<uint32_t(int, int)>& raw)
+inline std::vector<uint8_t> WriteBmp(const BmpLayout& s, const std::function<uint32_t(int, int)>& raw)
 {
     const bool core = s.headerSize == 12;
     const size_t masksAfter = (s.headerSize == 40 && s.compression == 3) ? 12 : 0;

@@ -46,7 +46,7 @@ TEST_F(TextureTest, CreateTextureMakesTheFullChain)
 
 TEST_F(TextureTest, LoadsBmpWithBoxFilteredMips)
 {
-    testfiles::BmpSpec s;
+    testfiles::BmpLayout s;
     s.width = 8, s.height = 4, s.bits = 24;
     auto color = [](int x, int y) { return uint32_t((x * 30) << 16 | (y * 60) << 8 | ((x + y) % 2) * 255); };
     const std::string path = Path("colour24.bmp");
@@ -116,20 +116,20 @@ TEST_F(TextureTest, FormatFollowsTheFile)
 {
     struct Case {
         const char* name;
-        testfiles::BmpSpec layout;
+        testfiles::BmpLayout layout;
         D3DFORMAT format;
         uint32_t expected; // texel (0, 0) as ARGB
     };
     std::vector<Case> cases;
     {
-        testfiles::BmpSpec s;
+        testfiles::BmpLayout s;
         s.bits = 8;
         s.palette = {0x123456, 0xABCDEF};
         s.clrUsed = 2;
         cases.push_back({"paletted", s, D3DFMT_X8R8G8B8, 0xFFABCDEF});
     }
     {
-        testfiles::BmpSpec s;
+        testfiles::BmpLayout s;
         s.bits = 32;
         s.compression = 3;
         s.headerSize = 124;
@@ -161,7 +161,7 @@ TEST_F(TextureTest, FormatFollowsTheFile)
 
 TEST_F(TextureTest, RefusesBadFilesWithADebuggerLine)
 {
-    testfiles::BmpSpec s;
+    testfiles::BmpLayout s;
     auto good = testfiles::WriteBmp(s, [](int, int) { return 0u; });
     struct Case {
         const char* file;
@@ -283,7 +283,7 @@ TEST_F(TextureTest, NormalMapOfARampHasTheSlopeOnEveryLevel)
 // A black and white checkerboard of one bit per pixel.
 std::vector<uint8_t> Checkerboard(int size)
 {
-    testfiles::BmpSpec s;
+    testfiles::BmpLayout s;
     s.width = s.height = size;
     s.bits = 1;
     s.palette = {0x000000, 0xFFFFFF};

@@ -37,7 +37,7 @@ void Write(const std::string& target, const std::string& name, const std::string
 
 void Bmps()
 {
-    using testfiles::BmpSpec;
+    using testfiles::BmpLayout;
     auto pattern = [](int bits) {
         return [bits](int x, int y) {
             const uint32_t v = uint32_t(x * 7 + y * 13);
@@ -48,34 +48,34 @@ void Bmps()
                                        0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112, 0x131415, 0x161718};
     struct Case {
         const char* name;
-        BmpSpec layout;
+        BmpLayout layout;
     };
     std::vector<Case> cases;
     auto add = [&](const char* name, int bits, int w, int h, auto&& edit) {
-        BmpSpec s;
+        BmpLayout s;
         s.bits = bits, s.width = w, s.height = h;
         if (bits <= 8)
             s.palette.assign(pal.begin(), pal.begin() + (bits == 1 ? 2 : 16));
         edit(s);
         cases.push_back({name, s});
     };
-    auto none = [](BmpSpec&) {};
+    auto none = [](BmpLayout&) {};
     add("bits1.bmp", 1, 13, 3, none);
     add("bits4.bmp", 4, 7, 3, none);
-    add("bits4core.bmp", 4, 6, 2, [](BmpSpec& s) { s.headerSize = 12; });
-    add("bits8.bmp", 8, 5, 4, [](BmpSpec& s) { s.clrUsed = 16; });
-    add("bits8topdown.bmp", 8, 5, 4, [](BmpSpec& s) { s.clrUsed = 16, s.topDown = true; });
+    add("bits4core.bmp", 4, 6, 2, [](BmpLayout& s) { s.headerSize = 12; });
+    add("bits8.bmp", 8, 5, 4, [](BmpLayout& s) { s.clrUsed = 16; });
+    add("bits8topdown.bmp", 8, 5, 4, [](BmpLayout& s) { s.clrUsed = 16, s.topDown = true; });
     add("bits16.bmp", 16, 3, 3, none);
     add("bits16x565.bmp", 16, 3, 2,
-        [](BmpSpec& s) { s.compression = 3, s.masks[0] = 0xF800, s.masks[1] = 0x07E0, s.masks[2] = 0x001F; });
-    add("bits16x4444v4.bmp", 16, 3, 2, [](BmpSpec& s) {
+        [](BmpLayout& s) { s.compression = 3, s.masks[0] = 0xF800, s.masks[1] = 0x07E0, s.masks[2] = 0x001F; });
+    add("bits16x4444v4.bmp", 16, 3, 2, [](BmpLayout& s) {
         s.compression = 3, s.headerSize = 108;
         s.masks[0] = 0x0F00, s.masks[1] = 0x00F0, s.masks[2] = 0x000F, s.masks[3] = 0xF000;
     });
     add("bits24.bmp", 24, 5, 3, none);
     add("bits24tall.bmp", 24, 1, 9, none);
     add("bits32.bmp", 32, 4, 4, none);
-    add("bits32alphav5.bmp", 32, 2, 3, [](BmpSpec& s) {
+    add("bits32alphav5.bmp", 32, 2, 3, [](BmpLayout& s) {
         s.compression = 3, s.headerSize = 124;
         s.masks[0] = 0x00FF0000, s.masks[1] = 0x0000FF00, s.masks[2] = 0x000000FF, s.masks[3] = 0xFF000000;
     });
