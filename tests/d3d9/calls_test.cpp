@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "device_fixture.h"
+#include "references.h"
 
 namespace {
 
@@ -375,11 +376,12 @@ TEST_F(Calls, StateThatIsSetIsReadBack)
     EXPECT_EQ(current, nullptr);
     ASSERT_EQ(dev->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), S_OK);
     dev->SetIndices(ib);
+    const ULONG held = References(ib);
     ASSERT_EQ(dev->GetIndices(&current), S_OK);
     EXPECT_EQ(current, ib);
-    const ULONG refs = ib->AddRef();
-    EXPECT_EQ(ib->Release(), refs - 1);
+    EXPECT_EQ(References(ib), held + 1);
     current->Release();
+    EXPECT_EQ(References(ib), held);
     dev->SetIndices(nullptr);
     ib->Release();
 }

@@ -7,6 +7,7 @@
 
 #include "device.h"
 #include "files.h"
+#include "references.h"
 #include "testing/d3d9_testing.h"
 
 namespace {
@@ -139,11 +140,12 @@ TEST_F(D3dxCalls, MeshDeviceAndAttributeBuffer)
     ASSERT_EQ(D3DXCreateMeshFVF(3, 5, D3DXMESH_MANAGED, D3DFVF_XYZ, dev, &mesh), S_OK);
     // The device comes with a reference of its own.
     IDirect3DDevice9* device = nullptr;
+    const ULONG held = References(dev);
     ASSERT_EQ(mesh->GetDevice(&device), S_OK);
     EXPECT_EQ(device, dev);
-    const ULONG refs = device->AddRef();
-    EXPECT_EQ(device->Release(), refs - 1);
+    EXPECT_EQ(References(dev), held + 1);
     device->Release();
+    EXPECT_EQ(References(dev), held);
     EXPECT_EQ(mesh->GetDevice(nullptr), D3DERR_INVALIDCALL);
 
     // One attribute a face, kept between locks.

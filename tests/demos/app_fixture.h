@@ -10,6 +10,7 @@
 
 #include "app.h"
 #include "expect.h"
+#include "references.h"
 #include "testing/d3d9_testing.h"
 #include "testing/win32_testing.h"
 #include "workdir.h"
@@ -136,11 +137,7 @@ protected:
     }
 
     // References the device holds, besides the shell's own.
-    ULONG DeviceReferences()
-    {
-        app->pDevice->AddRef();
-        return app->pDevice->Release();
-    }
+    ULONG DeviceReferences() { return References(app->pDevice); }
 
     // Shader caps of the one adapter's HAL (and REF) device for the next Create.
     static void SetShaderVersions(DWORD vs, DWORD ps)
