@@ -104,10 +104,17 @@ TEST(MathCalls, Vector2TransformsTakeZ0AndW1)
 TEST(MathCalls, MultiplyTransposeIsTheTransposedProduct)
 {
     const D3DXMATRIX a = Sample(1), b = Sample(-2);
-    D3DXMATRIX product, transposed, expected;
-    D3DXMatrixMultiply(&product, &a, &b);
+    // (a b) transposed: element (i, j) is row j of a times column i of b.
+    D3DXMATRIX expected;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a(j, k) * b(k, i);
+            expected(i, j) = sum;
+        }
+    D3DXMATRIX transposed;
     EXPECT_EQ(D3DXMatrixMultiplyTranspose(&transposed, &a, &b), &transposed);
-    D3DXMatrixTranspose(&expected, &product);
     ExpectNear(transposed, expected, 16, 1e-5f, "transposed product");
     // The output may be an input.
     D3DXMATRIX inPlace = a;
