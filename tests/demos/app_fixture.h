@@ -64,6 +64,12 @@ protected:
     {
         win32::testing::Reset();
         d3d9::testing::ResetAll();
+        // The shell's pause count and frame statistics are process-wide, and the tests of one
+        // program share a process: each test starts them as at start-up (so its first frame writes
+        // the statistics line).
+        g_nPauseCount = 0;
+        g_dwFrameCount = 0;
+        g_fLastStatsTime = 0.0f;
         dir = std::make_unique<demotest::WorkDir>();
 #if DEMO_SHADER_FORM == DEMO_SHADERS_READ
         // The files that a run of the assembling configuration leaves behind.

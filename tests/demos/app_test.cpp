@@ -524,10 +524,6 @@ TEST_F(AppTest, DrawingBindsTexturesAndShadersByTheToggles)
 TEST_F(AppTest, TheTextAddsThreeOrFourLines)
 {
     ASSERT_EQ(CreateApp(), S_OK);
-    // The statistics' last update is process-wide: an earlier test of this process may have made
-    // it less than a second ago. As at start-up, the first frame then writes the line.
-    g_dwFrameCount = 0;
-    g_fLastStatsTime = 0.0f;
     ASSERT_EQ(app->RenderFrame(), S_OK);
     ASSERT_NE(app->strFrameRate[0], 0) << "the first frame writes the statistics line";
     d3d9::testing::ResetCounters(app->pDevice);
@@ -772,10 +768,6 @@ TEST_F(AppTest, Ps14SupportFollowsTheDeviceInUse)
 TEST_F(AppTest, OverlayIsTheDescribedLinesInTheirPlacesAndColours)
 {
     ASSERT_EQ(CreateApp(), S_OK);
-    // The statistics' last update is process-wide: an earlier test of this process may have made
-    // it less than a second ago. As at start-up, the first frame then writes the line.
-    g_dwFrameCount = 0;
-    g_fLastStatsTime = 0.0f;
     ASSERT_EQ(app->RenderFrame(), S_OK);
     ASSERT_NE(app->strFrameRate[0], 0) << "the first frame writes the statistics line";
     IDirect3DDevice9* dev = app->pDevice;
