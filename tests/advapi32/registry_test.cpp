@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,10 @@ protected:
     }
     void TearDown() override
     {
+        for (const WaitingChild& child : waiting) {
+            ::close(child.lifeline);
+            ::waitpid(child.pid, nullptr, 0);
+        }
         win32::testing::ResetRegistry();
         std::string cmd = "rm -rf '" + dir + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -83,6 +88,37 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // Starts a child process that runs start and, when it returns true, waits until the test kills
+    // it or ends: it blocks reading a pipe whose write end only the test holds, so it never outlives
+    // the test process. A start that fails ends it with status 1. The test kills and reaps it;
+    // TearDown closes the pipe and reaps it at the latest.
+    template <class Fn>
+    pid_t StartWaiting(Fn start)
+    {
+        int lifeline[2];
+        if (::pipe(lifeline) != 0)
+            return -1;
+        fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::close(lifeline[1]);
+            for (const WaitingChild& other : waiting)
+                ::close(other.lifeline);
+            if (!start())
+                _exit(1);
+            char c;
+            while (::read(lifeline[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            _exit(0);
+        }
+        ::close(lifeline[0]);
+        if (pid < 0)
+            ::close(lifeline[1]);
+        else
+            waiting.push_back({pid, lifeline[1]});
+        return pid;
+    }
+
     // The files set aside beside the registry file, by name.
     std::vector<std::string> KeptAside() const
     {
@@ -98,6 +134,13 @@ protected:
     }
 
     std::string dir, file;
+
+private:
+    struct WaitingChild {
+        pid_t pid;
+        int lifeline; // the write end of its pipe
+    };
+    std::vector<WaitingChild> waiting;
 };
 
 struct StoredValue {
@@ -626,22 +669,19 @@ TEST_F(Registry, AWriterWaitsForAHeldLockOnlySoLong)
     ASSERT_EQ(RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&one, 4), ERROR_SUCCESS);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    fflush(nullptr);
-    const pid_t holder = fork();
-    if (holder == 0) {
+    const pid_t holder = StartWaiting([&] {
         const int fd = ::open((file + ".lock").c_str(), O_RDWR);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
-            _exit(1);
-        (void)!::write(ready[1], "x", 1);
-        for (;;)
-            ::pause();
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
+        return fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::write(ready[1], "x", 1) == 1;
+    });
+    // The holder alone writes the ready pipe: a holder that fails ends the read at once.
     ::close(ready[1]);
-
+    ASSERT_GT(holder, 0);
     const special_files::HangGuard guard;
+    char c = 0;
+    const ssize_t got = ::read(ready[0], &c, 1);
+    ::close(ready[0]);
+    ASSERT_EQ(got, 1) << "the holder took the lock";
+
     win32::testing::SetRegistryLockWait(300);
     win32::testing::ReloadRegistry();
     DWORD d = 0, size = 4;
@@ -674,11 +714,8 @@ TEST_F(Registry, TemporariesOfWritersThatAreGoneAreRemoved)
     if (gone == 0)
         _exit(0);
     ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-    const pid_t running = fork();
-    if (running == 0) {
-        for (;;)
-            ::pause();
-    }
+    const pid_t running = StartWaiting([] { return true; });
+    ASSERT_GT(running, 0);
     const std::string stale = file + ".tmp" + std::to_string(gone);
     const std::string live = file + ".tmp" + std::to_string(running);
     const std::string others[] = {live, file + ".tmpnotapid", dir + "/sub/other.txt.tmp" + std::to_string(gone)};
