@@ -97,10 +97,18 @@ IDirect3DTexture9* Scene::FilledTexture(IDirect3DDevice9* dev, int w, int h, boo
     return t;
 }
 
-std::vector<DWORD> Scene::Assemble(const char* src)
+std::vector<DWORD> Scene::Assemble(const char* src, std::string* errors)
 {
     ID3DXBuffer* code = nullptr;
-    if (FAILED(D3DXAssembleShader(src, UINT(std::strlen(src)), nullptr, nullptr, 0, &code, nullptr)))
+    ID3DXBuffer* messages = nullptr;
+    const HRESULT hr =
+        D3DXAssembleShader(src, UINT(std::strlen(src)), nullptr, nullptr, 0, &code, errors ? &messages : nullptr);
+    if (messages) {
+        if (FAILED(hr))
+            *errors = static_cast<const char*>(messages->GetBufferPointer());
+        messages->Release();
+    }
+    if (FAILED(hr))
         return {};
     const DWORD* tokens = static_cast<const DWORD*>(code->GetBufferPointer());
     std::vector<DWORD> stream(tokens, tokens + code->GetBufferSize() / sizeof(DWORD));
@@ -193,7 +201,7 @@ void Scene::Draw(UINT w, UINT h)
     angle += 0.01f;
 }
 
-D3DPRESENT_PARAMETERS Params(UINT w, UINT h, HWND window)
+D3DPRESENT_PARAMETERS Params(UINT w, UINT h, HWND window, D3DFORMAT depth)
 {
     D3DPRESENT_PARAMETERS p{};
     p.BackBufferWidth = w;
@@ -203,8 +211,8 @@ D3DPRESENT_PARAMETERS Params(UINT w, UINT h, HWND window)
     p.SwapEffect = D3DSWAPEFFECT_DISCARD;
     p.hDeviceWindow = window;
     p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    p.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN;
+    p.AutoDepthStencilFormat = depth;
     p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     return p;
 }

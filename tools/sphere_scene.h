@@ -1,9 +1,11 @@
-// The benchmark scene, shared by the benchmarks and the device's tests: an 800 x 600 view of a
-// textured, depth-tested UV sphere of 20 000 triangles, drawn with a vertex shader and a
-// four-instruction pixel shader.
+// The benchmark scene, shared by the benchmarks and the tests: an 800 x 600 view of a textured,
+// depth-tested UV sphere of 20 000 triangles, drawn with a vertex shader and a four-instruction
+// pixel shader. The device's tests draw it too and assemble their shaders with Scene::Assemble;
+// the benchmarks and the device, D3DX, shader and text tests make their windowed devices with Params.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <d3d9.h>
@@ -43,8 +45,9 @@ struct Scene {
     // The colour map (or a nearly flat normal map) in the managed pool, with a full chain of
     // box-filtered levels.
     static IDirect3DTexture9* FilledTexture(IDirect3DDevice9* dev, int w, int h, bool normalMap);
-    // The token stream of a shader source; empty when it does not assemble.
-    static std::vector<DWORD> Assemble(const char* src);
+    // The token stream of a shader source; empty when it does not assemble, and then the
+    // assembler's messages in *errors when asked.
+    static std::vector<DWORD> Assemble(const char* src, std::string* errors = nullptr);
 
     bool Create(IDirect3DDevice9* device);
     void Release();
@@ -53,8 +56,8 @@ struct Scene {
     void Draw(UINT w, UINT h);
 };
 
-// Windowed presentation of a w x h X8R8G8B8 back buffer with a D24S8 depth buffer, presenting
-// immediately (the device tests and the text tests use it too).
-D3DPRESENT_PARAMETERS Params(UINT w, UINT h, HWND window);
+// Windowed presentation of a w x h X8R8G8B8 back buffer with a depth buffer of the format asked
+// for (none for D3DFMT_UNKNOWN), presenting immediately.
+D3DPRESENT_PARAMETERS Params(UINT w, UINT h, HWND window, D3DFORMAT depth = D3DFMT_D24S8);
 
 } // namespace scene

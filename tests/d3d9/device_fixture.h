@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sphere_scene.h"
 #include "testing/d3d9_testing.h"
 
 struct DeviceTest : ::testing::Test {
@@ -19,17 +20,7 @@ struct DeviceTest : ::testing::Test {
 
     D3DPRESENT_PARAMETERS Params(UINT w, UINT h, D3DFORMAT depth = D3DFMT_D24S8)
     {
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = w;
-        p.BackBufferHeight = h;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.Windowed = TRUE;
-        p.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN;
-        p.AutoDepthStencilFormat = depth;
-        p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        return p;
+        return scene::Params(w, h, nullptr, depth);
     }
 
     void Create(D3DDEVTYPE type = D3DDEVTYPE_HAL, D3DFORMAT depth = D3DFMT_D24S8)

@@ -8,22 +8,14 @@
 
 #include "device_fixture.h"
 #include "refusal_line.h"
+#include "sphere_scene.h"
 #include "testing/win32_testing.h"
 
 namespace {
 
 using Refusal = RefusalCase<HRESULT (*)(IDirect3D9* d3d, IDirect3DDevice9* dev)>;
 
-D3DPRESENT_PARAMETERS Windowed()
-{
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 16;
-    p.BackBufferHeight = 16;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    return p;
-}
+D3DPRESENT_PARAMETERS Windowed() { return scene::Params(16, 16, nullptr, D3DFMT_UNKNOWN); }
 
 // A device made by CreateDevice, or the call's failure; released at once when made.
 HRESULT CreateDeviceWith(IDirect3D9* d3d, UINT adapter, DWORD behavior, D3DPRESENT_PARAMETERS p)

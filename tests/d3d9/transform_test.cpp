@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include <d3dx9.h>
-
 #include "device_fixture.h"
 
 namespace {
@@ -53,20 +51,11 @@ struct Transform : DeviceTest {
         EXPECT_EQ(dev->DrawPrimitiveUP(type, count, v.data(), sizeof(Vertex)), S_OK);
         ASSERT_EQ(dev->EndScene(), S_OK);
     }
-    std::vector<DWORD> Assemble(const char* src)
+    static std::vector<DWORD> Assemble(const char* src)
     {
-        ID3DXBuffer* code = nullptr;
-        ID3DXBuffer* errors = nullptr;
-        EXPECT_EQ(D3DXAssembleShader(src, UINT(std::strlen(src)), nullptr, nullptr, 0, &code, &errors), S_OK)
-            << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
-        std::vector<DWORD> tokens;
-        if (code) {
-            const DWORD* stream = static_cast<const DWORD*>(code->GetBufferPointer());
-            tokens.assign(stream, stream + code->GetBufferSize() / sizeof(DWORD));
-            code->Release();
-        }
-        if (errors)
-            errors->Release();
+        std::string errors;
+        std::vector<DWORD> tokens = scene::Scene::Assemble(src, &errors);
+        EXPECT_FALSE(tokens.empty()) << errors;
         return tokens;
     }
 };

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "sphere_scene.h"
 #include "testing/win32_testing.h"
 
 struct D3dxDeviceTest : ::testing::Test {
@@ -20,14 +21,7 @@ struct D3dxDeviceTest : ::testing::Test {
         win32::testing::Reset();
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = 16;
-        p.BackBufferHeight = 16;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.Windowed = TRUE;
-        p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        D3DPRESENT_PARAMETERS p = scene::Params(16, 16, nullptr, D3DFMT_UNKNOWN); // no depth buffer
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &dev), S_OK);
     }
     void TearDown() override

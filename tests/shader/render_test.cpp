@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "shader_util.h"
+#include "sphere_scene.h"
 #include "testing/d3d9_testing.h"
 #include "testing/win32_testing.h"
 
@@ -111,14 +112,7 @@ protected:
         d3d9::testing::ResetAll();
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kSize;
-        pp.BackBufferHeight = kSize;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        D3DPRESENT_PARAMETERS pp = scene::Params(kSize, kSize, nullptr, D3DFMT_UNKNOWN); // no depth buffer
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), S_OK);
 
         const D3DVERTEXELEMENT9 elements[] = {
