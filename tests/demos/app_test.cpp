@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "win32_fixture.h"
 
 namespace {
 
@@ -578,11 +579,7 @@ TEST_F(AppTest, ANormalRunRefusesNoCall)
             Frame();
         }
     win32::testing::InjectResize(app->hWnd, 640, 400);
-    MSG msg;
-    for (int i = 0; i < 100 && PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE); ++i) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    DispatchAll();
     ASSERT_EQ(app->backBufferDesc.Width, 640u) << "the drag reset the device";
     Frame();
     ASSERT_EQ(app->ResetRenderDevice(), S_OK);
@@ -628,11 +625,7 @@ TEST_F(AppTest, AResizeResetKeepsTheTogglesAndStartsTheRotationAgain)
     EXPECT_NEAR(eye, -50.0f + kExpect.eyeStep, 1e-5f);
 
     win32::testing::InjectResize(app->hWnd, 640, 400);
-    MSG msg;
-    for (int i = 0; i < 100 && PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE); ++i) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    DispatchAll();
     ASSERT_EQ(app->pDevice, dev) << "a reset, not a new device";
     ASSERT_EQ(app->backBufferDesc.Width, 640u);
     ASSERT_EQ(app->backBufferDesc.Height, 400u);

@@ -12,13 +12,6 @@ using win32::testing::SelectComboItem;
 
 class ClosingTest : public ShellTest {
 protected:
-    LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) { return SendMessageA(app->hWnd, msg, w, l); }
-    bool QuitPosted()
-    {
-        MSG msg;
-        return PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
-    }
-
     // The user closes the window while the n-th message box from now (1 = the next) is open;
     // every box is answered with OK.
     void CloseAtBox(int n)

@@ -1,5 +1,6 @@
 // The shell's window messages and menu commands, sent or injected as the display reports them.
 #include "shell_test_app.h"
+#include "win32_fixture.h"
 
 namespace {
 
@@ -7,25 +8,6 @@ using d3d9::testing::AdapterDescription;
 
 class MessagesTest : public ShellTest {
 protected:
-    LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) { return SendMessageA(app->hWnd, msg, w, l); }
-    bool QuitPosted()
-    {
-        MSG msg;
-        return PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
-    }
-    // Dispatches what is waiting, as the message loop does, without rendering.
-    void Dispatch()
-    {
-        MSG msg;
-        for (int i = 0; i < 1000 && PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE); i++) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage((int)msg.wParam);
-                break;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
     // Sends the message with the default handling recorded; true when it reached DefWindowProcA.
     bool SentToDefault(UINT msg, WPARAM w, LPARAM l = 0, LRESULT* result = nullptr)
     {
@@ -186,7 +168,7 @@ TEST_F(MessagesTest, MouseMoveMovesTheDeviceCursor)
 {
     ASSERT_EQ(CreateApp(), S_OK);
     win32::testing::InjectMouseMove(app->hWnd, 37, 51);
-    Dispatch();
+    DispatchAll();
     d3d9::testing::CursorState cursor = d3d9::testing::GetCursorState(app->pDevice);
     EXPECT_EQ(cursor.x, 37);
     EXPECT_EQ(cursor.y, 51);
@@ -305,7 +287,7 @@ TEST_F(MessagesTest, ResizeDragResetsTheDeviceToTheNewClientSize)
     ASSERT_EQ(CreateApp(), S_OK);
     app->ClearCalls();
     win32::testing::InjectResize(app->hWnd, 520, 410);
-    Dispatch();
+    DispatchAll();
     EXPECT_EQ(app->calls, (std::vector<std::string>{"ReleaseVolatileResources", "PrepareDeviceState"}));
     EXPECT_EQ(app->rcClient.right - app->rcClient.left, 520);
     EXPECT_EQ(app->rcClient.bottom - app->rcClient.top, 410);
@@ -325,7 +307,7 @@ TEST_F(MessagesTest, MoveOrSameSizeDragResetsNothing)
     app->ClearCalls();
     RECT before = app->rcWindow;
     win32::testing::InjectMove(app->hWnd, 200, 150);
-    Dispatch();
+    DispatchAll();
     EXPECT_TRUE(app->calls.empty());
     EXPECT_NE(app->rcWindow.left, before.left);
     RECT rc;

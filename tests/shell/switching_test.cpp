@@ -23,7 +23,6 @@ protected:
         g_deviceCursorCalls.clear();
     }
 
-    LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) { return SendMessageA(app->hWnd, msg, w, l); }
     DeviceEntry& ChosenDevice()
     {
         AdapterEntry& a = app->adapterTable[app->dwChosenAdapter];

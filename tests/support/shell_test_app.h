@@ -191,6 +191,15 @@ protected:
     // Create with the module handle, as WinMain does.
     HRESULT CreateApp() { return app->Create(GetModuleHandleA(NULL)); }
 
+    // Sends a message to the application's window.
+    LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) { return SendMessageA(app->hWnd, msg, w, l); }
+    // Whether a WM_QUIT waits in the queue (it is left there).
+    bool QuitPosted()
+    {
+        MSG msg;
+        return PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
+    }
+
     // Runs the message loop until the n-th frame has been drawn, then closes the window.
     INT RunFrames(int n)
     {
