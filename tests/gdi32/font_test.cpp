@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "memory_dc_fixture.h"
 #include "testing/gdi32_testing.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +36,13 @@ HFONT MakeFont(int height, int weight, const char* face, DWORD italic = 0, DWORD
                        quality, VARIABLE_PITCH, face);
 }
 
-class Fonts : public ::testing::Test {
+// The fonts a test uses are selected into the memory DC and deleted at the end, after the DC's own
+// font is selected again.
+class Fonts : public MemoryDCTest {
 protected:
     void SetUp() override
     {
-        baseline = win32::testing::LiveGdiObjects();
-        dc = CreateCompatibleDC(nullptr);
-        ASSERT_NE(dc, nullptr);
+        MemoryDCTest::SetUp();
         ownFont = GetCurrentObject(dc, OBJ_FONT);
     }
     void TearDown() override
@@ -49,8 +50,7 @@ protected:
         SelectObject(dc, ownFont);
         for (HFONT f : fonts)
             EXPECT_TRUE(DeleteObject(f));
-        EXPECT_TRUE(DeleteDC(dc));
-        EXPECT_EQ(win32::testing::LiveGdiObjects(), baseline) << "every object is freed";
+        MemoryDCTest::TearDown();
     }
     HFONT Use(HFONT f)
     {
@@ -60,8 +60,6 @@ protected:
         return f;
     }
 
-    size_t baseline = 0;
-    HDC dc = nullptr;
     HGDIOBJ ownFont = nullptr;
     std::vector<HFONT> fonts;
 };
