@@ -60,29 +60,31 @@ TEST_F(D3dxCalls, CheckTextureRequirementsCorrectsSizesLevelsAndFormats)
               D3DERR_INVALIDCALL);
 }
 
-TEST(D3dxCallsPow2, CheckTextureRequirementsRoundsUpWhereTheDeviceNeedsPowersOfTwo)
+// The device of an adapter whose textures must have power-of-two sizes; the next test gets the
+// default adapters again, whatever this one's end.
+struct D3dxCallsPow2 : D3dxDeviceTest {
+    void SetUp() override
+    {
+        std::vector<d3d9::testing::AdapterDescription> adapters = d3d9::testing::DefaultAdapters();
+        adapters[0].hal.caps.TextureCaps |= D3DPTEXTURECAPS_POW2;
+        adapters[0].hal.caps.TextureCaps &= ~D3DPTEXTURECAPS_NONPOW2CONDITIONAL;
+        d3d9::testing::SetAdapters(adapters);
+        D3dxDeviceTest::SetUp();
+    }
+    void TearDown() override
+    {
+        D3dxDeviceTest::TearDown();
+        d3d9::testing::ResetAll();
+    }
+};
+
+TEST_F(D3dxCallsPow2, CheckTextureRequirementsRoundsUpWhereTheDeviceNeedsPowersOfTwo)
 {
-    std::vector<d3d9::testing::AdapterDescription> adapters = d3d9::testing::DefaultAdapters();
-    adapters[0].hal.caps.TextureCaps |= D3DPTEXTURECAPS_POW2;
-    adapters[0].hal.caps.TextureCaps &= ~D3DPTEXTURECAPS_NONPOW2CONDITIONAL;
-    d3d9::testing::SetAdapters(adapters);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = p.BackBufferHeight = 16;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    IDirect3DDevice9* dev = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &dev), S_OK);
     UINT w = 100, h = 60, levels = 0;
     EXPECT_EQ(D3DXCheckTextureRequirements(dev, &w, &h, &levels, 0, nullptr, D3DPOOL_MANAGED), S_OK);
     EXPECT_EQ(w, 128u);
     EXPECT_EQ(h, 64u);
     EXPECT_EQ(levels, 8u);
-    EXPECT_EQ(dev->Release(), 0u);
-    d3d->Release();
-    d3d9::testing::SetAdapters(d3d9::testing::DefaultAdapters());
 }
 
 testfiles::BmpLayout ImageLayout(int width, int height, int bits)
