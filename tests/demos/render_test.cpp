@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app_fixture.h"
@@ -321,10 +322,17 @@ TEST_F(RenderTest, SideLightLeavesTheFarSideDarkAndTheLitSideInRelief)
         towards = -towards;
         for (const Path& p : Paths()) {
             SCOPED_TRACE(std::string(p.name) + ", " + names[i]);
-            const std::vector<uint32_t> image = Render(light, p.perPixel, p.ps14);
-            const demoref::Scene scene = Scene(light);
-            const demoref::Evaluator eval(scene);
             const bool bumps = DEMO_HAS_PIXEL_SHADERS && p.perPixel;
+            if (light.x == 0 && !bumps)
+                continue; // nothing is asserted of it
+            const std::vector<uint32_t> image = Render(light, p.perPixel, p.ps14);
+            // The evaluation is the slow part: only the bumped paths compare with the flat map.
+            std::optional<demoref::Scene> scene;
+            std::optional<demoref::Evaluator> eval;
+            if (bumps) {
+                scene.emplace(Scene(light));
+                eval.emplace(*scene);
+            }
             // Where the evaluation is needed (it is the slow part): the lit side, or the middle.
             const float evaluated = light.x != 0 ? 0.5f : 0.9f;
             int dark = 0, brightest = 0, lit = 0, relief = 0;
@@ -342,7 +350,7 @@ TEST_F(RenderTest, SideLightLeavesTheFarSideDarkAndTheLitSideInRelief)
                         brightest = std::max(brightest, demoref::ChannelDistance(got, 0));
                     }
                     Varyings v;
-                    if (!bumps || nl < evaluated || px % 3 || py % 3 || !eval.At(float(px), float(py), v))
+                    if (!bumps || nl < evaluated || px % 3 || py % 3 || !eval->At(float(px), float(py), v))
                         continue;
                     const uint32_t even = demoref::ToPixel(Shade(flat, v, p.perPixel, p.ps14));
                     ++lit;
