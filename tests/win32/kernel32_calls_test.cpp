@@ -1,6 +1,6 @@
 // kernel32 and winmm calls that the programs do not make, each against its documented behaviour:
-// clocks and timer periods, thread and process identity, the environment, the current directory,
-// file deletion, strings, the code page, debugging and local memory.
+// timer periods, thread and process identity, the environment, the current directory, file
+// deletion, strings, the code page and debugging.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -16,19 +16,6 @@
 #include <thread>
 
 namespace {
-
-TEST(Kernel32Calls, TickCountsShareOneMillisecondClock)
-{
-    const ULONGLONG start64 = GetTickCount64();
-    const DWORD start = GetTickCount(), startTime = timeGetTime();
-    Sleep(20);
-    const ULONGLONG end64 = GetTickCount64();
-    // Sleep waits at least the time asked; each count is the same clock in milliseconds.
-    EXPECT_GE(end64 - start64, 19u);
-    EXPECT_GE(GetTickCount() - start, 19u);
-    EXPECT_GE(timeGetTime() - startTime, 19u);
-    EXPECT_LE((DWORD)(GetTickCount() - (DWORD)GetTickCount64()) + 1, 2u) << "the 32-bit count is the low half";
-}
 
 TEST(Kernel32Calls, TimerPeriodsAcceptOneMillisecondAndRefuseZero)
 {
@@ -156,19 +143,6 @@ TEST(Kernel32Calls, DebuggingCallsWithoutADebugger)
     ::testing::internal::CaptureStderr();
     DebugBreak();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "DebugBreak\n");
-}
-
-TEST(Kernel32Calls, LocalMemory)
-{
-    const HLOCAL block = LocalAlloc(LPTR, 64);
-    ASSERT_NE(block, nullptr);
-    const unsigned char* bytes = static_cast<const unsigned char*>(block); // fixed memory is its own pointer
-    for (int i = 0; i < 64; ++i)
-        EXPECT_EQ(bytes[i], 0) << "LMEM_ZEROINIT at " << i;
-    EXPECT_EQ(GlobalSize(block), 64u);
-    // NULL on success.
-    EXPECT_EQ(LocalFree(block), nullptr);
-    EXPECT_EQ(LocalFree(nullptr), nullptr);
 }
 
 } // namespace

@@ -35,19 +35,33 @@ TEST(Kernel32Clock, FrequencyAndMonotonicCounter)
     EXPECT_FALSE(QueryPerformanceCounter(nullptr));
 }
 
-TEST(Kernel32Clock, SleepAdvancesBothClocks)
+// Sleep waits at least the time asked, on the performance counter and on the three millisecond
+// counts, which are one clock: the 32-bit tick count is the low half of the 64-bit one.
+TEST(Kernel32Clock, SleepAdvancesEveryClock)
 {
     LARGE_INTEGER freq, a, b;
     QueryPerformanceFrequency(&freq);
     QueryPerformanceCounter(&a);
-    const DWORD t0 = timeGetTime();
+    const ULONGLONG ticks64 = GetTickCount64();
+    const DWORD t0 = timeGetTime(), ticks = GetTickCount();
     Sleep(20);
     QueryPerformanceCounter(&b);
-    const DWORD t1 = timeGetTime();
+    const ULONGLONG ticks64After = GetTickCount64();
+    const DWORD t1 = timeGetTime(), ticksAfter = GetTickCount();
     const double seconds = double(b.QuadPart - a.QuadPart) / double(freq.QuadPart);
     EXPECT_GE(seconds, 0.019);
     EXPECT_GE(t1 - t0, 19u);
     EXPECT_LT(t1 - t0, 2000u);
+    EXPECT_GE(ticks64After - ticks64, 19u);
+    EXPECT_GE(ticksAfter - ticks, 19u);
+
+    // Read between two 64-bit counts, the 32-bit count lies between their low halves (counted from
+    // the first, modulo 2^32, so that a wrap between the reads passes too).
+    const ULONGLONG before = GetTickCount64();
+    const DWORD between = GetTickCount();
+    const ULONGLONG after = GetTickCount64();
+    EXPECT_LE(DWORD(between - DWORD(before)), DWORD(after - before))
+        << between << " read between " << before << " and " << after;
 }
 
 struct MulDivCase {
@@ -290,18 +304,29 @@ TEST(Kernel32Strings, MultibyteCopiesCutAtLastBackslash)
     EXPECT_EQ(_ismbblead(0x81), 0);
 }
 
-TEST(Kernel32Memory, GlobalAllocZeroesAndFrees)
+// Fixed, zeroed memory of either kind: the handle is the block's address, GlobalSize is the size
+// asked, and freeing gives NULL, as freeing NULL does.
+TEST(Kernel32Memory, LocalAndGlobalAllocZeroAndFree)
 {
-    HGLOBAL h = GlobalAlloc(GPTR, 64);
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(GlobalSize(h), 64u);
-    const unsigned char* p = (const unsigned char*)GlobalLock(h);
-    ASSERT_EQ(p, (const unsigned char*)h);
-    for (int i = 0; i < 64; ++i)
-        ASSERT_EQ(p[i], 0);
-    GlobalUnlock(h);
-    EXPECT_EQ(GlobalFree(h), nullptr);
-    EXPECT_EQ(GlobalFree(nullptr), nullptr);
+    struct Case {
+        const char* what;
+        HANDLE (*alloc)(UINT, SIZE_T);
+        UINT flags;
+        HANDLE (*free)(HANDLE);
+    } cases[] = {{"GlobalAlloc", GlobalAlloc, GPTR, GlobalFree}, {"LocalAlloc", LocalAlloc, LPTR, LocalFree}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HANDLE h = c.alloc(c.flags, 64);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(GlobalSize(h), 64u);
+        const unsigned char* p = (const unsigned char*)GlobalLock(h);
+        ASSERT_EQ(p, (const unsigned char*)h) << "fixed memory is its own pointer";
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(p[i], 0) << "zeroed at " << i;
+        GlobalUnlock(h);
+        EXPECT_EQ(c.free(h), nullptr);
+        EXPECT_EQ(c.free(nullptr), nullptr);
+    }
 }
 
 TEST(Kernel32Errors, LastErrorIsPerThread)
