@@ -175,6 +175,7 @@ TEST(LitCubeSample, EachVisibleFaceHasItsDiffuseAndAmbientColour)
                         << "face (" << n.x << ", " << n.y << ", " << n.z << ") channel " << c;
                 }
     }
+    // Set-up guards: these follow from the test's own constants alone (three faces seen, all lit).
     EXPECT_EQ(visible, 3);
     EXPECT_EQ(darkFaces, 0);
     // Beyond the cube's bounding sphere (radius sqrt 3 at distance 5) nothing is drawn.

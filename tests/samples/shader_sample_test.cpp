@@ -191,6 +191,7 @@ TEST(ShaderSample, PixelsAreTexelTimesColourTimesTint)
                 ASSERT_NEAR(samples::Channel(f.At(px, py), 8 * c), texel[c] * color[c] * tint[c], 3.0)
                     << "channel " << c << " at " << px << ", " << py;
         }
+    // Set-up guards: the counts follow from the test's own constants alone (enough pixels judged).
     EXPECT_GT(inside, 5000);
     EXPECT_GT(outside, 30000);
 }

@@ -249,6 +249,7 @@ TEST(StencilShadowSample, TheSquaresShadowIsDarkenedWhereTheLightIsBlocked)
                     << "channel " << c << " at " << px << ", " << py << " (seen " << seen << ")";
             }
         }
+    // Set-up guards: the counts follow from the test's own constants alone (each case judged).
     EXPECT_GT(counts[Nothing], 1000);
     EXPECT_GT(counts[Square], 500);
     EXPECT_GT(counts[Lit], 5000);

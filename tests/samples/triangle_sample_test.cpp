@@ -102,7 +102,8 @@ TEST(TriangleSample, InteriorIsTheBarycentricBlendOfTheVertexColours)
                 }
             }
         }
-    // Half of 208 x 160 pixels, less the band along the edges.
+    // Set-up guards: the counts follow from the test's own constants alone (enough pixels judged):
+    // half of 208 x 160 pixels, less the band along the edges.
     EXPECT_GT(inside, 15000);
     EXPECT_GT(outside, 30000);
 }

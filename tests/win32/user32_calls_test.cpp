@@ -431,7 +431,6 @@ TEST_F(User32Calls, DialogItemCallsReachTheControlsById)
 {
     const HWND owner = MakeWindow();
     DispatchAll();
-    using win32::testing::DialogControl;
     win32::testing::SetDialogTemplate(300, "Items",
                                       {{10, win32::testing::ControlCheckBox, "Check"},
                                        {11, win32::testing::ControlRadioButton, "One"},
