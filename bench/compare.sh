@@ -19,6 +19,7 @@ anchor_dir=${ANCHOR_DIR:-$root/../shared/anchors/llvmpipe}
 [ -d "$anchor_dir" ] || anchor_dir=/work/shared/anchors/llvmpipe
 startup_runs=${STARTUP_RUNS:-5}
 
+"$root/scripts/setup.sh"
 for p in $programs; do
     exe="$build/bench/bench_${p//-/_}"
     [ -x "$exe" ] || { echo "compare: $exe is missing (scripts/build.sh $build)" >&2; exit 1; }

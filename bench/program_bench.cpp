@@ -80,6 +80,7 @@ std::unique_ptr<CMyD3DApplication> CreateProgram(int threads, Path path, std::st
     d3d9::testing::ResetAll();
     d3d9::testing::SetHalThreads(threads);
     auto app = std::make_unique<CMyD3DApplication>();
+    app->dwPresentInterval = D3DPRESENT_INTERVAL_IMMEDIATE; // frames as fast as they are drawn
     if (FAILED(app->Create(GetModuleHandleA(NULL)))) {
         why = "Create failed";
         return nullptr;
@@ -90,13 +91,6 @@ std::unique_ptr<CMyD3DApplication> CreateProgram(int threads, Path path, std::st
     while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
-    }
-    if (app->presentParams.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE) {
-        app->presentParams.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        if (FAILED(app->ResetRenderDevice())) {
-            why = "Reset failed";
-            return nullptr;
-        }
     }
     if (app->backBufferDesc.Width != kWidth || app->backBufferDesc.Height != kHeight) {
         why = "back buffer " + std::to_string(app->backBufferDesc.Width) + " x " +

@@ -21,7 +21,7 @@ out=${FUZZ_BUILD:-build-fuzz}
 case "$out" in /*) ;; *) out="$root/$out" ;; esac
 
 scripts/setup.sh
-CC=clang CXX=clang++ scripts/build.sh "$out" -DDULMEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CC=clang-14 CXX=clang++-14 scripts/build.sh "$out" -DDULMEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # Seeds made by the project: generated files, the committed media and the shader sources.
 rm -rf "$out/seeds"

@@ -15,12 +15,15 @@ if [ $known -eq 0 ]; then
 fi
 if [ "$name" = "dulmex62-release" ]; then
     # The Release configuration reads the compiled-shader files that a run of dulmex62 writes.
+    # A file older than its source holds a shader from before the source's last change.
     missing=()
     for base in 06_v_diffDot3Pix 06_p_diff 06_p_diffDot3 06_p_diffDot314; do
-        [ -f "Shader/$base.bin" ] || missing+=("Shader/$base.bin")
+        src=Shader/$base.psh
+        [ -f "$src" ] || src=Shader/$base.vsh
+        [ -f "Shader/$base.bin" ] && ! [ "$src" -nt "Shader/$base.bin" ] || missing+=("Shader/$base.bin")
     done
     if [ ${#missing[@]} -gt 0 ]; then
-        echo "run: dulmex62-release creates its shaders from compiled-shader files only, and these are missing: ${missing[*]}" >&2
+        echo "run: dulmex62-release creates its shaders from compiled-shader files only, and these are missing or older than their sources: ${missing[*]}" >&2
         echo "run: run 'scripts/run.sh dulmex62' first (it writes them), then 'scripts/run.sh dulmex62-release'" >&2
         exit 1
     fi

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build and the tests need, when any is missing.
+# Installs the Debian packages that the build, the tests and the benchmark comparison need, when any
+# is missing. clang and clang-format are held at 14: the fuzzer runtime is that version's, and the
+# layout check's verdict depends on the formatter's version.
 set -euo pipefail
 
-PACKAGES=(cmake ninja-build g++ clang pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
-          fonts-liberation2 libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev clang-format)
+PACKAGES=(cmake ninja-build g++ clang-14 pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
+          fonts-liberation2 libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev clang-format-14
+          python3)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -51,11 +51,14 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
     sources() { find platform framework demos tools tests bench -name '*.cpp' -print0 -o -name '*.h' -print0; }
 fi
-if sources | xargs -0 clang-format --dry-run --Werror 2>"$scratch/format.log"; then
+if ! command -v clang-format-14 >/dev/null 2>&1; then
+    summary+=("layout: FAILED, clang-format-14 is not installed (scripts/setup.sh installs it)")
+    failed=1
+elif sources | xargs -0 clang-format-14 --dry-run --Werror 2>"$scratch/format.log"; then
     summary+=("layout: every C++ file as .clang-format lays it out")
 else
     head -n 40 "$scratch/format.log"
-    summary+=("layout: FAILED, $(grep -c 'error:' "$scratch/format.log") places differ from .clang-format (clang-format -i on the files named above mends them)")
+    summary+=("layout: FAILED, $(grep -c 'error:' "$scratch/format.log") places differ from .clang-format (clang-format-14 -i on the files named above mends them)")
     failed=1
 fi
 
