@@ -329,9 +329,8 @@ void LoadsUnderAnAddressSpaceLimit(IDirect3DDevice9* dev, const std::string& dir
                                       D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &t);
     address_space::Limit(0);
     check(hr == E_OUTOFMEMORY && t == nullptr, "the mip chain: E_OUTOFMEMORY");
-    check(win32::testing::DebugOutput().find(small + ": cannot make the mip levels: out of memory") !=
-              std::string::npos,
-          "the mip chain: the debugger line");
+    check(win32::testing::DebugOutput() == "D3DX: " + small + ": cannot make the mip levels: out of memory\n",
+          "the mip chain: the one debugger line");
 
     // 16 MiB of decoded image and a 21 MiB texture: the chain is made within 48 MiB more.
     address_space::Limit(48u << 20);
@@ -355,13 +354,8 @@ void LoadsUnderAnAddressSpaceLimit(IDirect3DDevice9* dev, const std::string& dir
 
 TEST_F(TextureTest, OutOfMemoryIsReportedNotFatal)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer ends the process when operator new fails; it never throws";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer ends the process when operator new fails; it never throws";
-#endif
-#endif
+    if (!address_space::kNewThrows)
+        GTEST_SKIP() << "AddressSanitizer ends the process when operator new fails; it never throws";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(LoadsUnderAnAddressSpaceLimit(dev, Path("")), ::testing::ExitedWithCode(0), "out of memory reported");
 }
