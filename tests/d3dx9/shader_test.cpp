@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "address_space.h"
 #include "device.h"
 #include "files.h"
 #include "shader/assembler.h"
@@ -67,6 +70,36 @@ TEST(AssembleShader, SourceErrorsComeBackAsText)
     EXPECT_NE(text.find(path + "("), std::string::npos) << text; // "file(line): error ..."
     EXPECT_EQ(errors->GetBufferSize(), text.size() + 1);
     errors->Release();
+}
+
+// Runs in a child process: a 4 MiB source file read with 1 MiB of room left gives E_OUTOFMEMORY,
+// no code and one debugger line naming the file.
+void AssemblesUnderAnAddressSpaceLimit(const std::string& path)
+{
+    std::string source = "vs.1.1\n";
+    while (source.size() < (size_t(4) << 20))
+        source += "; a comment line that the assembler steps over\n";
+    source += "mov oPos, v0\n";
+    bool ok = testfiles::WriteFile(path, source);
+    win32::testing::ClearDebugOutput();
+    ID3DXBuffer* code = reinterpret_cast<ID3DXBuffer*>(1);
+    ID3DXBuffer* errors = nullptr;
+    address_space::Limit(size_t(1) << 20);
+    const HRESULT hr = D3DXAssembleShaderFromFileA(path.c_str(), nullptr, nullptr, 0, &code, &errors);
+    address_space::Limit(0);
+    ok = ok && hr == E_OUTOFMEMORY && code == nullptr && errors == nullptr &&
+         win32::testing::DebugOutput() == "D3DX: " + path + ": cannot assemble the shader: out of memory\n";
+    std::fprintf(stderr, ok ? "out of memory reported\n" : "out of memory mishandled\n");
+    std::exit(ok ? 0 : 1);
+}
+
+TEST(AssembleShader, OutOfMemoryIsReportedNotFatal)
+{
+    if (!address_space::kNewThrows)
+        GTEST_SKIP() << "AddressSanitizer ends the process when operator new fails; it never throws";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(AssemblesUnderAnAddressSpaceLimit(testing::TempDir() + "huge" + std::to_string(getpid()) + ".vsh"),
+                ::testing::ExitedWithCode(0), "out of memory reported");
 }
 
 TEST(AssembleShader, ShaderSizeAndVersion)
