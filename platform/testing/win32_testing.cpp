@@ -25,8 +25,6 @@ struct State {
     bool recording = false;
     std::vector<MessageRecord> recorded; // every message that reached a window procedure
     std::vector<MessageRecord> handled;  // every message DefWindowProcA handled
-    std::vector<MessageRecord> messages; // RecordedMessages' copy
-    std::vector<MessageRecord> defaults; // DefaultHandledMessages' copy
     // Debugger output may come from any thread.
     std::mutex debugLock;
     std::string debugOutput;
@@ -76,13 +74,6 @@ State& S()
     return true;
 }();
 
-// A copy that stays as it is while more messages are recorded.
-const std::vector<MessageRecord>& Copy(const std::vector<MessageRecord>& from, std::vector<MessageRecord>& out)
-{
-    out = from;
-    return out;
-}
-
 void Queue(BackendEvent::Type type, HWND hwnd, int x = 0, int y = 0)
 {
     BackendEvent e;
@@ -112,14 +103,12 @@ void Reset()
     s.retraceWaits = 0;
     s.recording = false;
     ClearRecordedMessages();
-    s.messages.clear();
-    s.defaults.clear();
     ClearDebugOutput();
 }
 
 bool IsHeadless() { return win32::IsHeadless(); }
 
-const std::vector<MessageBoxRecord>& MessageBoxes() { return S().boxes; }
+std::vector<MessageBoxRecord> MessageBoxes() { return S().boxes; }
 
 void ClearMessageBoxes() { S().boxes.clear(); }
 
@@ -203,8 +192,8 @@ KeyTableEntry KeyTableAt(int i)
 
 void RecordMessages(bool on) { S().recording = on; }
 
-const std::vector<MessageRecord>& RecordedMessages() { return Copy(S().recorded, S().messages); }
-const std::vector<MessageRecord>& DefaultHandledMessages() { return Copy(S().handled, S().defaults); }
+std::vector<MessageRecord> RecordedMessages() { return S().recorded; }
+std::vector<MessageRecord> DefaultHandledMessages() { return S().handled; }
 
 void ClearRecordedMessages()
 {
