@@ -42,6 +42,6 @@ HRESULT OrOutOfMemory(const std::string& what, Fn&& fn)
 
 enum class ReadStatus { Ok, NotFound, TooLarge, Failed };
 // Reads a whole file (Windows or host path) of at most maxSize bytes.
-ReadStatus ReadWholeFile(const char* path, size_t maxSize, std::vector<uint8_t>& data, std::string& why);
+ReadStatus ReadWholeFile(const char* path, size_t maxSize, std::string& data, std::string& why);
 
 } // namespace d3dx

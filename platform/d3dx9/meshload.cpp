@@ -55,15 +55,14 @@ using Made = std::unique_ptr<T, Release>;
 HRESULT LoadMesh(const char* file, DWORD options, IDirect3DDevice9* device, ID3DXBuffer** ppAdjacency,
                  ID3DXBuffer** ppMaterials, ID3DXBuffer** ppEffectInstances, DWORD* pNumMaterials, ID3DXMesh** ppMesh)
 {
-    std::vector<uint8_t> data;
-    std::string why;
+    std::string data, why;
     if (d3dx::ReadWholeFile(file, kMaxMeshFileSize, data, why) != d3dx::ReadStatus::Ok) {
         d3dx::Trace(std::string(file) + ": cannot read the mesh file (" + why + ")");
         return D3DXERR_INVALIDDATA;
     }
     d3dx::XMeshData x;
     d3dx::XFault fault;
-    if (!d3dx::ParseXFile(reinterpret_cast<const char*>(data.data()), data.size(), x, fault)) {
+    if (!d3dx::ParseXFile(data.data(), data.size(), x, fault)) {
         char line[32] = "";
         if (fault.line)
             std::snprintf(line, sizeof line, "(%u)", fault.line);

@@ -78,16 +78,15 @@ HRESULT WINAPI D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDe
     if (!pSrcFile)
         return d3dx::Refuse("D3DXAssembleShaderFromFileA", "pSrcFile is null");
     return d3dx::OrOutOfMemory(std::string(pSrcFile) + ": cannot assemble the shader", [&]() -> HRESULT {
-        std::vector<uint8_t> data;
-        std::string why;
+        std::string data, why;
         if (d3dx::ReadWholeFile(pSrcFile, kMaxSourceSize, data, why) != d3dx::ReadStatus::Ok) {
             const std::string text = std::string(pSrcFile) + ": error: cannot read the file (" + why + ")\n";
             if (ppErrorMsgs)
                 d3dx::CreateTextBuffer(text, ppErrorMsgs);
             return D3DXERR_INVALIDDATA;
         }
-        return Assemble("D3DXAssembleShaderFromFileA", reinterpret_cast<const char*>(data.data()), data.size(),
-                        pSrcFile, pDefines, pInclude, Flags, ppShader, ppErrorMsgs);
+        return Assemble("D3DXAssembleShaderFromFileA", data.data(), data.size(), pSrcFile, pDefines, pInclude, Flags,
+                        ppShader, ppErrorMsgs);
     });
 }
 

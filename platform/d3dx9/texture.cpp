@@ -203,7 +203,7 @@ HRESULT FillTexture(IDirect3DDevice9* device, IDirect3DTexture9* t, const d3dx::
     return hr;
 }
 
-const char* SignatureName(const std::vector<uint8_t>& d)
+const char* SignatureName(const std::string& d)
 {
     auto starts = [&](const char* s, size_t n) { return d.size() >= n && std::memcmp(d.data(), s, n) == 0; };
     if (starts("\x89PNG", 4))
@@ -224,19 +224,19 @@ const char* SignatureName(const std::vector<uint8_t>& d)
 // Reads and decodes an image file, with the debugger line on failure.
 HRESULT LoadImage(const char* file, d3dx::BmpInfo& info, d3dx::Image* image)
 {
-    std::vector<uint8_t> data;
-    std::string why;
+    std::string data, why;
     const d3dx::ReadStatus status = d3dx::ReadWholeFile(file, kMaxImageFileSize, data, why);
     if (status != d3dx::ReadStatus::Ok) {
         d3dx::Trace(std::string(file ? file : "(null)") + ": cannot read the image file (" + why + ")");
         return D3DXERR_INVALIDDATA;
     }
     std::string fault;
-    if (!d3dx::LooksLikeBmp(data.data(), data.size())) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+    if (!d3dx::LooksLikeBmp(bytes, data.size())) {
         const char* kind = SignatureName(data);
         fault =
             kind ? std::string(kind) + " files are not supported (only BMP)" : "not a supported image file (only BMP)";
-    } else if (!d3dx::DecodeBmp(data.data(), data.size(), info, image, fault)) {
+    } else if (!d3dx::DecodeBmp(bytes, data.size(), info, image, fault)) {
         fault = "bad BMP file: " + fault;
     }
     if (!fault.empty()) {

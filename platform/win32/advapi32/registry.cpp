@@ -248,32 +248,18 @@ enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult ReadWhole(const std::string& path, std::string& text, std::string& why)
 {
-    const int fd = OpenRegularFile(path, O_RDONLY, 0, why);
-    if (fd < 0)
+    switch (ReadRegularFile(path, kMaxFileBytes, text, why)) {
+    case FileRead::Ok:
+        return ReadResult::Ok;
+    case FileRead::OpenFailed:
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    text.clear();
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            why = std::strerror(errno);
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0)
-            break;
-        text.append(buf, size_t(n));
-        if (text.size() > kMaxFileBytes) {
-            ::close(fd);
-            why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
-            text.clear();
-            return ReadResult::Ok; // read as empty, and set aside like a file that does not parse
-        }
+    case FileRead::TooLarge:
+        why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+        return ReadResult::Ok; // read as empty, and set aside like a file that does not parse
+    case FileRead::ReadFailed:
+        break;
     }
-    ::close(fd);
-    return ReadResult::Ok;
+    return ReadResult::Failed;
 }
 
 // Loads the file into the store: every key and value that parses. A file with lines that do not
