@@ -45,9 +45,16 @@ State& S()
         if (s.debugOutput.size() < kDebugOutputLimit)
             s.debugOutput += text;
     };
-    hooks.messageBox = [](HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    hooks.messageBox = [](HWND owner, const std::string& text, const std::string& caption,
+                          UINT type) -> std::optional<int> {
+        const MessageBoxRecord record{owner, text, caption, type};
         if (S().boxes.size() < kBoxLimit)
-            S().boxes.push_back({owner, text, caption, type});
+            S().boxes.push_back(record);
+        if (!S().boxHandler)
+            return std::nullopt;
+        // Copy the handler: it may replace itself while it runs.
+        const auto handler = S().boxHandler;
+        return handler(record);
     };
     hooks.dialogTemplate = [](int id) -> std::optional<DialogTemplate> {
         const auto it = S().dialogs.find(id);
@@ -112,19 +119,7 @@ std::vector<MessageBoxRecord> MessageBoxes() { return S().boxes; }
 
 void ClearMessageBoxes() { S().boxes.clear(); }
 
-void SetMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler)
-{
-    S().boxHandler = std::move(handler);
-    if (!S().boxHandler) {
-        TheHooks().messageBoxAnswer = nullptr;
-        return;
-    }
-    TheHooks().messageBoxAnswer = [](HWND owner, const std::string& text, const std::string& caption, UINT type) {
-        // Copy the handler: it may replace itself while it runs.
-        auto handler = S().boxHandler;
-        return handler(MessageBoxRecord{owner, text, caption, type});
-    };
-}
+void SetMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler) { S().boxHandler = std::move(handler); }
 
 std::string DebugOutput()
 {
