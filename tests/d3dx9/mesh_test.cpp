@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "address_space.h"
 #include "device.h"
 #include "files.h"
+#include "out_of_memory.h"
 #include "testing/d3d9_testing.h"
 
 namespace {
@@ -255,12 +254,7 @@ TEST_F(MeshTest, MalformedFilesAreRefusedWithFileAndLine)
 // E_OUTOFMEMORY and one debugger line naming the file, and leaves no mesh. With no limit it loads.
 void LoadsAMeshUnderAnAddressSpaceLimit(IDirect3DDevice9* dev, const std::string& path)
 {
-    bool ok = true;
-    auto check = [&](bool condition, const char* what) {
-        if (!condition)
-            std::fprintf(stderr, "failed: %s\n%s\n", what, win32::testing::DebugOutput().c_str());
-        ok = ok && condition;
-    };
+    out_of_memory::Checks check;
     constexpr size_t kVertices = 600000;
     std::string text = "xof 0303txt 0032\nMesh {\n" + std::to_string(kVertices) + ";\n";
     for (size_t i = 0; i < kVertices; ++i)
@@ -285,18 +279,12 @@ void LoadsAMeshUnderAnAddressSpaceLimit(IDirect3DDevice9* dev, const std::string
           "loads without the limit");
     if (mesh)
         mesh->Release();
-    if (ok)
-        std::fprintf(stderr, "out of memory reported\n");
-    std::exit(ok ? 0 : 1);
+    check.Exit();
 }
 
 TEST_F(MeshTest, OutOfMemoryIsReportedNotFatal)
 {
-    if (!address_space::kNewThrows)
-        GTEST_SKIP() << "AddressSanitizer ends the process when operator new fails; it never throws";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(LoadsAMeshUnderAnAddressSpaceLimit(dev, Path("huge.x")), ::testing::ExitedWithCode(0),
-                "out of memory reported");
+    out_of_memory::InChild([&] { LoadsAMeshUnderAnAddressSpaceLimit(dev, Path("huge.x")); });
 }
 
 // The mesh path of the programs on a sphere with a texture seam: load, clone to the 44-byte vertex,

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "address_space.h"
 #include "device.h"
 #include "files.h"
+#include "out_of_memory.h"
 #include "shader/assembler.h"
 
 namespace {
@@ -80,26 +79,24 @@ void AssemblesUnderAnAddressSpaceLimit(const std::string& path)
     while (source.size() < (size_t(4) << 20))
         source += "; a comment line that the assembler steps over\n";
     source += "mov oPos, v0\n";
-    bool ok = testfiles::WriteFile(path, source);
+    out_of_memory::Checks check;
+    check(testfiles::WriteFile(path, source), "write the source file");
     win32::testing::ClearDebugOutput();
     ID3DXBuffer* code = reinterpret_cast<ID3DXBuffer*>(1);
     ID3DXBuffer* errors = nullptr;
     address_space::Limit(size_t(1) << 20);
     const HRESULT hr = D3DXAssembleShaderFromFileA(path.c_str(), nullptr, nullptr, 0, &code, &errors);
     address_space::Limit(0);
-    ok = ok && hr == E_OUTOFMEMORY && code == nullptr && errors == nullptr &&
-         win32::testing::DebugOutput() == "D3DX: " + path + ": cannot assemble the shader: out of memory\n";
-    std::fprintf(stderr, ok ? "out of memory reported\n" : "out of memory mishandled\n");
-    std::exit(ok ? 0 : 1);
+    check(hr == E_OUTOFMEMORY && code == nullptr && errors == nullptr, "E_OUTOFMEMORY and no buffers");
+    check(win32::testing::DebugOutput() == "D3DX: " + path + ": cannot assemble the shader: out of memory\n",
+          "the one debugger line");
+    check.Exit();
 }
 
 TEST(AssembleShader, OutOfMemoryIsReportedNotFatal)
 {
-    if (!address_space::kNewThrows)
-        GTEST_SKIP() << "AddressSanitizer ends the process when operator new fails; it never throws";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(AssemblesUnderAnAddressSpaceLimit(testing::TempDir() + "huge" + std::to_string(getpid()) + ".vsh"),
-                ::testing::ExitedWithCode(0), "out of memory reported");
+    const std::string path = testing::TempDir() + "huge" + std::to_string(getpid()) + ".vsh";
+    out_of_memory::InChild([&] { AssemblesUnderAnAddressSpaceLimit(path); });
 }
 
 TEST(AssembleShader, ShaderSizeAndVersion)
