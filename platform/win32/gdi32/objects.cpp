@@ -31,7 +31,7 @@ size_t SlotOf(HGDIOBJ h) { return size_t((uint32_t)(uintptr_t)h & 0xFFFFu) - 1; 
 
 constexpr int kStockCount = DC_PEN + 1;
 
-struct StockFontSpec {
+struct StockFont {
     int index;
     LONG height;
     LONG weight;
@@ -39,7 +39,7 @@ struct StockFontSpec {
 };
 
 // Faces are left empty so that the pitch and family choose the generic face.
-const StockFontSpec kStockFonts[] = {
+const StockFont kStockFonts[] = {
     {OEM_FIXED_FONT, 12, FW_NORMAL, FIXED_PITCH | FF_MODERN},
     {ANSI_FIXED_FONT, 13, FW_NORMAL, FIXED_PITCH | FF_MODERN},
     {ANSI_VAR_FONT, 13, FW_NORMAL, VARIABLE_PITCH | FF_SWISS},
@@ -49,20 +49,20 @@ const StockFontSpec kStockFonts[] = {
     {DEFAULT_GUI_FONT, -11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS},
 };
 
-struct StockBrushSpec {
+struct StockColour {
     int index;
     UINT style;
     COLORREF color;
 };
 
-const StockBrushSpec kStockBrushes[] = {
+const StockColour kStockBrushes[] = {
     {WHITE_BRUSH, BS_SOLID, RGB(255, 255, 255)}, {LTGRAY_BRUSH, BS_SOLID, RGB(192, 192, 192)},
     {GRAY_BRUSH, BS_SOLID, RGB(128, 128, 128)},  {DKGRAY_BRUSH, BS_SOLID, RGB(64, 64, 64)},
     {BLACK_BRUSH, BS_SOLID, RGB(0, 0, 0)},       {NULL_BRUSH, BS_NULL, 0},
     {DC_BRUSH, BS_SOLID, RGB(255, 255, 255)},
 };
 
-const StockBrushSpec kStockPens[] = {
+const StockColour kStockPens[] = {
     {WHITE_PEN, PS_SOLID, RGB(255, 255, 255)},
     {BLACK_PEN, PS_SOLID, RGB(0, 0, 0)},
     {NULL_PEN, PS_NULL, 0},
@@ -72,7 +72,7 @@ const StockBrushSpec kStockPens[] = {
 HGDIOBJ MakeStock(int index)
 {
     HGDIOBJ h = nullptr;
-    for (const StockFontSpec& s : kStockFonts) {
+    for (const StockFont& s : kStockFonts) {
         if (s.index != index)
             continue;
         Object& o = Add(Kind::Font, &h);
@@ -84,7 +84,7 @@ HGDIOBJ MakeStock(int index)
         o.font.real = RealizeFont(o.font.logfont);
         return h;
     }
-    for (const StockBrushSpec& s : kStockBrushes) {
+    for (const StockColour& s : kStockBrushes) {
         if (s.index != index)
             continue;
         Object& o = Add(Kind::Brush, &h);
@@ -92,7 +92,7 @@ HGDIOBJ MakeStock(int index)
         o.brush = LOGBRUSH{s.style, s.color, 0};
         return h;
     }
-    for (const StockBrushSpec& s : kStockPens) {
+    for (const StockColour& s : kStockPens) {
         if (s.index != index)
             continue;
         Object& o = Add(Kind::Pen, &h);
