@@ -420,13 +420,18 @@ inline __m128i AliveLanes(uint32_t alive)
     return _mm_cmpgt_epi32(_mm_unpacklo_epi16(words, words), _mm_setzero_si128());
 }
 
+// Whether the quad with its top-left pixel at (x, y) may be read and written as two whole rows: it
+// lies inside the target and starts at an even pixel, so inside one tile. A line's or a point's quad
+// starts at any pixel; its other pixels may be another tile's, which another thread is drawing.
+inline bool WholeQuad(const Target& t, int x, int y) { return !((x | y) & 1) && x + 1 < t.width && y + 1 < t.height; }
+
 // Writes the alive lanes of one quad of 32-bit pixels, in the order of PixelBatch (two pixels of
-// its first row, then two of its second). Where the quad lies inside the target its two rows are
-// read, merged and written whole; the lanes that are not alive keep what they held.
+// its first row, then two of its second). A whole quad's two rows are read, merged and written
+// whole; the lanes that are not alive keep what they held.
 inline void WriteQuad(const Target& t, int x, int y, uint32_t alive, __m128i pixels)
 {
     uint8_t* row = t.bits + size_t(y) * t.pitch + 4 * size_t(x);
-    if (x + 1 < t.width && y + 1 < t.height) {
+    if (WholeQuad(t, x, y)) {
         const __m128i old = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)),
                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + t.pitch)));
         const __m128i keep = AliveLanes(alive);
@@ -501,7 +506,7 @@ void BlendQuads(const MergeSetup& m, const PixelBatch& b, const int* qx, const i
             continue;
         const int x = qx[q / 4], y = qy[q / 4];
         alignas(16) uint32_t old[4] = {0, 0, 0, 0};
-        if (x + 1 < m.color.width && y + 1 < m.color.height) {
+        if (WholeQuad(m.color, x, y)) {
             const uint8_t* row = m.color.bits + size_t(y) * m.color.pitch + 4 * size_t(x);
             std::memcpy(&old[0], row, 8);
             std::memcpy(&old[2], row + m.color.pitch, 8);

@@ -742,4 +742,69 @@ TEST_F(Raster, StageWithoutTextureReadingItAsFirstArgumentIsDisabled)
     }
 }
 
+// Lines and points on the last column and row of a worker's block of tiles (the workers take blocks
+// of 2 x 2 tiles of 32 x 32 pixels) while triangles are drawn just past them: each line or point
+// pixel may write only its own tile's pixels, or it writes back a neighbour's pixel that another
+// worker is drawing and that pixel is lost. Many frames, so that the workers overlap in time.
+struct TileBorders : DeviceTest {
+    void SetUp() override
+    {
+        d3d9::testing::ResetAll();
+        d3d9::testing::SetHalThreads(8);
+        width = height = 128;
+        Create();
+    }
+};
+
+TEST_F(TileBorders, LinesAndPointsLeaveTheNeighbouringTilesPixels)
+{
+    constexpr int kBorder = 63; // the last column and row of the first block
+    constexpr D3DCOLOR kLine = 0xFFFF0000, kLayers[2] = {0xFF00FF00, 0xFF0000FF};
+    constexpr int kLines = 600, kLayerCount = 21;
+    const float b = float(kBorder);
+    std::vector<TLVertex> lines, points;
+    for (int i = 0; i < kLines; ++i) {
+        const bool row = i & 1;
+        lines.push_back({row ? 0 : b, row ? b : 0, 0.5f, 1, kLine, 0, 0});
+        lines.push_back({row ? 127 : b, row ? b : 127, 0.5f, 1, kLine, 0, 0});
+    }
+    for (int i = 0; i < 4 * 128; ++i) {
+        const bool row = i & 1;
+        const float at = float((i / 2) % 128);
+        points.push_back({row ? at : b, row ? b : at, 0.5f, 1, kLine, 0, 0});
+    }
+    // Layers of triangles over the pixels past the border (x or y from 64 on), the last layer's colour on top.
+    std::vector<TLVertex> layers;
+    for (int k = 0; k < kLayerCount; ++k)
+        for (const auto& r : {std::make_pair(64.0f, 0.0f), std::make_pair(0.0f, 64.0f)}) {
+            const std::vector<TLVertex> q = Quad(r.first, r.second, 128, 128, kLayers[k & 1]);
+            layers.insert(layers.end(), q.begin(), q.end());
+        }
+    const D3DCOLOR last = kLayers[(kLayerCount - 1) & 1];
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ASSERT_EQ(dev->SetFVF(kTLFvf), S_OK);
+    int lost = 0, framesWithLoss = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        ASSERT_EQ(dev->BeginScene(), S_OK);
+        EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_LINELIST, kLines, lines.data(), sizeof(TLVertex)), S_OK);
+        EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_POINTLIST, UINT(points.size()), points.data(), sizeof(TLVertex)), S_OK);
+        EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 4 * kLayerCount, layers.data(), sizeof(TLVertex)), S_OK);
+        ASSERT_EQ(dev->EndScene(), S_OK);
+        const std::vector<uint32_t> px = Pixels();
+        int frameLost = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const uint32_t expected = x >= 64 || y >= 64             ? last
+                                          : x == kBorder || y == kBorder ? kLine
+                                                                         : 0xFF000000u;
+                frameLost += px[size_t(y) * 128 + x] != expected;
+            }
+        lost += frameLost;
+        framesWithLoss += frameLost != 0;
+    }
+    EXPECT_EQ(lost, 0) << framesWithLoss << " of 40 frames lost pixels";
+}
+
 } // namespace
