@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "raster/depth.h"
 #include "raster/internal.h"
 #include "raster/simd.h"
 
@@ -70,7 +71,7 @@ inline int EarlyDepthGroup(const MergeSetup& m, int x, int y, int cover, typenam
             std::memcpy(&r0, row0 + 4 * size_t(x), sizeof r0);
             std::memcpy(&r1, row1 + 4 * size_t(x), sizeof r1);
             const I old = JoinRows<W, I>(r0, r1);
-            const I q = __builtin_convertvector(clamped * 16777215.0f + 0.5f, I);
+            const I q = Depth24<W>(clamped);
             using U = typename LaneGroup<W>::U;
             const I oldZ = I(U(old) >> 8);
             const I pass = m.depthFunc == D3DCMP_LESSEQUAL ? q <= oldZ : q < oldZ;
@@ -91,7 +92,7 @@ inline int EarlyDepthGroup(const MergeSetup& m, int x, int y, int cover, typenam
         std::memcpy(&r1, row1 + 2 * size_t(x), sizeof r1);
         typedef uint16_t H __attribute__((vector_size(W * 2)));
         const I old = __builtin_convertvector(JoinRows<W, H>(r0, r1), I);
-        const I q = __builtin_convertvector(clamped * 65535.0f + 0.5f, I);
+        const I q = Depth16<W>(clamped);
         const I pass = m.depthFunc == D3DCMP_LESSEQUAL ? q <= old : q < old;
         const int bits = SignBits<W>(pass) & cover;
         if (m.depthWrite && bits) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "raster/depth.h"
 #include "raster/internal.h"
 #include "raster/simd.h"
 
@@ -78,11 +79,11 @@ struct DepthAccess {
         switch (format) {
         case D3DFMT_D16:
         case D3DFMT_D16_LOCKABLE:
-            return uint32_t(z * 65535.0f + 0.5f);
+            return Depth16(z);
         case D3DFMT_D32:
-            return uint32_t(double(z) * 4294967295.0 + 0.5);
+            return Depth32(z);
         default:
-            return uint32_t(double(z) * 16777215.0 + 0.5);
+            return Depth24(z);
         }
     }
     uint32_t Read(int x) const

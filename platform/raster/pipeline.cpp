@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 
+#include "raster/depth.h"
 #include "raster/draw_context.h"
 #include "raster/vertex_stage.h"
 #include "raster/workers.h"
@@ -303,15 +304,15 @@ void ClearRect(const Target& color, const Target& depth, const RECT& rc, DWORD f
         if (is16) {
             if (!(flags & D3DCLEAR_ZBUFFER))
                 return;
-            value = uint32_t(z * 65535.0f + 0.5f);
+            value = Depth16(z);
         } else if (depth.format == D3DFMT_D32) {
             if (!(flags & D3DCLEAR_ZBUFFER))
                 return;
-            value = uint32_t(double(z) * 4294967295.0 + 0.5);
+            value = Depth32(z);
         } else {
             bool stencil8 = depth.format == D3DFMT_D24S8 && (flags & D3DCLEAR_STENCIL);
             keep = ((flags & D3DCLEAR_ZBUFFER) ? 0u : 0xFFFFFF00u) | (stencil8 ? 0u : 0xFFu);
-            value = (uint32_t(double(z) * 16777215.0 + 0.5) << 8 | (stencil & 255)) & ~keep;
+            value = (Depth24(z) << 8 | (stencil & 255)) & ~keep;
             if (keep == 0xFFFFFFFFu)
                 return;
         }

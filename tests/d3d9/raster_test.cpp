@@ -807,4 +807,64 @@ TEST_F(TileBorders, LinesAndPointsLeaveTheNeighbouringTilesPixels)
     EXPECT_EQ(lost, 0) << framesWithLoss << " of 40 frames lost pixels";
 }
 
+// A surface drawn with LESSEQUAL and drawn again with EQUAL takes the second colour everywhere:
+// every path of the depth test (whole groups for LESS and LESSEQUAL, lane by lane for the other
+// functions and with the stencil test, after the pixel stage with the alpha test) stores and
+// compares the same value for the same depth. Part of the surface lies at depth 1, on the clear.
+struct DepthRedrawCase {
+    const char* name;
+    D3DFORMAT format;
+    D3DRENDERSTATETYPE laneState; // turned on for the second pass (0: none)
+};
+void PrintTo(const DepthRedrawCase& c, std::ostream* os) { *os << c.name; }
+
+struct DepthRedraw : DeviceTest, ::testing::WithParamInterface<DepthRedrawCase> {
+    void SetUp() override
+    {
+        d3d9::testing::ResetAll();
+        width = height = 64;
+        Create(D3DDEVTYPE_HAL, GetParam().format);
+    }
+};
+
+TEST_P(DepthRedraw, EqualPassesWhereLessEqualWrote)
+{
+    constexpr D3DCOLOR kFirst = 0xFF00FF00, kSecond = 0xFFFF00FF;
+    auto surface = [](D3DCOLOR c) {
+        // Depth varying over the upper part, 1 over the lower.
+        return std::vector<TLVertex>{
+            {0, 0, 0.05f, 1, c, 0, 0},  {64, 0, 0.37f, 1, c, 0, 0},  {0, 48, 0.61f, 1, c, 0, 0},
+            {64, 0, 0.37f, 1, c, 0, 0}, {64, 48, 0.93f, 1, c, 0, 0}, {0, 48, 0.61f, 1, c, 0, 0},
+            {0, 48, 1.0f, 1, c, 0, 0},  {64, 48, 1.0f, 1, c, 0, 0},  {0, 64, 1.0f, 1, c, 0, 0},
+            {64, 48, 1.0f, 1, c, 0, 0}, {64, 64, 1.0f, 1, c, 0, 0},  {0, 64, 1.0f, 1, c, 0, 0}};
+    };
+    auto differing = [&](D3DCOLOR expected) {
+        const std::vector<uint32_t> px = Pixels();
+        return std::count_if(px.begin(), px.end(), [&](uint32_t p) { return p != expected; });
+    };
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const DWORD stencil = GetParam().format == D3DFMT_D24S8 ? D3DCLEAR_STENCIL : 0;
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | stencil, 0, 1.0f, 0), S_OK);
+    dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    DrawTL(D3DPT_TRIANGLELIST, surface(kFirst), 4);
+    EXPECT_EQ(differing(kFirst), 0) << "pixels the first pass did not draw";
+    dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_EQUAL);
+    if (GetParam().laneState)
+        dev->SetRenderState(GetParam().laneState, TRUE);
+    DrawTL(D3DPT_TRIANGLELIST, surface(kSecond), 4);
+    EXPECT_EQ(differing(kSecond), 0) << "pixels the second pass did not draw";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DepthRedraw,
+                         ::testing::Values(DepthRedrawCase{"D24S8", D3DFMT_D24S8, D3DRENDERSTATETYPE(0)},
+                                           DepthRedrawCase{"D24S8AlphaTest", D3DFMT_D24S8, D3DRS_ALPHATESTENABLE},
+                                           DepthRedrawCase{"D24S8StencilTest", D3DFMT_D24S8, D3DRS_STENCILENABLE},
+                                           DepthRedrawCase{"D24X8", D3DFMT_D24X8, D3DRENDERSTATETYPE(0)},
+                                           DepthRedrawCase{"D24X8AlphaTest", D3DFMT_D24X8, D3DRS_ALPHATESTENABLE},
+                                           DepthRedrawCase{"D16", D3DFMT_D16, D3DRENDERSTATETYPE(0)},
+                                           DepthRedrawCase{"D16AlphaTest", D3DFMT_D16, D3DRS_ALPHATESTENABLE}),
+                         [](const ::testing::TestParamInfo<DepthRedrawCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
