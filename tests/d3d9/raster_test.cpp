@@ -742,6 +742,52 @@ TEST_F(Raster, StageWithoutTextureReadingItAsFirstArgumentIsDisabled)
     }
 }
 
+// Only the stages that sample a texture have coordinates interpolated: stages 1 and 3 sample, each
+// from the set its coordinate index names, past stages 0 and 2, which have no texture and read none.
+TEST_F(Raster, SampledStagesReadTheirOwnCoordinatesPastStagesWithoutTextures)
+{
+    struct V {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse;
+        float u0, v0, u1, v1;
+    };
+    IDirect3DTexture9* first = Texture(2, 1, 1, {{0xFFFF0000, 0xFF00FF00}});  // red | green
+    IDirect3DTexture9* second = Texture(2, 1, 1, {{0xFF0000FF, 0xFFFFFFFF}}); // blue | white
+    dev->SetTexture(1, first);
+    dev->SetTexture(3, second);
+    dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    const DWORD stages[4][4] = {// colour operation, its two arguments, coordinate set
+                                {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, 0},
+                                {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, 1},
+                                {D3DTOP_SELECTARG2, D3DTA_DIFFUSE, D3DTA_CURRENT, 0},
+                                {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_CURRENT, 0}};
+    for (DWORD s = 0; s < 4; ++s) {
+        dev->SetTextureStageState(s, D3DTSS_COLOROP, stages[s][0]);
+        dev->SetTextureStageState(s, D3DTSS_COLORARG1, stages[s][1]);
+        dev->SetTextureStageState(s, D3DTSS_COLORARG2, stages[s][2]);
+        dev->SetTextureStageState(s, D3DTSS_TEXCOORDINDEX, stages[s][3]);
+        dev->SetTextureStageState(s, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        dev->SetTextureStageState(s, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    }
+    // Set 0 picks the left texels, set 1 the right ones.
+    const V corner[4] = {{0, 0, 0.5f, 1, 0xFF808080, 0.25f, 0.5f, 0.75f, 0.5f},
+                         {8, 0, 0.5f, 1, 0xFF808080, 0.25f, 0.5f, 0.75f, 0.5f},
+                         {0, 8, 0.5f, 1, 0xFF808080, 0.25f, 0.5f, 0.75f, 0.5f},
+                         {8, 8, 0.5f, 1, 0xFF808080, 0.25f, 0.5f, 0.75f, 0.5f}};
+    const V q[6] = {corner[0], corner[1], corner[2], corner[1], corner[3], corner[2]};
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    dev->BeginScene();
+    EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, q, sizeof(V)), S_OK);
+    dev->EndScene();
+    // Stage 1's green (set 1) plus stage 3's blue (set 0).
+    EXPECT_EQ(Pixel(3, 3), 0xFF00FFFFu);
+    for (DWORD s = 0; s < 4; ++s)
+        dev->SetTexture(s, nullptr);
+    first->Release();
+    second->Release();
+}
+
 // Lines and points on the last column and row of a worker's block of tiles (the workers take blocks
 // of 2 x 2 tiles of 32 x 32 pixels) while triangles are drawn just past them: each line or point
 // pixel may write only its own tile's pixels, or it writes back a neighbour's pixel that another
