@@ -1453,10 +1453,8 @@ HRESULT CreateShader(Device* device, const D3DCAPS9& caps, const DWORD* function
     std::string why;
     std::unique_ptr<Program> program =
         create(reinterpret_cast<const uint32_t*>(function), sm1::TokensInBlock(function, 1u << 20), limits, &why);
-    if (!program) {
-        OutputDebugStringA((std::string("Direct3D9: ") + what + ": the validator refused the shader:\n" + why).c_str());
-        return D3DERR_INVALIDCALL;
-    }
+    if (!program)
+        return RefuseWithLines(what, why, "the validator refused the shader:");
     Interface* made = nullptr;
     HRESULT hr = MakeChild<Impl>(&made, device);
     if (FAILED(hr))
