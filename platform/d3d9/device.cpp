@@ -972,8 +972,6 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
         bound.right = std::min<LONG>(bound.right, depth.width);
         bound.bottom = std::min<LONG>(bound.bottom, depth.height);
     }
-    if (!depthStencil_)
-        Flags &= ~DWORD(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
     // The rectangles go to the pipeline 16 at a time, clipped to the bound, so any count needs no
     // memory of its own.
     RECT rects[16];

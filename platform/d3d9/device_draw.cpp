@@ -84,19 +84,11 @@ void FillTexture(raster::TextureView& view, BaseTextureImpl* t)
 
 } // namespace
 
-bool Device::BuildLayout(raster::VertexLayout& layout, bool* pretransformed) const
+const raster::VertexLayout* Device::BuildLayout(raster::VertexLayout& fromFvf) const
 {
-    if (state_.declaration) {
-        layout = state_.declaration->layout;
-    } else {
-        if (!LayoutFromFvf(state_.fvf, layout, nullptr))
-            return false;
-    }
-    *pretransformed = false;
-    for (int i = 0; i < layout.count; ++i)
-        if (layout.elements[i].usage == D3DDECLUSAGE_POSITIONT)
-            *pretransformed = true;
-    return true;
+    if (state_.declaration)
+        return &state_.declaration->layout;
+    return LayoutFromFvf(state_.fvf, fromFvf, nullptr) ? &fromFvf : nullptr;
 }
 
 HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* userStream)
@@ -104,13 +96,13 @@ HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* u
     if (Lost())
         return S_OK; // drawing on a lost device does nothing
     const char* name = DrawName(call, userStream != nullptr);
-    raster::VertexLayout layout;
-    bool pretransformed = false;
-    if (!BuildLayout(layout, &pretransformed))
+    raster::VertexLayout fromFvf;
+    const raster::VertexLayout* layout = BuildLayout(fromFvf);
+    if (!layout)
         return Refuse(name, "FVF 0x%X is not one the device fetches", state_.fvf);
-    if (layout.count == 0)
+    if (layout->count == 0)
         return Refuse(name, "no vertex layout (neither an FVF nor a vertex declaration is set)");
-    if (!state_.vertexShader && !HasPosition(layout))
+    if (!state_.vertexShader && !HasPosition(*layout))
         return Refuse(name, "the vertex layout has no position and no vertex shader is set");
 
     raster::DrawState ds;
@@ -133,7 +125,7 @@ HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* u
         if (state_.textures[i])
             FillTexture(ds.textures[i], state_.textures[i]);
     }
-    ds.layout = &layout;
+    ds.layout = layout;
     for (int i = 0; i < raster::kStreams; ++i) {
         const StreamBinding& b = state_.streams[i];
         if (userStream && i == 0) {
@@ -143,11 +135,11 @@ HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* u
         }
     }
     // Every element must come from a bound stream.
-    for (int i = 0; i < layout.count; ++i) {
-        const raster::StreamSource& s = ds.streams[layout.elements[i].stream];
+    for (int i = 0; i < layout->count; ++i) {
+        const raster::StreamSource& s = ds.streams[layout->elements[i].stream];
         if (!s.data)
             return Refuse(name, "stream %d, which element %d of the vertex layout reads, is not set",
-                          layout.elements[i].stream, i);
+                          layout->elements[i].stream, i);
     }
     ds.vertexProgram = state_.vertexShader ? state_.vertexShader->program.get() : nullptr;
     ds.pixelProgram = state_.pixelShader ? state_.pixelShader->program.get() : nullptr;
