@@ -70,7 +70,6 @@ void FillTexture(raster::TextureView& view, BaseTextureImpl* t)
     D3DFORMAT f = t->surfaces[0]->data.format;
     const FormatInfo* info = FindFormat(f);
     view.signedTexels = info && info->signedTexels;
-    view.alphaOne = false;
     UINT first = std::min<UINT>(t->lod, t->levelCount - 1);
     int levels = int(std::min<UINT>(t->levelCount - first, raster::kMaxLevels));
     view.levels = levels;
@@ -184,8 +183,9 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
     return Draw(call, nullptr);
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
-                                     UINT NumVertices, UINT startIndex, UINT primCount)
+// The vertices a draw reads are found from its indices; MinVertexIndex and NumVertices only hint at them.
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT /*MinVertexIndex*/,
+                                     UINT /*NumVertices*/, UINT startIndex, UINT primCount)
 {
     const char* name = "DrawIndexedPrimitive";
     if (const HRESULT hr = RefuseDraw(name, PrimitiveType, primCount, caps_.MaxPrimitiveCount, inScene_); FAILED(hr))
@@ -207,8 +207,6 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
     call.indices = ib->bytes.data() + size_t(startIndex) * size;
     call.indexSize = size;
     call.baseVertex = BaseVertexIndex;
-    call.minIndex = MinVertexIndex;
-    call.numVertices = NumVertices;
     return Draw(call, nullptr);
 }
 
@@ -257,8 +255,6 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
     call.vertexCount = VerticesFor(PrimitiveType, PrimitiveCount);
     call.indices = pIndexData;
     call.indexSize = IndexDataFormat == D3DFMT_INDEX32 ? 4 : 2;
-    call.minIndex = MinVertexIndex;
-    call.numVertices = NumVertices;
     return DrawUserPointer(call, static_cast<const uint8_t*>(pVertexStreamZeroData), VertexStreamZeroStride,
                            size_t(MinVertexIndex + NumVertices) * VertexStreamZeroStride);
 }
