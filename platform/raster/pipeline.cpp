@@ -285,8 +285,7 @@ void ClearRect(const Target& color, const Target& depth, const RECT& rc, DWORD f
             if (bpp == 4)
                 FillRow(reinterpret_cast<uint32_t*>(row) + rc.left, size_t(rc.right - rc.left), v32);
             else
-                for (LONG x = rc.left; x < rc.right; ++x)
-                    std::memcpy(row + 2 * x, &v16, 2);
+                FillRow(reinterpret_cast<uint16_t*>(row) + rc.left, size_t(rc.right - rc.left), v16);
         }
     }
     if (!depth.bits || !(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
