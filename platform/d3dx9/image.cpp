@@ -31,24 +31,38 @@ std::vector<std::vector<Tap>> Taps(uint32_t src, uint32_t dst)
 }
 
 // Resamples `channels` interleaved planes one destination row at a time: source(y, x, c) reads a
-// sample, sink(y, row) takes each finished row of dw * channels values. The working memory is two
-// rows of the destination's width. Each destination row sums, in tap order, the source rows it
-// covers, each of them first resampled across in tap order.
+// sample, sink(y, row) takes each finished row of dw * channels values. Each destination row sums,
+// in tap order, the source rows it covers, each of them first resampled across in tap order. A
+// destination row shares at most two source rows with the row before it (one when reducing, two when
+// enlarging), so the two source rows last resampled across are kept and each is done once: the
+// working memory is three rows of the destination's width.
 template <class Source, class Sink>
 void Resample(uint32_t w, uint32_t h, uint32_t channels, uint32_t dw, uint32_t dh, Source&& source, Sink&& sink)
 {
     const auto tx = Taps(w, dw), ty = Taps(h, dh);
-    std::vector<float> across(size_t(dw) * channels), out(size_t(dw) * channels);
+    std::vector<float> kept[2], out(size_t(dw) * channels);
+    int64_t keptRow[2] = {-1, -1};
+    size_t oldest = 0;
+    const auto across = [&](uint32_t sy) -> const std::vector<float>& {
+        for (size_t k = 0; k < 2; ++k)
+            if (keptRow[k] == sy)
+                return kept[k];
+        std::vector<float>& a = kept[oldest];
+        keptRow[oldest] = sy;
+        oldest ^= 1;
+        a.assign(size_t(dw) * channels, 0.0f);
+        for (uint32_t x = 0; x < dw; ++x)
+            for (const Tap& t : tx[x])
+                for (uint32_t c = 0; c < channels; ++c)
+                    a[size_t(x) * channels + c] += t.weight * source(sy, t.index, c);
+        return a;
+    };
     for (uint32_t y = 0; y < dh; ++y) {
         std::fill(out.begin(), out.end(), 0.0f);
         for (const Tap& row : ty[y]) {
-            std::fill(across.begin(), across.end(), 0.0f);
-            for (uint32_t x = 0; x < dw; ++x)
-                for (const Tap& t : tx[x])
-                    for (uint32_t c = 0; c < channels; ++c)
-                        across[size_t(x) * channels + c] += t.weight * source(row.index, t.index, c);
+            const std::vector<float>& a = across(row.index);
             for (size_t i = 0; i < out.size(); ++i)
-                out[i] += row.weight * across[i];
+                out[i] += row.weight * a[i];
         }
         sink(y, out.data());
     }

@@ -1,9 +1,11 @@
-// Internal helpers shared by the D3DX functions: buffers, debugger output, whole-file reads.
+// Internal helpers shared by the D3DX functions: buffers, debugger output, running out of memory,
+// whole-file reads.
 #pragma once
 
 #include <d3dx9.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,20 @@ void Trace(const std::string& text);
 // declaration?) are answered quietly, so the programs' normal runs write none of these lines.
 HRESULT Refuse(const char* call, const char* why, ...) __attribute__((format(printf, 2, 3)));
 
+// Runs fn; memory that runs out on the way gives E_OUTOFMEMORY and the line "<what>: out of memory".
+template <class Fn>
+HRESULT OrOutOfMemory(const std::string& what, Fn&& fn)
+{
+    try {
+        return fn();
+    } catch (const std::bad_alloc&) {
+        Trace(what + ": out of memory");
+        return E_OUTOFMEMORY;
+    }
+}
+
 enum class ReadStatus { Ok, NotFound, TooLarge, Failed };
 // Reads a whole file (Windows or host path) of at most maxSize bytes.
-ReadStatus ReadWholeFile(const char* path, size_t maxSize, std::vector<uint8_t>& data, std::string& why);
+ReadStatus ReadWholeFile(const char* path, size_t maxSize, std::string& data, std::string& why);
 
 } // namespace d3dx

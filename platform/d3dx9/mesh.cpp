@@ -61,8 +61,7 @@ public:
     {
         device_->AddRef();
         std::memcpy(decl_, decl, sizeof(D3DVERTEXELEMENT9) * (elements + 1));
-        if (FvfFromDeclarator(decl_, &fvf_))
-            fvf_ = 0; // no FVF describes the declaration
+        FvfFromDeclarator(decl_, &fvf_); // 0 when no FVF describes the declaration
     }
 
     HRESULT Init()

@@ -2,6 +2,7 @@
 #include <d3dx9.h>
 
 #include <cstring>
+#include <memory>
 
 #include "d3dx9/internal.h"
 #include "d3dx9/mesh.h"
@@ -42,6 +43,102 @@ HRESULT MaterialBuffer(const std::vector<d3dx::XMaterial>& materials, ID3DXBuffe
     return S_OK;
 }
 
+// Releases a mesh or buffer that a load made unless the load hands it over.
+struct Release {
+    void operator()(IUnknown* p) const { p->Release(); }
+};
+template <class T>
+using Made = std::unique_ptr<T, Release>;
+
+// Loads the file; the outputs are set only when everything is made (memory that runs out on the way
+// leaves nothing behind).
+HRESULT LoadMesh(const char* file, DWORD options, IDirect3DDevice9* device, ID3DXBuffer** ppAdjacency,
+                 ID3DXBuffer** ppMaterials, ID3DXBuffer** ppEffectInstances, DWORD* pNumMaterials, ID3DXMesh** ppMesh)
+{
+    std::string data, why;
+    if (d3dx::ReadWholeFile(file, kMaxMeshFileSize, data, why) != d3dx::ReadStatus::Ok) {
+        d3dx::Trace(std::string(file) + ": cannot read the mesh file (" + why + ")");
+        return D3DXERR_INVALIDDATA;
+    }
+    d3dx::XMeshData x;
+    d3dx::XFault fault;
+    if (!d3dx::ParseXFile(data.data(), data.size(), x, fault)) {
+        char line[32] = "";
+        if (fault.line)
+            std::snprintf(line, sizeof line, "(%u)", fault.line);
+        d3dx::Trace(std::string(file) + line + ": " + fault.text);
+        return D3DXERR_INVALIDDATA;
+    }
+    data.clear();
+
+    const DWORD fvf = D3DFVF_XYZ | (x.hasNormals ? D3DFVF_NORMAL : 0) | (x.hasTexcoords ? D3DFVF_TEX1 : 0);
+    D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
+    D3DXDeclaratorFromFVF(fvf, decl);
+    const DWORD nv = DWORD(x.VertexCount()), nf = DWORD(x.FaceCount());
+    ID3DXMesh* created = nullptr;
+    HRESULT hr = d3dx::CreateMesh(nf, nv, options, decl, device, &created, &why);
+    if (FAILED(hr)) {
+        d3dx::Trace(std::string(file) + ": cannot make the mesh: " + why);
+        return hr;
+    }
+    Made<ID3DXMesh> mesh(created);
+    void* p = nullptr;
+    if (SUCCEEDED(hr = mesh->LockVertexBuffer(0, &p))) {
+        float* v = static_cast<float*>(p);
+        for (DWORD i = 0; i < nv; ++i) {
+            for (int k = 0; k < 3; ++k)
+                *v++ = x.positions[3 * size_t(i) + k];
+            if (x.hasNormals)
+                for (int k = 0; k < 3; ++k)
+                    *v++ = x.normals[3 * size_t(i) + k];
+            if (x.hasTexcoords)
+                for (int k = 0; k < 2; ++k)
+                    *v++ = x.texcoords[2 * size_t(i) + k];
+        }
+        mesh->UnlockVertexBuffer();
+    }
+    if (SUCCEEDED(hr) && SUCCEEDED(hr = mesh->LockIndexBuffer(0, &p))) {
+        if (options & D3DXMESH_32BIT) {
+            std::memcpy(p, x.indices.data(), x.indices.size() * 4);
+        } else {
+            uint16_t* i16 = static_cast<uint16_t*>(p);
+            for (uint32_t i : x.indices)
+                *i16++ = uint16_t(i);
+        }
+        mesh->UnlockIndexBuffer();
+    }
+    DWORD* attributes = nullptr;
+    if (SUCCEEDED(hr) && SUCCEEDED(hr = mesh->LockAttributeBuffer(0, &attributes))) {
+        std::memcpy(attributes, x.attributes.data(), x.attributes.size() * sizeof(DWORD));
+        mesh->UnlockAttributeBuffer();
+    }
+    ID3DXBuffer* buffer = nullptr;
+    Made<ID3DXBuffer> adjacency, materials, effects;
+    if (SUCCEEDED(hr) && ppAdjacency && SUCCEEDED(hr = d3dx::CreateBuffer(nullptr, size_t(nf) * 3 * 4, &buffer))) {
+        adjacency.reset(buffer);
+        hr = mesh->GenerateAdjacency(0.0f, static_cast<DWORD*>(adjacency->GetBufferPointer()));
+    }
+    if (SUCCEEDED(hr) && ppMaterials && !x.materials.empty() && SUCCEEDED(hr = MaterialBuffer(x.materials, &buffer)))
+        materials.reset(buffer);
+    if (SUCCEEDED(hr) && ppEffectInstances && !x.materials.empty() &&
+        SUCCEEDED(hr = d3dx::CreateBuffer(nullptr, x.materials.size() * sizeof(D3DXEFFECTINSTANCE), &buffer)))
+        effects.reset(buffer);
+    if (FAILED(hr)) {
+        d3dx::Trace(std::string(file) + ": cannot fill the mesh");
+        return hr;
+    }
+    if (ppAdjacency)
+        *ppAdjacency = adjacency.release();
+    if (ppMaterials)
+        *ppMaterials = materials.release();
+    if (ppEffectInstances)
+        *ppEffectInstances = effects.release();
+    if (pNumMaterials)
+        *pNumMaterials = DWORD(x.materials.size());
+    *ppMesh = mesh.release();
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT WINAPI D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEVICE9 pD3DDevice,
@@ -61,80 +158,8 @@ HRESULT WINAPI D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, LPDIRECT3DDEV
     *ppMesh = nullptr;
     if (!pFilename || !pD3DDevice)
         return d3dx::Refuse("D3DXLoadMeshFromXA", "%s is null", pFilename ? "pD3DDevice" : "pFilename");
-
-    std::vector<uint8_t> data;
-    std::string why;
-    if (d3dx::ReadWholeFile(pFilename, kMaxMeshFileSize, data, why) != d3dx::ReadStatus::Ok) {
-        d3dx::Trace(std::string(pFilename) + ": cannot read the mesh file (" + why + ")");
-        return D3DXERR_INVALIDDATA;
-    }
-    d3dx::XMeshData x;
-    d3dx::XFault fault;
-    if (!d3dx::ParseXFile(reinterpret_cast<const char*>(data.data()), data.size(), x, fault)) {
-        char line[32] = "";
-        if (fault.line)
-            std::snprintf(line, sizeof line, "(%u)", fault.line);
-        d3dx::Trace(std::string(pFilename) + line + ": " + fault.text);
-        return D3DXERR_INVALIDDATA;
-    }
-    data.clear();
-
-    const DWORD fvf = D3DFVF_XYZ | (x.hasNormals ? D3DFVF_NORMAL : 0) | (x.hasTexcoords ? D3DFVF_TEX1 : 0);
-    D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE];
-    D3DXDeclaratorFromFVF(fvf, decl);
-    const DWORD nv = DWORD(x.VertexCount()), nf = DWORD(x.FaceCount());
-    ID3DXMesh* mesh = nullptr;
-    HRESULT hr = d3dx::CreateMesh(nf, nv, Options, decl, pD3DDevice, &mesh, &why);
-    if (FAILED(hr)) {
-        d3dx::Trace(std::string(pFilename) + ": cannot make the mesh: " + why);
-        return hr;
-    }
-    void* p = nullptr;
-    if (SUCCEEDED(hr = mesh->LockVertexBuffer(0, &p))) {
-        float* v = static_cast<float*>(p);
-        for (DWORD i = 0; i < nv; ++i) {
-            for (int k = 0; k < 3; ++k)
-                *v++ = x.positions[3 * size_t(i) + k];
-            if (x.hasNormals)
-                for (int k = 0; k < 3; ++k)
-                    *v++ = x.normals[3 * size_t(i) + k];
-            if (x.hasTexcoords)
-                for (int k = 0; k < 2; ++k)
-                    *v++ = x.texcoords[2 * size_t(i) + k];
-        }
-        mesh->UnlockVertexBuffer();
-    }
-    if (SUCCEEDED(hr) && SUCCEEDED(hr = mesh->LockIndexBuffer(0, &p))) {
-        if (Options & D3DXMESH_32BIT) {
-            std::memcpy(p, x.indices.data(), x.indices.size() * 4);
-        } else {
-            uint16_t* i16 = static_cast<uint16_t*>(p);
-            for (uint32_t i : x.indices)
-                *i16++ = uint16_t(i);
-        }
-        mesh->UnlockIndexBuffer();
-    }
-    DWORD* attributes = nullptr;
-    if (SUCCEEDED(hr) && SUCCEEDED(hr = mesh->LockAttributeBuffer(0, &attributes))) {
-        std::memcpy(attributes, x.attributes.data(), x.attributes.size() * sizeof(DWORD));
-        mesh->UnlockAttributeBuffer();
-    }
-    if (SUCCEEDED(hr) && ppAdjacency && SUCCEEDED(hr = d3dx::CreateBuffer(nullptr, size_t(nf) * 3 * 4, ppAdjacency)))
-        hr = mesh->GenerateAdjacency(0.0f, static_cast<DWORD*>((*ppAdjacency)->GetBufferPointer()));
-    if (SUCCEEDED(hr) && ppMaterials && !x.materials.empty())
-        hr = MaterialBuffer(x.materials, ppMaterials);
-    if (SUCCEEDED(hr) && ppEffectInstances && !x.materials.empty())
-        hr = d3dx::CreateBuffer(nullptr, x.materials.size() * sizeof(D3DXEFFECTINSTANCE), ppEffectInstances);
-    if (FAILED(hr)) {
-        d3dx::Trace(std::string(pFilename) + ": cannot fill the mesh");
-        for (ID3DXBuffer** b : {ppAdjacency, ppMaterials, ppEffectInstances})
-            if (b && *b)
-                (*b)->Release(), *b = nullptr;
-        mesh->Release();
-        return hr;
-    }
-    if (pNumMaterials)
-        *pNumMaterials = DWORD(x.materials.size());
-    *ppMesh = mesh;
-    return S_OK;
+    return d3dx::OrOutOfMemory(std::string(pFilename) + ": cannot load the mesh", [&] {
+        return LoadMesh(pFilename, Options, pD3DDevice, ppAdjacency, ppMaterials, ppEffectInstances, pNumMaterials,
+                        ppMesh);
+    });
 }

@@ -9,16 +9,15 @@ namespace {
 constexpr size_t kMaxSourceSize = size_t(16) << 20;
 constexpr DWORD kEndToken = 0x0000FFFF;
 
-// Refused options: anything but no macros (NULL or a list that ends at once) and no include handler.
-bool Unsupported(const char* name, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude, std::string& why)
+// Why the options are refused (anything but no macros, NULL or a list that ends at once, and no
+// include handler), or null when they are not.
+const char* Unsupported(const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude)
 {
-    if (!name)
-        name = "memory";
     if (pDefines && pDefines->Name)
-        why = std::string(name) + ": error: macro definitions are not supported\n";
-    else if (pInclude)
-        why = std::string(name) + ": error: include handlers are not supported\n";
-    return !why.empty();
+        return "macro definitions are not supported";
+    if (pInclude)
+        return "include handlers are not supported";
+    return nullptr;
 }
 
 HRESULT Finish(bool ok, const std::vector<uint32_t>& tokens, const std::string& errors, LPD3DXBUFFER* ppShader,
@@ -44,11 +43,9 @@ HRESULT Assemble(const char* call, const char* source, size_t length, const char
 {
     std::string errors;
     std::vector<uint32_t> tokens;
-    if (Unsupported(name, pDefines, pInclude, errors)) {
-        Finish(false, tokens, errors, ppShader, ppErrorMsgs);
-        return d3dx::Refuse(call, "%s",
-                            pInclude && !(pDefines && pDefines->Name) ? "include handlers are not supported"
-                                                                      : "macro definitions are not supported");
+    if (const char* why = Unsupported(pDefines, pInclude)) {
+        Finish(false, tokens, std::string(name ? name : "memory") + ": error: " + why + "\n", ppShader, ppErrorMsgs);
+        return d3dx::Refuse(call, "%s", why);
     }
     const bool ok = sm1::Assemble(source, length, name, (Flags & D3DXSHADER_DEBUG) != 0, tokens, errors);
     return Finish(ok, tokens, errors, ppShader, ppErrorMsgs);
@@ -80,16 +77,17 @@ HRESULT WINAPI D3DXAssembleShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDe
     *ppShader = nullptr;
     if (!pSrcFile)
         return d3dx::Refuse("D3DXAssembleShaderFromFileA", "pSrcFile is null");
-    std::vector<uint8_t> data;
-    std::string why;
-    if (d3dx::ReadWholeFile(pSrcFile, kMaxSourceSize, data, why) != d3dx::ReadStatus::Ok) {
-        const std::string text = std::string(pSrcFile) + ": error: cannot read the file (" + why + ")\n";
-        if (ppErrorMsgs)
-            d3dx::CreateTextBuffer(text, ppErrorMsgs);
-        return D3DXERR_INVALIDDATA;
-    }
-    return Assemble("D3DXAssembleShaderFromFileA", reinterpret_cast<const char*>(data.data()), data.size(), pSrcFile,
-                    pDefines, pInclude, Flags, ppShader, ppErrorMsgs);
+    return d3dx::OrOutOfMemory(std::string(pSrcFile) + ": cannot assemble the shader", [&]() -> HRESULT {
+        std::string data, why;
+        if (d3dx::ReadWholeFile(pSrcFile, kMaxSourceSize, data, why) != d3dx::ReadStatus::Ok) {
+            const std::string text = std::string(pSrcFile) + ": error: cannot read the file (" + why + ")\n";
+            if (ppErrorMsgs)
+                d3dx::CreateTextBuffer(text, ppErrorMsgs);
+            return D3DXERR_INVALIDDATA;
+        }
+        return Assemble("D3DXAssembleShaderFromFileA", data.data(), data.size(), pSrcFile, pDefines, pInclude, Flags,
+                        ppShader, ppErrorMsgs);
+    });
 }
 
 DWORD WINAPI D3DXGetShaderVersion(const DWORD* pFunction) { return pFunction ? pFunction[0] : 0; }

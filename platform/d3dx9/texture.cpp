@@ -45,8 +45,30 @@ UINT FullChain(UINT w, UINT h)
 
 bool HasAlpha(D3DFORMAT f)
 {
-    return f == D3DFMT_A8R8G8B8 || f == D3DFMT_A1R5G5B5 || f == D3DFMT_A4R4G4B4 || f == D3DFMT_A8 || f == D3DFMT_A8L8 ||
-           f == D3DFMT_A8B8G8R8 || f == D3DFMT_A2R10G10B10 || f == D3DFMT_A2B10G10R10;
+    switch (f) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_A8:
+    case D3DFMT_A8R3G3B2:
+    case D3DFMT_A2B10G10R10:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_A2R10G10B10:
+    case D3DFMT_A16B16G16R16:
+    case D3DFMT_A8P8:
+    case D3DFMT_A8L8:
+    case D3DFMT_A4L4:
+    case D3DFMT_A2W10V10U10:
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+    case D3DFMT_A16B16G16R16F:
+    case D3DFMT_A32B32G32R32F:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The closest format to one the device refuses that keeps its channels: 32 bits, with alpha or not.
@@ -73,16 +95,6 @@ D3DFORMAT SupportedFormat(IDirect3DDevice9* device, D3DFORMAT format, DWORD usag
     }
     d3d->Release();
     return result;
-}
-
-// Creates the texture; a format the device refuses falls back to A8R8G8B8 or X8R8G8B8 when allowed.
-HRESULT MakeTexture(IDirect3DDevice9* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                    bool fallback, IDirect3DTexture9** out)
-{
-    HRESULT hr = device->CreateTexture(w, h, levels, usage, format, pool, out, nullptr);
-    if (FAILED(hr) && fallback && format != Fallback(format) && hr != E_OUTOFMEMORY && hr != D3DERR_OUTOFVIDEOMEMORY)
-        hr = device->CreateTexture(w, h, levels, usage, Fallback(format), pool, out, nullptr);
-    return hr;
 }
 
 // A locked level: its description and rows.
@@ -191,19 +203,7 @@ HRESULT FillTexture(IDirect3DDevice9* device, IDirect3DTexture9* t, const d3dx::
     return hr;
 }
 
-// Runs fn; memory that runs out on the way gives E_OUTOFMEMORY and the line "<what>: out of memory".
-template <class Fn>
-HRESULT OrOutOfMemory(const std::string& what, Fn&& fn)
-{
-    try {
-        return fn();
-    } catch (const std::bad_alloc&) {
-        d3dx::Trace(what + ": out of memory");
-        return E_OUTOFMEMORY;
-    }
-}
-
-const char* SignatureName(const std::vector<uint8_t>& d)
+const char* SignatureName(const std::string& d)
 {
     auto starts = [&](const char* s, size_t n) { return d.size() >= n && std::memcmp(d.data(), s, n) == 0; };
     if (starts("\x89PNG", 4))
@@ -224,19 +224,19 @@ const char* SignatureName(const std::vector<uint8_t>& d)
 // Reads and decodes an image file, with the debugger line on failure.
 HRESULT LoadImage(const char* file, d3dx::BmpInfo& info, d3dx::Image* image)
 {
-    std::vector<uint8_t> data;
-    std::string why;
+    std::string data, why;
     const d3dx::ReadStatus status = d3dx::ReadWholeFile(file, kMaxImageFileSize, data, why);
     if (status != d3dx::ReadStatus::Ok) {
         d3dx::Trace(std::string(file ? file : "(null)") + ": cannot read the image file (" + why + ")");
         return D3DXERR_INVALIDDATA;
     }
     std::string fault;
-    if (!d3dx::LooksLikeBmp(data.data(), data.size())) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+    if (!d3dx::LooksLikeBmp(bytes, data.size())) {
         const char* kind = SignatureName(data);
         fault =
             kind ? std::string(kind) + " files are not supported (only BMP)" : "not a supported image file (only BMP)";
-    } else if (!d3dx::DecodeBmp(data.data(), data.size(), info, image, fault)) {
+    } else if (!d3dx::DecodeBmp(bytes, data.size(), info, image, fault)) {
         fault = "bad BMP file: " + fault;
     }
     if (!fault.empty()) {
@@ -320,7 +320,7 @@ HRESULT WINAPI D3DXCreateTexture(LPDIRECT3DDEVICE9 pDevice, UINT Width, UINT Hei
     HRESULT hr = D3DXCheckTextureRequirements(pDevice, &Width, &Height, &MipLevels, Usage, &Format, Pool);
     if (FAILED(hr))
         return hr;
-    return MakeTexture(pDevice, Width, Height, MipLevels, Usage, Format, Pool, false, ppTexture);
+    return pDevice->CreateTexture(Width, Height, MipLevels, Usage, Format, Pool, ppTexture, nullptr);
 }
 
 HRESULT WINAPI D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, LPDIRECT3DTEXTURE9* ppTexture)
@@ -341,8 +341,8 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pS
         return d3dx::Refuse("D3DXCreateTextureFromFileExA", "%s is null", pDevice ? "pSrcFile" : "pDevice");
     d3dx::BmpInfo info;
     d3dx::Image image;
-    HRESULT hr = OrOutOfMemory(std::string(pSrcFile) + ": cannot load the image",
-                               [&] { return LoadImage(pSrcFile, info, &image); });
+    HRESULT hr = d3dx::OrOutOfMemory(std::string(pSrcFile) + ": cannot load the image",
+                                     [&] { return LoadImage(pSrcFile, info, &image); });
     if (FAILED(hr))
         return hr;
     FillInfo(info, pSrcInfo);
@@ -365,15 +365,18 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pS
     }
     hr = D3DXCheckTextureRequirements(pDevice, &Width, &Height, &MipLevels, Usage, &Format, Pool);
     if (SUCCEEDED(hr))
-        hr = MakeTexture(pDevice, Width, Height, MipLevels, Usage, Format, Pool, fromFile, ppTexture);
+        hr = pDevice->CreateTexture(Width, Height, MipLevels, Usage, Format, Pool, ppTexture, nullptr);
     if (FAILED(hr)) {
         d3dx::Trace(std::string(pSrcFile) + ": cannot create the texture");
         return hr;
     }
-    hr = OrOutOfMemory(std::string(pSrcFile) + ": cannot make the mip levels",
-                       [&] { return FillTexture(pDevice, *ppTexture, image); });
+    hr = d3dx::OrOutOfMemory(std::string(pSrcFile) + ": cannot make the mip levels", [&] {
+        const HRESULT filled = FillTexture(pDevice, *ppTexture, image);
+        if (FAILED(filled))
+            d3dx::Trace(std::string(pSrcFile) + ": cannot write the texture's levels");
+        return filled;
+    });
     if (FAILED(hr)) {
-        d3dx::Trace(std::string(pSrcFile) + ": cannot write the texture's levels");
         (*ppTexture)->Release();
         *ppTexture = nullptr;
     }
@@ -385,8 +388,8 @@ HRESULT WINAPI D3DXGetImageInfoFromFileA(LPCSTR pSrcFile, D3DXIMAGE_INFO* pSrcIn
     if (!pSrcFile || !pSrcInfo)
         return d3dx::Refuse("D3DXGetImageInfoFromFileA", "%s is null", pSrcFile ? "pSrcInfo" : "pSrcFile");
     d3dx::BmpInfo info;
-    const HRESULT hr = OrOutOfMemory(std::string(pSrcFile) + ": cannot load the image",
-                                     [&] { return LoadImage(pSrcFile, info, nullptr); });
+    const HRESULT hr = d3dx::OrOutOfMemory(std::string(pSrcFile) + ": cannot load the image",
+                                           [&] { return LoadImage(pSrcFile, info, nullptr); });
     if (SUCCEEDED(hr))
         FillInfo(info, pSrcInfo);
     return hr;
@@ -535,7 +538,7 @@ HRESULT ComputeNormalMap(IDirect3DTexture9* pTexture, IDirect3DTexture9* pSrcTex
 HRESULT WINAPI D3DXComputeNormalMap(LPDIRECT3DTEXTURE9 pTexture, LPDIRECT3DTEXTURE9 pSrcTexture,
                                     const PALETTEENTRY* pSrcPalette, DWORD Flags, DWORD Channel, FLOAT Amplitude)
 {
-    return OrOutOfMemory("D3DXComputeNormalMap: cannot make the normal map", [&] {
+    return d3dx::OrOutOfMemory("D3DXComputeNormalMap: cannot make the normal map", [&] {
         return ComputeNormalMap(pTexture, pSrcTexture, pSrcPalette, Flags, Channel, Amplitude);
     });
 }

@@ -20,7 +20,7 @@ bool ValidateDecl(const D3DVERTEXELEMENT9* decl, UINT& count, UINT& vertexSize, 
 const D3DVERTEXELEMENT9* FindElement(const D3DVERTEXELEMENT9* decl, BYTE usage, BYTE index);
 
 // D3DXDeclaratorFromFVF and D3DXFVFFromDeclarator without the debugger output, for D3DX's own
-// questions: null when done, else why there is no answer.
+// questions: null when done, else why there is no answer (FvfFromDeclarator then gives FVF 0).
 const char* DeclaratorFromFvf(DWORD fvf, D3DVERTEXELEMENT9 decl[MAX_FVF_DECL_SIZE]);
 const char* FvfFromDeclarator(const D3DVERTEXELEMENT9* decl, DWORD* fvf);
 

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <mutex>
-#include <optional>
 #include <set>
 
 #include "d3d9/device.h"
@@ -17,7 +16,6 @@ namespace {
 // What the tests have asked of the device, and what the devices have counted.
 struct State {
     std::mutex lock;
-    std::optional<std::vector<AdapterDescription>> adapters;
     HRESULT resetFailure = S_OK;
     int resetFailures = 0;
     std::set<IDirect3DDevice9*> lost;
@@ -63,11 +61,6 @@ void Count(IDirect3DDevice9* device, Counted what, uint64_t n)
 // The device consults these from the start of the process, so counts start with each device.
 [[maybe_unused]] const bool g_installed = [] {
     Hooks& hooks = TheHooks();
-    hooks.adapters = [] {
-        State& s = S();
-        std::lock_guard<std::mutex> guard(s.lock);
-        return s.adapters ? *s.adapters : DefaultAdapters();
-    };
     hooks.reset = [](IDirect3DDevice9*) {
         State& s = S();
         std::lock_guard<std::mutex> guard(s.lock);
@@ -97,8 +90,7 @@ Device* Impl(IDirect3DDevice9* device) { return static_cast<Device*>(device); }
 
 void SetAdapters(const std::vector<AdapterDescription>& adapters)
 {
-    std::lock_guard<std::mutex> guard(S().lock);
-    S().adapters = adapters;
+    TheHooks().adapters = [adapters] { return adapters; };
 }
 
 void FailDirect3DCreate(bool fail) { TheHooks().refuseDirect3D = fail; }
@@ -184,10 +176,10 @@ void ResetAll()
 {
     {
         std::lock_guard<std::mutex> guard(S().lock);
-        S().adapters.reset();
         S().resetFailure = S_OK;
         S().resetFailures = 0;
     }
+    TheHooks().adapters = nullptr;
     TheHooks().refuseDirect3D = false;
     TheHooks().halThreads = 0;
 }

@@ -8,9 +8,6 @@ namespace win32::testing {
 
 namespace {
 
-// Any value above 32 reports success.
-constexpr INT_PTR kOpened = 42;
-
 struct State {
     std::vector<OpenedDocument> opened;
     std::function<bool(const OpenedDocument&)> refuse;
@@ -39,13 +36,12 @@ void RecordDocumentOpens(bool on)
         return;
     }
     TheHooks().openDocument = [](HWND owner, const std::string& verb, const std::string& file,
-                                 const std::string& parameters, const std::string& directory,
-                                 int show) -> std::optional<INT_PTR> {
+                                 const std::string& parameters, const std::string& directory, int show) -> INT_PTR {
         OpenedDocument record{owner, verb, file, parameters, directory, show};
         if (S().refuse && S().refuse(record))
             return SE_ERR_NOASSOC;
         S().opened.push_back(std::move(record));
-        return kOpened;
+        return kDocumentOpened;
     };
 }
 

@@ -25,8 +25,6 @@ struct State {
     bool recording = false;
     std::vector<MessageRecord> recorded; // every message that reached a window procedure
     std::vector<MessageRecord> handled;  // every message DefWindowProcA handled
-    std::vector<MessageRecord> messages; // RecordedMessages' copy
-    std::vector<MessageRecord> defaults; // DefaultHandledMessages' copy
     // Debugger output may come from any thread.
     std::mutex debugLock;
     std::string debugOutput;
@@ -47,9 +45,16 @@ State& S()
         if (s.debugOutput.size() < kDebugOutputLimit)
             s.debugOutput += text;
     };
-    hooks.messageBox = [](HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    hooks.messageBox = [](HWND owner, const std::string& text, const std::string& caption,
+                          UINT type) -> std::optional<int> {
+        const MessageBoxRecord record{owner, text, caption, type};
         if (S().boxes.size() < kBoxLimit)
-            S().boxes.push_back({owner, text, caption, type});
+            S().boxes.push_back(record);
+        if (!S().boxHandler)
+            return std::nullopt;
+        // Copy the handler: it may replace itself while it runs.
+        const auto handler = S().boxHandler;
+        return handler(record);
     };
     hooks.dialogTemplate = [](int id) -> std::optional<DialogTemplate> {
         const auto it = S().dialogs.find(id);
@@ -75,13 +80,6 @@ State& S()
     hooks.retraceWait = [] { ++S().retraceWaits; };
     return true;
 }();
-
-// A copy that stays as it is while more messages are recorded.
-const std::vector<MessageRecord>& Copy(const std::vector<MessageRecord>& from, std::vector<MessageRecord>& out)
-{
-    out = from;
-    return out;
-}
 
 void Queue(BackendEvent::Type type, HWND hwnd, int x = 0, int y = 0)
 {
@@ -112,30 +110,16 @@ void Reset()
     s.retraceWaits = 0;
     s.recording = false;
     ClearRecordedMessages();
-    s.messages.clear();
-    s.defaults.clear();
     ClearDebugOutput();
 }
 
 bool IsHeadless() { return win32::IsHeadless(); }
 
-const std::vector<MessageBoxRecord>& MessageBoxes() { return S().boxes; }
+std::vector<MessageBoxRecord> MessageBoxes() { return S().boxes; }
 
 void ClearMessageBoxes() { S().boxes.clear(); }
 
-void SetMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler)
-{
-    S().boxHandler = std::move(handler);
-    if (!S().boxHandler) {
-        TheHooks().messageBoxAnswer = nullptr;
-        return;
-    }
-    TheHooks().messageBoxAnswer = [](HWND owner, const std::string& text, const std::string& caption, UINT type) {
-        // Copy the handler: it may replace itself while it runs.
-        auto handler = S().boxHandler;
-        return handler(MessageBoxRecord{owner, text, caption, type});
-    };
-}
+void SetMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler) { S().boxHandler = std::move(handler); }
 
 std::string DebugOutput()
 {
@@ -203,8 +187,8 @@ KeyTableEntry KeyTableAt(int i)
 
 void RecordMessages(bool on) { S().recording = on; }
 
-const std::vector<MessageRecord>& RecordedMessages() { return Copy(S().recorded, S().messages); }
-const std::vector<MessageRecord>& DefaultHandledMessages() { return Copy(S().handled, S().defaults); }
+std::vector<MessageRecord> RecordedMessages() { return S().recorded; }
+std::vector<MessageRecord> DefaultHandledMessages() { return S().handled; }
 
 void ClearRecordedMessages()
 {

@@ -29,7 +29,7 @@ struct MessageBoxRecord {
     UINT type;
 };
 // Every MessageBoxA call since the last Reset or ClearMessageBoxes, in order.
-const std::vector<MessageBoxRecord>& MessageBoxes();
+std::vector<MessageBoxRecord> MessageBoxes();
 void ClearMessageBoxes();
 // While a handler is installed every box is recorded and the handler's result is returned
 // (headless without a handler: IDOK). The handler may send messages (it runs inside the box's
@@ -74,6 +74,7 @@ KeyTableEntry KeyTableAt(int i);
 
 // ---- Messages seen ----------------------------------------------------------------------------
 // Records every message that reaches a window procedure (sent or dispatched), in order, while on.
+// The records come back as copies, which stay as they are while more messages are recorded.
 struct MessageRecord {
     HWND hwnd;
     UINT message;
@@ -81,10 +82,10 @@ struct MessageRecord {
     LPARAM lParam;
 };
 void RecordMessages(bool on);
-const std::vector<MessageRecord>& RecordedMessages();
+std::vector<MessageRecord> RecordedMessages();
 // The messages that reached DefWindowProcA while recording was on, in order: those a window
 // procedure passed on to the default handling.
-const std::vector<MessageRecord>& DefaultHandledMessages();
+std::vector<MessageRecord> DefaultHandledMessages();
 // Forgets both records.
 void ClearRecordedMessages();
 // The name of a message number ("WM_SIZE"), or its number in hex.

@@ -26,6 +26,9 @@ struct DialogTemplate {
     std::vector<Control> controls;
 };
 
+// What ShellExecuteA gives for a document it opened (any value above 32 reports success).
+constexpr INT_PTR kDocumentOpened = 42;
+
 struct Hooks {
     // ---- kernel32
     // Sees every text OutputDebugStringA writes (to standard error).
@@ -36,11 +39,11 @@ struct Hooks {
     std::string moduleFileName;
 
     // ---- user32
-    // Sees every message box before it opens.
-    std::function<void(HWND owner, const std::string& text, const std::string& caption, UINT type)> messageBox;
-    // Answers every box at once in its place: the box is printed to standard error, not shown. It
-    // may send messages (it runs inside the box's modal loop).
-    std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)> messageBoxAnswer;
+    // Sees every message box before it opens. An answer is the box's result in its place: the box
+    // is printed to standard error, not shown. It may send messages (it runs inside the box's modal
+    // loop).
+    std::function<std::optional<int>(HWND owner, const std::string& text, const std::string& caption, UINT type)>
+        messageBox;
     // The dialog of a template id (the programs carry none): DialogBoxParamA finds nothing without it.
     std::function<std::optional<DialogTemplate>(int id)> dialogTemplate;
     // Runs inside a dialog's modal loop once it has handled WM_INITDIALOG.
@@ -63,10 +66,10 @@ struct Hooks {
     std::optional<int> registryLockWait;
 
     // ---- shell32
-    // Sees every document ShellExecuteA would open, once its arguments have passed the checks;
-    // a value is the call's result and nothing is started.
-    std::function<std::optional<INT_PTR>(HWND owner, const std::string& verb, const std::string& file,
-                                         const std::string& parameters, const std::string& directory, int show)>
+    // Opens, in ShellExecuteA's place, every document it would open once its arguments have passed
+    // the checks: the value is the call's result and nothing is started.
+    std::function<INT_PTR(HWND owner, const std::string& verb, const std::string& file, const std::string& parameters,
+                          const std::string& directory, int show)>
         openDocument;
     // The program started with the document's path as its one argument (empty: xdg-open from PATH).
     std::string documentOpener;

@@ -664,11 +664,11 @@ TEST_F(Registry, AWriterWaitsForAHeldLockOnlySoLong)
     RegCloseKey(k);
 }
 
-// Temporary files left by writers that were killed half-way are removed by the next writer; those
-// of a process that still runs, and other files, stay.
+// Temporary files left by writers that were killed half-way are removed at a process's first write;
+// those of a process that still runs, and other files, stay. The folder is scanned once.
 TEST_F(Registry, TemporariesOfWritersThatAreGoneAreRemoved)
 {
-    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Temporaries");
+    ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0700), 0);
     fflush(nullptr);
     const pid_t gone = fork();
     if (gone == 0)
@@ -686,17 +686,25 @@ TEST_F(Registry, TemporariesOfWritersThatAreGoneAreRemoved)
     for (const std::string& path : others)
         WriteFile(path, "keep");
 
-    const DWORD d = 1;
-    EXPECT_EQ(RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&d, 4), ERROR_SUCCESS);
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Temporaries");
     EXPECT_FALSE(FileExists(stale));
     for (const std::string& path : others)
         EXPECT_TRUE(FileExists(path)) << path;
+    // Left after the first write, it waits for the next process.
+    WriteFile(stale, "stale");
+    const DWORD d = 1;
+    EXPECT_EQ(RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&d, 4), ERROR_SUCCESS);
+    EXPECT_TRUE(FileExists(stale));
+    win32::testing::ReloadRegistry();
+    EXPECT_EQ(RegSetValueExA(k, "Value", 0, REG_DWORD, (const BYTE*)&d, 4), ERROR_SUCCESS);
+    EXPECT_FALSE(FileExists(stale));
     ::kill(running, SIGKILL);
     ::waitpid(running, nullptr, 0);
     RegCloseKey(k);
 }
 
-// A FIFO in place of the registry file is not read (nobody would ever write it) nor replaced.
+// A FIFO in place of the registry file is not read (nobody would ever write it) nor replaced, and
+// standard error says so once, however many calls find it.
 TEST_F(Registry, AFifoInPlaceOfTheFileIsRefused)
 {
     ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0700), 0);
@@ -707,8 +715,12 @@ TEST_F(Registry, AFifoInPlaceOfTheFileIsRefused)
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
               ERROR_CANTREAD);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_CANTREAD);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("cannot read " + file + ": it is a FIFO, not a regular file"), std::string::npos) << err;
+    const std::string line = "registry: cannot read " + file + ": it is a FIFO, not a regular file\n";
+    EXPECT_EQ(err, line);
     struct stat st;
     ASSERT_EQ(::lstat(file.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));

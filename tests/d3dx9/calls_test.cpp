@@ -32,6 +32,18 @@ TEST_F(D3dxCalls, CheckTextureRequirementsCorrectsSizesLevelsAndFormats)
         {"24 bits", 8, 8, 1, D3DFMT_R8G8B8, 8, 8, 1, D3DFMT_X8R8G8B8},
         {"other channel order", 8, 8, 1, D3DFMT_A8B8G8R8, 8, 8, 1, D3DFMT_A8R8G8B8},
         {"no alpha, 4 bits", 8, 8, 1, D3DFMT_X4R4G4B4, 8, 8, 1, D3DFMT_X8R8G8B8},
+        {"no alpha, 16-bit float", 8, 8, 1, D3DFMT_G16R16F, 8, 8, 1, D3DFMT_X8R8G8B8},
+        // Every format with alpha keeps it.
+        {"alpha over 3-3-2", 8, 8, 1, D3DFMT_A8R3G3B2, 8, 8, 1, D3DFMT_A8R8G8B8},
+        {"alpha and luminance, 4 bits", 8, 8, 1, D3DFMT_A4L4, 8, 8, 1, D3DFMT_A8R8G8B8},
+        {"palette with alpha", 8, 8, 1, D3DFMT_A8P8, 8, 8, 1, D3DFMT_A8R8G8B8},
+        {"16 bits a channel", 8, 8, 1, D3DFMT_A16B16G16R16, 8, 8, 1, D3DFMT_A8R8G8B8},
+        {"16-bit float", 8, 8, 1, D3DFMT_A16B16G16R16F, 8, 8, 1, D3DFMT_A8R8G8B8},
+        {"32-bit float", 8, 8, 1, D3DFMT_A32B32G32R32F, 8, 8, 1, D3DFMT_A8R8G8B8},
+        {"signed with alpha", 8, 8, 1, D3DFMT_A2W10V10U10, 8, 8, 1, D3DFMT_A8R8G8B8},
+        {"compressed, premultiplied alpha", 8, 8, 1, D3DFMT_DXT2, 8, 8, 1, D3DFMT_A8R8G8B8},
+        {"compressed, explicit alpha", 8, 8, 1, D3DFMT_DXT3, 8, 8, 1, D3DFMT_A8R8G8B8},
+        {"compressed, interpolated alpha", 8, 8, 1, D3DFMT_DXT5, 8, 8, 1, D3DFMT_A8R8G8B8},
     };
     for (const Case& c : cases) {
         UINT w = c.width, h = c.height, levels = c.levels;

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "address_space.h"
 #include "device.h"
 #include "files.h"
+#include "out_of_memory.h"
 #include "testing/d3d9_testing.h"
 
 namespace {
@@ -245,6 +247,44 @@ TEST_F(MeshTest, MalformedFilesAreRefusedWithFileAndLine)
     EXPECT_EQ(
         D3DXLoadMeshFromXA(Path("none.x").c_str(), D3DXMESH_SYSTEMMEM, dev, nullptr, nullptr, nullptr, nullptr, &mesh),
         D3DXERR_INVALIDDATA);
+}
+
+// Runs in a child process. A mesh file of 600000 vertices (4 MiB of text) is loaded with too little
+// room to read it, then with room to read it but not to parse it: each load fails with
+// E_OUTOFMEMORY and one debugger line naming the file, and leaves no mesh. With no limit it loads.
+void LoadsAMeshUnderAnAddressSpaceLimit(IDirect3DDevice9* dev, const std::string& path)
+{
+    out_of_memory::Checks check;
+    constexpr size_t kVertices = 600000;
+    std::string text = "xof 0303txt 0032\nMesh {\n" + std::to_string(kVertices) + ";\n";
+    for (size_t i = 0; i < kVertices; ++i)
+        text += i + 1 < kVertices ? "0;0;0;," : "0;0;0;;\n";
+    text += "1;\n3;0,1,2;;\n}\n";
+    check(testfiles::WriteFile(path, text), "write the mesh file");
+    const std::string line = path + ": cannot load the mesh: out of memory\n";
+    for (const size_t room : {size_t(1) << 20, text.size() + (size_t(1) << 20)}) {
+        win32::testing::ClearDebugOutput();
+        ID3DXMesh* mesh = reinterpret_cast<ID3DXMesh*>(1);
+        address_space::Limit(room);
+        const HRESULT hr = D3DXLoadMeshFromXA(path.c_str(), D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT, dev, nullptr, nullptr,
+                                              nullptr, nullptr, &mesh);
+        address_space::Limit(0);
+        check(hr == E_OUTOFMEMORY && mesh == nullptr, "E_OUTOFMEMORY and no mesh");
+        check(win32::testing::DebugOutput() == "D3DX: " + line, "the one debugger line");
+    }
+    ID3DXMesh* mesh = nullptr;
+    check(D3DXLoadMeshFromXA(path.c_str(), D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT, dev, nullptr, nullptr, nullptr, nullptr,
+                             &mesh) == S_OK &&
+              mesh && mesh->GetNumVertices() == kVertices,
+          "loads without the limit");
+    if (mesh)
+        mesh->Release();
+    check.Exit();
+}
+
+TEST_F(MeshTest, OutOfMemoryIsReportedNotFatal)
+{
+    out_of_memory::InChild([&] { LoadsAMeshUnderAnAddressSpaceLimit(dev, Path("huge.x")); });
 }
 
 // The mesh path of the programs on a sphere with a texture seam: load, clone to the 44-byte vertex,

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "address_space.h"
 #include "device.h"
 #include "files.h"
+#include "out_of_memory.h"
 #include "shader/assembler.h"
 
 namespace {
@@ -67,6 +69,34 @@ TEST(AssembleShader, SourceErrorsComeBackAsText)
     EXPECT_NE(text.find(path + "("), std::string::npos) << text; // "file(line): error ..."
     EXPECT_EQ(errors->GetBufferSize(), text.size() + 1);
     errors->Release();
+}
+
+// Runs in a child process: a 4 MiB source file read with 1 MiB of room left gives E_OUTOFMEMORY,
+// no code and one debugger line naming the file.
+void AssemblesUnderAnAddressSpaceLimit(const std::string& path)
+{
+    std::string source = "vs.1.1\n";
+    while (source.size() < (size_t(4) << 20))
+        source += "; a comment line that the assembler steps over\n";
+    source += "mov oPos, v0\n";
+    out_of_memory::Checks check;
+    check(testfiles::WriteFile(path, source), "write the source file");
+    win32::testing::ClearDebugOutput();
+    ID3DXBuffer* code = reinterpret_cast<ID3DXBuffer*>(1);
+    ID3DXBuffer* errors = nullptr;
+    address_space::Limit(size_t(1) << 20);
+    const HRESULT hr = D3DXAssembleShaderFromFileA(path.c_str(), nullptr, nullptr, 0, &code, &errors);
+    address_space::Limit(0);
+    check(hr == E_OUTOFMEMORY && code == nullptr && errors == nullptr, "E_OUTOFMEMORY and no buffers");
+    check(win32::testing::DebugOutput() == "D3DX: " + path + ": cannot assemble the shader: out of memory\n",
+          "the one debugger line");
+    check.Exit();
+}
+
+TEST(AssembleShader, OutOfMemoryIsReportedNotFatal)
+{
+    const std::string path = testing::TempDir() + "huge" + std::to_string(getpid()) + ".vsh";
+    out_of_memory::InChild([&] { AssemblesUnderAnAddressSpaceLimit(path); });
 }
 
 TEST(AssembleShader, ShaderSizeAndVersion)

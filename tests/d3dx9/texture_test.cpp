@@ -7,6 +7,7 @@
 #include "address_space.h"
 #include "device.h"
 #include "files.h"
+#include "out_of_memory.h"
 #include "testing/d3d9_testing.h"
 
 namespace {
@@ -295,12 +296,7 @@ std::vector<uint8_t> Checkerboard(int size)
 // mip chain of a 2048 x 2048 image is made within a limit of a few times the texture's size.
 void LoadsUnderAnAddressSpaceLimit(IDirect3DDevice9* dev, const std::string& dir)
 {
-    bool ok = true;
-    auto check = [&](bool condition, const char* what) {
-        if (!condition)
-            std::fprintf(stderr, "failed: %s\n%s\n", what, win32::testing::DebugOutput().c_str());
-        ok = ok && condition;
-    };
+    out_of_memory::Checks check;
     const std::string big = dir + "big.bmp", small = dir + "small.bmp", medium = dir + "medium.bmp";
     check(testfiles::WriteFile(big, Checkerboard(4096)), "write big.bmp"); // 64 MiB of texels
     check(testfiles::WriteFile(small, Checkerboard(16)), "write small.bmp");
@@ -329,9 +325,8 @@ void LoadsUnderAnAddressSpaceLimit(IDirect3DDevice9* dev, const std::string& dir
                                       D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &t);
     address_space::Limit(0);
     check(hr == E_OUTOFMEMORY && t == nullptr, "the mip chain: E_OUTOFMEMORY");
-    check(win32::testing::DebugOutput().find(small + ": cannot make the mip levels: out of memory") !=
-              std::string::npos,
-          "the mip chain: the debugger line");
+    check(win32::testing::DebugOutput() == "D3DX: " + small + ": cannot make the mip levels: out of memory\n",
+          "the mip chain: the one debugger line");
 
     // 16 MiB of decoded image and a 21 MiB texture: the chain is made within 48 MiB more.
     address_space::Limit(48u << 20);
@@ -349,21 +344,12 @@ void LoadsUnderAnAddressSpaceLimit(IDirect3DDevice9* dev, const std::string& dir
         }
         t->Release();
     }
-    std::fprintf(stderr, ok ? "out of memory reported\n" : "out of memory mishandled\n");
-    std::exit(ok ? 0 : 1);
+    check.Exit();
 }
 
 TEST_F(TextureTest, OutOfMemoryIsReportedNotFatal)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer ends the process when operator new fails; it never throws";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer ends the process when operator new fails; it never throws";
-#endif
-#endif
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(LoadsUnderAnAddressSpaceLimit(dev, Path("")), ::testing::ExitedWithCode(0), "out of memory reported");
+    out_of_memory::InChild([&] { LoadsUnderAnAddressSpaceLimit(dev, Path("")); });
 }
 
 } // namespace

@@ -296,7 +296,7 @@ TEST_F(EnumerationTest, ReferenceDeviceWarnings)
         EXPECT_EQ(app->dwChosenAdapter, 0u);
         EXPECT_EQ(Device(0, app->adapterTable[0].dwChosenDevice).deviceType, D3DDEVTYPE_REF) << c.name;
         ASSERT_EQ(Boxes().size(), 1u) << c.name;
-        const auto& box = Boxes()[0];
+        const auto box = Boxes()[0];
         EXPECT_EQ(box.text.rfind(c.textStart, 0), 0u) << c.name << ": " << box.text;
         EXPECT_EQ(box.text.substr(box.text.size() - sentence.size()), sentence) << c.name;
         EXPECT_EQ(box.caption, "Enumeration");

@@ -10,6 +10,20 @@
 
 namespace address_space {
 
+// Whether operator new throws std::bad_alloc when memory runs out: AddressSanitizer ends the
+// process instead, so tests of what a thrown bad_alloc gives are skipped under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kNewThrows = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kNewThrows = false;
+#else
+constexpr bool kNewThrows = true;
+#endif
+#else
+constexpr bool kNewThrows = true;
+#endif
+
 inline size_t InUse()
 {
     FILE* f = std::fopen("/proc/self/statm", "r");

@@ -207,7 +207,7 @@ protected:
         return code;
     }
 
-    const std::vector<win32::testing::MessageBoxRecord>& Boxes() { return win32::testing::MessageBoxes(); }
+    std::vector<win32::testing::MessageBoxRecord> Boxes() { return win32::testing::MessageBoxes(); }
 };
 
 // The device dialog's controls, as the template 144 must provide them (the programs carry none).

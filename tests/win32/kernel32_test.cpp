@@ -16,6 +16,7 @@
 
 #include "special_files.h"
 #include "testing/win32_testing.h"
+#include "win32/kernel32/paths.h"
 
 namespace {
 
@@ -256,6 +257,47 @@ TEST_F(Kernel32Paths, LowLevelOpenRefusesWhatIsNotARegularFile)
         }
         ASSERT_EQ(kind == special_files::Fifo ? unlink(path.c_str()) : rmdir(path.c_str()), 0);
     }
+}
+
+// The layer's whole-file reader: the file up to a limit, and what stopped it otherwise. A file of
+// /proc reports no size and is read to its end all the same.
+TEST_F(Kernel32Paths, WholeFileReadsUpToTheLimit)
+{
+    using win32::FileRead;
+    std::fclose(std::fopen((dir + "/empty.txt").c_str(), "w"));
+    struct Case {
+        const char* what;
+        std::string path;
+        size_t maxSize;
+        FileRead result;
+        int error;
+    } cases[] = {
+        {"the whole file", dir + "/file.txt", 5, FileRead::Ok, 0},
+        {"one byte over", dir + "/file.txt", 4, FileRead::TooLarge, 0},
+        {"empty", dir + "/empty.txt", 0, FileRead::Ok, 0},
+        {"missing", dir + "/missing.txt", 5, FileRead::OpenFailed, ENOENT},
+        {"a directory", dir + "/sub", 5, FileRead::OpenFailed, EACCES},
+        {"no size given", "/proc/self/status", size_t(1) << 20, FileRead::Ok, 0},
+        {"no size given, over", "/proc/self/status", 16, FileRead::TooLarge, 0},
+    };
+    for (const Case& c : cases) {
+        std::string data = "old", why;
+        errno = 0;
+        EXPECT_EQ(win32::ReadRegularFile(c.path, c.maxSize, data, why), c.result) << c.what;
+        if (c.result == FileRead::OpenFailed) {
+            EXPECT_EQ(errno, c.error) << c.what;
+            EXPECT_FALSE(why.empty()) << c.what;
+        }
+        if (c.result != FileRead::Ok) {
+            EXPECT_EQ(data, "") << c.what;
+        }
+    }
+    std::string data, why;
+    ASSERT_EQ(win32::ReadRegularFile(dir + "/file.txt", 5, data, why), FileRead::Ok);
+    EXPECT_EQ(data, "hello");
+    ASSERT_EQ(win32::ReadRegularFile("/proc/self/status", size_t(1) << 20, data, why), FileRead::Ok);
+    EXPECT_EQ(data.rfind("Name:", 0), 0u) << data;
+    unlink((dir + "/empty.txt").c_str());
 }
 
 TEST(Kernel32Strings, CopyCatLengthBounds)

@@ -44,7 +44,7 @@ bool NamesEqual(const std::string& a, const std::string& b);
 
 std::string Serialize(const Tree& tree);
 
-// The lines of a file that did not parse: how many, and the first of them as "line N: why".
+// The lines of a file that did not parse: how many, and the first kDescribed of them as "line N: why".
 struct Faults {
     static constexpr size_t kDescribed = 20;
     size_t lines = 0;

@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <set>
 
 namespace win32::reg {
 
@@ -65,8 +67,10 @@ struct Store {
     std::string path;
     Stamp stamp;
     Tree tree;
-    bool damaged = false; // the file on disk has lines that did not parse (or is too large)
-    Stamp reportedDamage; // the last damaged file reported, so it is reported once
+    bool damaged = false;                    // the file on disk has lines that did not parse (or is too large)
+    Stamp reportedDamage;                    // the last damaged file reported, so it is reported once
+    std::optional<Stamp> reportedUnreadable; // the last file that could not be read, likewise
+    std::set<std::string> swept;             // the files whose folders were cleared of stale temporaries
 };
 
 Store& TheStore()
@@ -244,37 +248,23 @@ enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult ReadWhole(const std::string& path, std::string& text, std::string& why)
 {
-    const int fd = OpenRegularFile(path, O_RDONLY, 0, why);
-    if (fd < 0)
+    switch (ReadRegularFile(path, kMaxFileBytes, text, why)) {
+    case FileRead::Ok:
+        return ReadResult::Ok;
+    case FileRead::OpenFailed:
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    text.clear();
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            why = std::strerror(errno);
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0)
-            break;
-        text.append(buf, size_t(n));
-        if (text.size() > kMaxFileBytes) {
-            ::close(fd);
-            why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
-            text.clear();
-            return ReadResult::Ok; // read as empty, and set aside like a file that does not parse
-        }
+    case FileRead::TooLarge:
+        why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+        return ReadResult::Ok; // read as empty, and set aside like a file that does not parse
+    case FileRead::ReadFailed:
+        break;
     }
-    ::close(fd);
-    return ReadResult::Ok;
+    return ReadResult::Failed;
 }
 
 // Loads the file into the store: every key and value that parses. A file with lines that do not
 // (or too large to read) is reported once, each bad line with its number; a file that cannot be
-// read at all gives false.
+// read at all gives false, and is reported once too.
 bool Load(Store& s, const std::string& path)
 {
     s.path = path;
@@ -289,7 +279,10 @@ bool Load(Store& s, const std::string& path)
     case ReadResult::Missing:
         return true;
     case ReadResult::Failed:
-        std::fprintf(stderr, "registry: cannot read %s: %s\n", path.c_str(), why.c_str());
+        if (s.reportedUnreadable != s.stamp) {
+            s.reportedUnreadable = s.stamp;
+            std::fprintf(stderr, "registry: cannot read %s: %s\n", path.c_str(), why.c_str());
+        }
         s.loaded = false;
         return false;
     case ReadResult::Ok:
@@ -391,9 +384,13 @@ bool WriteFileAtomically(const std::string& file, const std::string& text)
     return true;
 }
 
-// Removes the temporary files ("<name>.tmp<pid>") of writers that died before they finished.
-void RemoveStaleTemporaries(const std::string& file)
+// Removes the temporary files ("<name>.tmp<pid>") of writers that died before they finished. The
+// folder (perhaps a shared one such as /tmp) is scanned at this process's first write of the file;
+// a file left under this process's own id is removed by WriteFileAtomically.
+void RemoveStaleTemporaries(Store& s, const std::string& file)
 {
+    if (!s.swept.insert(file).second)
+        return;
     const std::string folder = FolderOf(file);
     const std::string prefix = file.substr(file.rfind('/') + 1) + ".tmp";
     DIR* d = ::opendir(folder.c_str());
@@ -407,7 +404,7 @@ void RemoveStaleTemporaries(const std::string& file)
         if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const pid_t pid = pid_t(std::stol(digits));
-        if (pid == ::getpid() || (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH))
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
             ::unlink((folder + "/" + name).c_str());
     }
     ::closedir(d);
@@ -535,7 +532,7 @@ LONG Change(Fn&& fn)
         std::fprintf(stderr, "registry: %s is read-only; the change is not written\n", file.c_str());
         result = ERROR_ACCESS_DENIED;
     } else {
-        RemoveStaleTemporaries(file);
+        RemoveStaleTemporaries(s, file);
         result = fn(s.tree);
         if (result == ERROR_SUCCESS) {
             const std::string text = Serialize(s.tree);
@@ -588,6 +585,8 @@ void Forget()
     s.tree = Tree();
     s.damaged = false;
     s.reportedDamage = Stamp();
+    s.reportedUnreadable.reset();
+    s.swept.clear();
 }
 
 void CloseAllKeys() { Handles().clear(); }

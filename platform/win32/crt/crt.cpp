@@ -18,8 +18,8 @@
 
 // ---- Low-level files --------------------------------------------------------------------------
 
-// Only regular files open: a directory, a FIFO or a device is refused (EACCES) with a line on the
-// debugger output naming it.
+// Only regular files open: a directory, a FIFO or a device is refused (EACCES). Every EACCES
+// refusal, this or a permission the file lacks, writes a line on the debugger output saying why.
 int _open(const char* filename, int oflag, ...)
 {
     if (!filename) {

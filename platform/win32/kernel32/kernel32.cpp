@@ -200,7 +200,7 @@ const char* KindOf(mode_t mode)
 
 } // namespace
 
-int win32::OpenRegularFile(const std::string& hostPath, int flags, mode_t mode, std::string& why)
+int win32::OpenRegularFile(const std::string& hostPath, int flags, mode_t mode, std::string& why, off_t* size)
 {
     const int fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
     struct stat st;
@@ -230,7 +230,56 @@ int win32::OpenRegularFile(const std::string& hostPath, int flags, mode_t mode, 
         return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (size)
+        *size = st.st_size;
     return fd;
+}
+
+win32::FileRead win32::ReadRegularFile(const std::string& hostPath, size_t maxSize, std::string& data, std::string& why)
+{
+    data.clear();
+    off_t size = 0;
+    const int fd = OpenRegularFile(hostPath, O_RDONLY, 0, why, &size);
+    if (fd < 0)
+        return FileRead::OpenFailed;
+    // Closed also when the buffer cannot be had.
+    const struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    if (uint64_t(size) > maxSize)
+        return FileRead::TooLarge;
+    // Reads into [at, at + n): the count, 0 at the end of the file, -1 on an error (with `why`).
+    const auto readSome = [&](char* at, size_t n) -> ssize_t {
+        for (;;) {
+            const ssize_t got = read(fd, at, n);
+            if (got >= 0 || errno != EINTR) {
+                if (got < 0)
+                    why = std::strerror(errno);
+                return got;
+            }
+        }
+    };
+    data.resize(size_t(size));
+    size_t done = 0;
+    ssize_t n = 1;
+    while (done < data.size() && (n = readSome(data.data() + done, data.size() - done)) > 0)
+        done += size_t(n);
+    data.resize(done); // shorter when the file shrank meanwhile
+    // A file that grew meanwhile is read to its end, but never past maxSize.
+    char more[65536];
+    while (n > 0 && (n = readSome(more, sizeof more)) > 0) {
+        if (data.size() + size_t(n) > maxSize) {
+            data.clear();
+            return FileRead::TooLarge;
+        }
+        data.append(more, size_t(n));
+    }
+    if (n < 0) {
+        data.clear();
+        return FileRead::ReadFailed;
+    }
+    return FileRead::Ok;
 }
 
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)

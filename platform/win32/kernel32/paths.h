@@ -17,6 +17,13 @@ std::string WindowsPath(const std::string& hostPath);
 // device never blocks the open), and only if it is a regular file. Otherwise -1, with errno set
 // (EACCES for anything but a regular file) and `why` saying what is wrong ("it is a FIFO, not a
 // regular file", or the system's text of the error).
-int OpenRegularFile(const std::string& hostPath, int flags, mode_t mode, std::string& why);
+// When size is given, it receives the file's size.
+int OpenRegularFile(const std::string& hostPath, int flags, mode_t mode, std::string& why, off_t* size = nullptr);
+
+enum class FileRead { Ok, OpenFailed, TooLarge, ReadFailed };
+// Reads the whole of a regular file of at most maxSize bytes into data (empty unless Ok), opened as
+// OpenRegularFile opens it for reading. OpenFailed leaves errno and `why` as OpenRegularFile set
+// them; ReadFailed sets `why` to the system's text of the error; TooLarge leaves `why` alone.
+FileRead ReadRegularFile(const std::string& hostPath, size_t maxSize, std::string& data, std::string& why);
 
 } // namespace win32

@@ -23,9 +23,6 @@ namespace win32::shell {
 
 namespace {
 
-// Any value above 32 reports success.
-constexpr INT_PTR kStarted = 42;
-
 HINSTANCE Result(INT_PTR v) { return (HINSTANCE)v; }
 
 bool EqualNoCase(const char* a, const char* b)
@@ -135,7 +132,7 @@ INT_PTR Start(const std::string& program, const std::string& document, const std
     }
     ::close(report[0]);
     if (n != (ssize_t)sizeof err)
-        return kStarted; // closed on a successful exec
+        return kDocumentOpened; // closed on a successful exec
     if (err == EACCES)
         return SE_ERR_ACCESSDENIED;
     if (err == ENOENT || err == ENOTDIR)
@@ -177,10 +174,8 @@ HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPC
     }
 
     const win32::Hooks& hooks = win32::TheHooks();
-    if (hooks.openDocument) {
-        if (const std::optional<INT_PTR> result = hooks.openDocument(
-                hwnd, lpOperation ? lpOperation : "", document, lpParameters ? lpParameters : "", folder, nShowCmd))
-            return Result(*result);
-    }
+    if (hooks.openDocument)
+        return Result(hooks.openDocument(hwnd, lpOperation ? lpOperation : "", document,
+                                         lpParameters ? lpParameters : "", folder, nShowCmd));
     return Result(Start(hooks.documentOpener.empty() ? "xdg-open" : hooks.documentOpener, document, folder));
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "win32/hooks.h"
@@ -26,13 +27,13 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
         hWnd = NULL;
     const std::string text = lpText ? lpText : "";
     const std::string caption = lpCaption ? lpCaption : "Error";
-    if (const auto& seen = TheHooks().messageBox)
-        seen(hWnd, text, caption, uType);
-    if (TheHooks().messageBoxAnswer) {
-        Print(text, caption, uType);
+    if (TheHooks().messageBox) {
         // Copy the hook: it may replace itself while it runs.
-        auto answer = TheHooks().messageBoxAnswer;
-        return answer(hWnd, text, caption, uType);
+        const auto seen = TheHooks().messageBox;
+        if (const std::optional<int> answer = seen(hWnd, text, caption, uType)) {
+            Print(text, caption, uType);
+            return *answer;
+        }
     }
     // The owner is disabled while its box is open, as in a modal loop.
     const bool disable = hWnd && IsWindowEnabled(hWnd);
