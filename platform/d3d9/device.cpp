@@ -972,8 +972,6 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
         bound.right = std::min<LONG>(bound.right, depth.width);
         bound.bottom = std::min<LONG>(bound.bottom, depth.height);
     }
-    if (!depthStencil_)
-        Flags &= ~DWORD(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
     // The rectangles go to the pipeline 16 at a time, clipped to the bound, so any count needs no
     // memory of its own.
     RECT rects[16];
@@ -1453,10 +1451,8 @@ HRESULT CreateShader(Device* device, const D3DCAPS9& caps, const DWORD* function
     std::string why;
     std::unique_ptr<Program> program =
         create(reinterpret_cast<const uint32_t*>(function), sm1::TokensInBlock(function, 1u << 20), limits, &why);
-    if (!program) {
-        OutputDebugStringA((std::string("Direct3D9: ") + what + ": the validator refused the shader:\n" + why).c_str());
-        return D3DERR_INVALIDCALL;
-    }
+    if (!program)
+        return RefuseWithLines(what, why, "the validator refused the shader:");
     Interface* made = nullptr;
     HRESULT hr = MakeChild<Impl>(&made, device);
     if (FAILED(hr))

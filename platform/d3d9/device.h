@@ -192,7 +192,9 @@ private:
     void Tally(Counted what, uint64_t n);
     // userStream: stream 0 of a user-pointer draw (null: the bound streams).
     HRESULT Draw(const raster::DrawCall& call, const raster::StreamSource* userStream);
-    bool BuildLayout(raster::VertexLayout& layout, bool* pretransformed) const;
+    // The draw's vertex layout: the declaration's, or the FVF's made in fromFvf; null for an FVF the
+    // device cannot fetch.
+    const raster::VertexLayout* BuildLayout(raster::VertexLayout& fromFvf) const;
     HRESULT DrawUserPointer(const raster::DrawCall& call, const uint8_t* data, UINT stride, size_t size);
 
     std::atomic<ULONG> refs_{1};
@@ -215,8 +217,6 @@ private:
     bool needsReset_ = false; // lost and can be reset
     int defaultPoolLive_ = 0;
     std::unique_ptr<raster::Pipeline> pipeline_;
-    raster::VertexLayout fvfLayout_;
-    DWORD fvfLayoutFor_ = 0xFFFFFFFF;
     std::vector<uint8_t> presentBuffer_;
     DeviceCursor cursor_;
     friend class StateBlockImpl;

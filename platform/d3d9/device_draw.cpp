@@ -70,7 +70,6 @@ void FillTexture(raster::TextureView& view, BaseTextureImpl* t)
     D3DFORMAT f = t->surfaces[0]->data.format;
     const FormatInfo* info = FindFormat(f);
     view.signedTexels = info && info->signedTexels;
-    view.alphaOne = false;
     UINT first = std::min<UINT>(t->lod, t->levelCount - 1);
     int levels = int(std::min<UINT>(t->levelCount - first, raster::kMaxLevels));
     view.levels = levels;
@@ -84,19 +83,11 @@ void FillTexture(raster::TextureView& view, BaseTextureImpl* t)
 
 } // namespace
 
-bool Device::BuildLayout(raster::VertexLayout& layout, bool* pretransformed) const
+const raster::VertexLayout* Device::BuildLayout(raster::VertexLayout& fromFvf) const
 {
-    if (state_.declaration) {
-        layout = state_.declaration->layout;
-    } else {
-        if (!LayoutFromFvf(state_.fvf, layout, nullptr))
-            return false;
-    }
-    *pretransformed = false;
-    for (int i = 0; i < layout.count; ++i)
-        if (layout.elements[i].usage == D3DDECLUSAGE_POSITIONT)
-            *pretransformed = true;
-    return true;
+    if (state_.declaration)
+        return &state_.declaration->layout;
+    return LayoutFromFvf(state_.fvf, fromFvf, nullptr) ? &fromFvf : nullptr;
 }
 
 HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* userStream)
@@ -104,13 +95,13 @@ HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* u
     if (Lost())
         return S_OK; // drawing on a lost device does nothing
     const char* name = DrawName(call, userStream != nullptr);
-    raster::VertexLayout layout;
-    bool pretransformed = false;
-    if (!BuildLayout(layout, &pretransformed))
+    raster::VertexLayout fromFvf;
+    const raster::VertexLayout* layout = BuildLayout(fromFvf);
+    if (!layout)
         return Refuse(name, "FVF 0x%X is not one the device fetches", state_.fvf);
-    if (layout.count == 0)
+    if (layout->count == 0)
         return Refuse(name, "no vertex layout (neither an FVF nor a vertex declaration is set)");
-    if (!state_.vertexShader && !HasPosition(layout))
+    if (!state_.vertexShader && !HasPosition(*layout))
         return Refuse(name, "the vertex layout has no position and no vertex shader is set");
 
     raster::DrawState ds;
@@ -133,7 +124,7 @@ HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* u
         if (state_.textures[i])
             FillTexture(ds.textures[i], state_.textures[i]);
     }
-    ds.layout = &layout;
+    ds.layout = layout;
     for (int i = 0; i < raster::kStreams; ++i) {
         const StreamBinding& b = state_.streams[i];
         if (userStream && i == 0) {
@@ -143,11 +134,11 @@ HRESULT Device::Draw(const raster::DrawCall& call, const raster::StreamSource* u
         }
     }
     // Every element must come from a bound stream.
-    for (int i = 0; i < layout.count; ++i) {
-        const raster::StreamSource& s = ds.streams[layout.elements[i].stream];
+    for (int i = 0; i < layout->count; ++i) {
+        const raster::StreamSource& s = ds.streams[layout->elements[i].stream];
         if (!s.data)
             return Refuse(name, "stream %d, which element %d of the vertex layout reads, is not set",
-                          layout.elements[i].stream, i);
+                          layout->elements[i].stream, i);
     }
     ds.vertexProgram = state_.vertexShader ? state_.vertexShader->program.get() : nullptr;
     ds.pixelProgram = state_.pixelShader ? state_.pixelShader->program.get() : nullptr;
@@ -192,8 +183,9 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
     return Draw(call, nullptr);
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
-                                     UINT NumVertices, UINT startIndex, UINT primCount)
+// The vertices a draw reads are found from its indices; MinVertexIndex and NumVertices only hint at them.
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT /*MinVertexIndex*/,
+                                     UINT /*NumVertices*/, UINT startIndex, UINT primCount)
 {
     const char* name = "DrawIndexedPrimitive";
     if (const HRESULT hr = RefuseDraw(name, PrimitiveType, primCount, caps_.MaxPrimitiveCount, inScene_); FAILED(hr))
@@ -215,8 +207,6 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
     call.indices = ib->bytes.data() + size_t(startIndex) * size;
     call.indexSize = size;
     call.baseVertex = BaseVertexIndex;
-    call.minIndex = MinVertexIndex;
-    call.numVertices = NumVertices;
     return Draw(call, nullptr);
 }
 
@@ -265,8 +255,6 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
     call.vertexCount = VerticesFor(PrimitiveType, PrimitiveCount);
     call.indices = pIndexData;
     call.indexSize = IndexDataFormat == D3DFMT_INDEX32 ? 4 : 2;
-    call.minIndex = MinVertexIndex;
-    call.numVertices = NumVertices;
     return DrawUserPointer(call, static_cast<const uint8_t*>(pVertexStreamZeroData), VertexStreamZeroStride,
                            size_t(MinVertexIndex + NumVertices) * VertexStreamZeroStride);
 }

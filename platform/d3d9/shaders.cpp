@@ -24,11 +24,8 @@ bool ParseDeclaration(const D3DVERTEXELEMENT9* e, std::vector<D3DVERTEXELEMENT9>
 {
     out.clear();
     layout.count = 0;
+    static_assert(raster::kMaxElements == MAXD3DDECLLENGTH, "the layout holds every element a declaration can have");
     for (int i = 0;; ++i) {
-        if (i > raster::kMaxElements) {
-            *fault = {i, "no D3DDECL_END within the elements a declaration can have", nullptr};
-            return false;
-        }
         auto refuse = [&](const char* what) {
             *fault = {i, what, &e[i]};
             return false;
@@ -39,6 +36,8 @@ bool ParseDeclaration(const D3DVERTEXELEMENT9* e, std::vector<D3DVERTEXELEMENT9>
             out.push_back(e[i]);
             return true;
         }
+        if (layout.count == raster::kMaxElements)
+            return refuse("a declaration has at most 64 elements before D3DDECL_END");
         const D3DVERTEXELEMENT9& el = e[i];
         if (el.Stream >= raster::kStreams)
             return refuse("stream out of range");
@@ -60,6 +59,8 @@ bool ParseDeclaration(const D3DVERTEXELEMENT9* e, std::vector<D3DVERTEXELEMENT9>
 
 bool LayoutFromFvf(DWORD fvf, raster::VertexLayout& layout, UINT* stride, const char** fault)
 {
+    // Position, blend weights, normal, point size, two colours and eight coordinate sets at most.
+    static_assert(raster::kMaxElements >= 14, "the layout holds every element of an FVF code");
     layout.count = 0;
     int offset = 0;
     auto add = [&](int type, int usage, int index) {

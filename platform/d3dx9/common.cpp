@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 
+#include "win32/kernel32/debug_lines.h"
 #include "win32/kernel32/paths.h"
 
 namespace d3dx {
@@ -17,12 +17,10 @@ void Trace(const std::string& text)
 
 HRESULT Refuse(const char* call, const char* why, ...)
 {
-    char reason[201];
     va_list args;
     va_start(args, why);
-    std::vsnprintf(reason, sizeof(reason), why, args);
+    win32::WriteDebugLine("D3DX", call, why, args);
     va_end(args);
-    Trace(std::string(call) + ": " + reason);
     return D3DERR_INVALIDCALL;
 }
 

@@ -22,9 +22,9 @@ HRESULT CreateTextBuffer(const std::string& text, ID3DXBuffer** out);
 // One line on the debugger output ("D3DX: " + text + "\n").
 void Trace(const std::string& text);
 
-// A refused call: writes "D3DX: <call>: <why>" (why formatted as printf does, at most 200
-// characters) and returns D3DERR_INVALIDCALL. Every D3DERR_INVALIDCALL that a D3DX function
-// returns of its own says why this way; the questions D3DX asks itself (is there an FVF for this
+// A refused call: writes "D3DX: <call>: <why>" (why formatted as printf does; the line cut at 255
+// characters with its newline, as the device's are) and returns D3DERR_INVALIDCALL. Every D3DERR_INVALIDCALL that a
+// D3DX function returns of its own says why this way; the questions D3DX asks itself (is there an FVF for this
 // declaration?) are answered quietly, so the programs' normal runs write none of these lines.
 HRESULT Refuse(const char* call, const char* why, ...) __attribute__((format(printf, 2, 3)));
 

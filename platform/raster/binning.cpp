@@ -14,7 +14,7 @@ bool ReserveChunks(std::vector<PrimitiveChunk>& chunks, int count, UINT prims, i
     try {
         if (chunks.size() < size_t(count))
             chunks.resize(size_t(count));
-        const size_t words = (sizeof(Setup) + 7) / 8 + (size_t(attrCount) * 12 + 7) / 8;
+        const size_t words = SetupWords(attrCount);
         for (int j = 0; j < count; ++j) {
             PrimitiveChunk& chunk = chunks[size_t(j)];
             const size_t n =

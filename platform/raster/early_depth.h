@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "raster/depth.h"
 #include "raster/internal.h"
 #include "raster/simd.h"
 
@@ -49,59 +50,50 @@ inline typename LaneGroup<W>::I LaneMask(int bits)
     return (bit & bits) != 0;
 }
 
+// The early depth test of a whole group: its two rows of W / 2 stored values T each (uint32_t:
+// 24 depth bits above 8 stencil bits; uint16_t: 16 depth bits) from row0 and row1, its depths z
+// clamped to [0, 1]. Returns the lanes of `cover` that pass; writes their depths.
+template <int W, class T>
+inline int EarlyDepthRows(const MergeSetup& m, uint8_t* row0, uint8_t* row1, int cover, typename LaneGroup<W>::F z)
+{
+    using I = typename LaneGroup<W>::I;
+    typedef T R __attribute__((vector_size(W / 2 * sizeof(T))));
+    typedef T V __attribute__((vector_size(W * sizeof(T))));
+    constexpr bool k24 = sizeof(T) == 4;
+    R r0, r1;
+    std::memcpy(&r0, row0, sizeof r0);
+    std::memcpy(&r1, row1, sizeof r1);
+    // Below 2^24, so the depths compare as signed.
+    const I old = __builtin_convertvector(JoinRows<W, V>(r0, r1), I);
+    const I oldZ = k24 ? I(typename LaneGroup<W>::U(old) >> 8) : old;
+    const I q = k24 ? Depth24<W>(z) : Depth16<W>(z);
+    const I pass = m.depthFunc == D3DCMP_LESSEQUAL ? q <= oldZ : q < oldZ;
+    const int bits = SignBits<W>(pass) & cover;
+    if (m.depthWrite && bits) {
+        const I write = LaneMask<W>(bits);
+        const I stored = k24 ? (q << 8) | (old & 255) : q;
+        SplitRows<W>(__builtin_convertvector((write & stored) | (~write & old), V), r0, r1);
+        std::memcpy(row0, &r0, sizeof r0);
+        std::memcpy(row1, &r1, sizeof r1);
+    }
+    return bits;
+}
+
 // The early depth test of the group with its top-left pixel at (x, y): the covered lanes `cover`
 // (bit per lane) at depths z. Returns the lanes that pass; writes their depths.
 template <int W>
 inline int EarlyDepthGroup(const MergeSetup& m, int x, int y, int cover, typename LaneGroup<W>::F z)
 {
     using F = typename LaneGroup<W>::F;
-    using I = typename LaneGroup<W>::I;
     const bool whole = x + W / 2 <= m.depth.width && y + 1 < m.depth.height;
     if (whole && (m.depth24 || m.depth16)) {
         const F zero = F{}, one = zero + 1.0f;
         const F clamped = MinF<W>(MaxF<W>(z, zero), one); // not a number: 0
         uint8_t* row0 = m.depth.bits + size_t(y) * m.depth.pitch;
         uint8_t* row1 = row0 + m.depth.pitch;
-        if (m.depth24) {
-            // The 24 depth bits above the stencil's 8: below 2^24, so they compare as signed.
-            typedef int32_t R __attribute__((vector_size(W * 2)));
-            static_assert(sizeof(R) == W * 2, "two rows of W / 2 depths");
-            R r0, r1;
-            std::memcpy(&r0, row0 + 4 * size_t(x), sizeof r0);
-            std::memcpy(&r1, row1 + 4 * size_t(x), sizeof r1);
-            const I old = JoinRows<W, I>(r0, r1);
-            const I q = __builtin_convertvector(clamped * 16777215.0f + 0.5f, I);
-            using U = typename LaneGroup<W>::U;
-            const I oldZ = I(U(old) >> 8);
-            const I pass = m.depthFunc == D3DCMP_LESSEQUAL ? q <= oldZ : q < oldZ;
-            const int bits = SignBits<W>(pass) & cover;
-            if (m.depthWrite && bits) {
-                const I write = LaneMask<W>(bits);
-                const I out = (write & ((q << 8) | (old & 255))) | (~write & old);
-                SplitRows<W>(out, r0, r1);
-                std::memcpy(row0 + 4 * size_t(x), &r0, sizeof r0);
-                std::memcpy(row1 + 4 * size_t(x), &r1, sizeof r1);
-            }
-            return bits;
-        }
-        typedef uint16_t R __attribute__((vector_size(W)));
-        static_assert(sizeof(R) == W, "two rows of W / 2 depths");
-        R r0, r1;
-        std::memcpy(&r0, row0 + 2 * size_t(x), sizeof r0);
-        std::memcpy(&r1, row1 + 2 * size_t(x), sizeof r1);
-        typedef uint16_t H __attribute__((vector_size(W * 2)));
-        const I old = __builtin_convertvector(JoinRows<W, H>(r0, r1), I);
-        const I q = __builtin_convertvector(clamped * 65535.0f + 0.5f, I);
-        const I pass = m.depthFunc == D3DCMP_LESSEQUAL ? q <= old : q < old;
-        const int bits = SignBits<W>(pass) & cover;
-        if (m.depthWrite && bits) {
-            const I write = LaneMask<W>(bits);
-            const H out = __builtin_convertvector((write & q) | (~write & old), H);
-            SplitRows<W>(out, r0, r1);
-            std::memcpy(row0 + 2 * size_t(x), &r0, sizeof r0);
-            std::memcpy(row1 + 2 * size_t(x), &r1, sizeof r1);
-        }
-        return bits;
+        if (m.depth24)
+            return EarlyDepthRows<W, uint32_t>(m, row0 + 4 * size_t(x), row1 + 4 * size_t(x), cover, clamped);
+        return EarlyDepthRows<W, uint16_t>(m, row0 + 2 * size_t(x), row1 + 2 * size_t(x), cover, clamped);
     }
     alignas(32) float lanes[W];
     StoreF<W>(lanes, z);

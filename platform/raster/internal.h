@@ -54,7 +54,8 @@ struct StageSetup {
     int colorOp, alphaOp;
     DWORD colorArg[3], alphaArg[3]; // arg0, arg1, arg2
     bool resultTemp;
-    bool usesTexture;
+    bool readsTexture; // its texture argument is read (by its operations, or after a bump-mapping stage)
+    bool samples;      // ... and sampled, as a texture is bound (else it reads white)
     float bump[4], lscale, loffset;
     float constant[4];
 };
@@ -70,6 +71,14 @@ struct PixelSetup {
     float textureFactor[4];
     bool specularAdd = false;
 };
+// What the texture stages of a draw do with their textures: the pixel stage runs them so, and the
+// rasteriser interpolates the coordinates of the stages that sample and of no others.
+struct StagePlan {
+    int count = 0;            // the stages that run: up to the first that disables itself and the rest
+    uint8_t readsTexture = 0; // the stages that read their texture argument (bit per stage)
+    uint8_t samples = 0;      // those of them with a texture bound
+};
+StagePlan PlanTextureStages(const DWORD (*stageStates)[kStageStates], const TextureView* textures);
 // textures: the draw's texture views, where the samplers will read them.
 void PreparePixelStage(PixelSetup& p, const DrawState& s, const TextureView* textures);
 void RunTextureStages(const PixelSetup& p, PixelBatch& b);

@@ -35,21 +35,24 @@ VaryingLayout ChooseVaryings(const DrawState& s)
         }
         return v;
     }
+    // The stages that run, and the coordinates of those that sample their texture.
+    const StagePlan plan = PlanTextureStages(s.stageStates, s.textures);
     add(v.color[0]);
     if (s.renderStates[D3DRS_SPECULARENABLE])
         add(v.color[1]);
     else {
         // Texture stages may still read the specular colour as an argument.
-        for (int i = 0; i < kTextureStages && s.stageStates[i][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++i)
+        for (int i = 0; i < plan.count; ++i)
             for (int a : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1,
                           D3DTSS_ALPHAARG2})
                 if ((s.stageStates[i][a] & D3DTA_SELECTMASK) == D3DTA_SPECULAR && v.color[1] < 0)
                     add(v.color[1]);
     }
-    for (int i = 0; i < kTextureStages && s.stageStates[i][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++i) {
-        add(v.tex[i]);
-        v.texMask[i] = s.textures[i].cube ? 0x7 : 0x3; // the stages read u, v (and w for cube maps)
-    }
+    for (int i = 0; i < plan.count; ++i)
+        if ((plan.samples >> i) & 1) {
+            add(v.tex[i]);
+            v.texMask[i] = s.textures[i].cube ? 0x7 : 0x3; // the stages read u, v (and w for cube maps)
+        }
     return v;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "raster/depth.h"
 #include "raster/internal.h"
 #include "raster/simd.h"
 
@@ -78,11 +79,11 @@ struct DepthAccess {
         switch (format) {
         case D3DFMT_D16:
         case D3DFMT_D16_LOCKABLE:
-            return uint32_t(z * 65535.0f + 0.5f);
+            return Depth16(z);
         case D3DFMT_D32:
-            return uint32_t(double(z) * 4294967295.0 + 0.5);
+            return Depth32(z);
         default:
-            return uint32_t(double(z) * 16777215.0 + 0.5);
+            return Depth24(z);
         }
     }
     uint32_t Read(int x) const
@@ -196,39 +197,45 @@ inline void WriteColor(const Target& t, int x, int y, const float* c, uint32_t m
     std::memcpy(p + 2 * x, &n, 2);
 }
 
-inline float Factor(int f, int c, const float* src, const float* dst, const float* k)
+inline float Min(float a, float b) { return std::min(a, b); }
+inline __m128 Min(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
+
+// Channel c of a blend factor, for one lane (float) or four (__m128).
+template <class T>
+inline T Factor(int f, int c, const T* src, const T* dst, const float* k)
 {
+    const T one = T{} + 1.0f;
     switch (f) {
     case D3DBLEND_ZERO:
-        return 0.0f;
+        return T{};
     case D3DBLEND_ONE:
-        return 1.0f;
+        return one;
     case D3DBLEND_SRCCOLOR:
         return src[c];
     case D3DBLEND_INVSRCCOLOR:
-        return 1.0f - src[c];
+        return one - src[c];
     case D3DBLEND_SRCALPHA:
     case D3DBLEND_BOTHSRCALPHA:
         return src[3];
     case D3DBLEND_INVSRCALPHA:
     case D3DBLEND_BOTHINVSRCALPHA:
-        return 1.0f - src[3];
+        return one - src[3];
     case D3DBLEND_DESTALPHA:
         return dst[3];
     case D3DBLEND_INVDESTALPHA:
-        return 1.0f - dst[3];
+        return one - dst[3];
     case D3DBLEND_DESTCOLOR:
         return dst[c];
     case D3DBLEND_INVDESTCOLOR:
-        return 1.0f - dst[c];
+        return one - dst[c];
     case D3DBLEND_SRCALPHASAT:
-        return c == 3 ? 1.0f : std::min(src[3], 1.0f - dst[3]);
+        return c == 3 ? one : Min(src[3], one - dst[3]);
     case D3DBLEND_BLENDFACTOR:
-        return k[c];
+        return T{} + k[c];
     case D3DBLEND_INVBLENDFACTOR:
-        return 1.0f - k[c];
+        return T{} + (1.0f - k[c]);
     default:
-        return 0.0f;
+        return T{};
     }
 }
 
@@ -420,13 +427,18 @@ inline __m128i AliveLanes(uint32_t alive)
     return _mm_cmpgt_epi32(_mm_unpacklo_epi16(words, words), _mm_setzero_si128());
 }
 
+// Whether the quad with its top-left pixel at (x, y) may be read and written as two whole rows: it
+// lies inside the target and starts at an even pixel, so inside one tile. A line's or a point's quad
+// starts at any pixel; its other pixels may be another tile's, which another thread is drawing.
+inline bool WholeQuad(const Target& t, int x, int y) { return !((x | y) & 1) && x + 1 < t.width && y + 1 < t.height; }
+
 // Writes the alive lanes of one quad of 32-bit pixels, in the order of PixelBatch (two pixels of
-// its first row, then two of its second). Where the quad lies inside the target its two rows are
-// read, merged and written whole; the lanes that are not alive keep what they held.
+// its first row, then two of its second). A whole quad's two rows are read, merged and written
+// whole; the lanes that are not alive keep what they held.
 inline void WriteQuad(const Target& t, int x, int y, uint32_t alive, __m128i pixels)
 {
     uint8_t* row = t.bits + size_t(y) * t.pitch + 4 * size_t(x);
-    if (x + 1 < t.width && y + 1 < t.height) {
+    if (WholeQuad(t, x, y)) {
         const __m128i old = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)),
                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + t.pitch)));
         const __m128i keep = AliveLanes(alive);
@@ -451,44 +463,6 @@ bool BlendsByQuad(const MergeSetup& m)
            (m.blendOp == D3DBLENDOP_ADD || m.blendOp == D3DBLENDOP_SUBTRACT || m.blendOp == D3DBLENDOP_REVSUBTRACT);
 }
 
-// Factor, for four lanes.
-inline __m128 FactorQuad(int f, int c, const __m128* src, const __m128* dst, const float* k)
-{
-    const __m128 one = _mm_set1_ps(1.0f);
-    switch (f) {
-    case D3DBLEND_ZERO:
-        return _mm_setzero_ps();
-    case D3DBLEND_ONE:
-        return one;
-    case D3DBLEND_SRCCOLOR:
-        return src[c];
-    case D3DBLEND_INVSRCCOLOR:
-        return _mm_sub_ps(one, src[c]);
-    case D3DBLEND_SRCALPHA:
-    case D3DBLEND_BOTHSRCALPHA:
-        return src[3];
-    case D3DBLEND_INVSRCALPHA:
-    case D3DBLEND_BOTHINVSRCALPHA:
-        return _mm_sub_ps(one, src[3]);
-    case D3DBLEND_DESTALPHA:
-        return dst[3];
-    case D3DBLEND_INVDESTALPHA:
-        return _mm_sub_ps(one, dst[3]);
-    case D3DBLEND_DESTCOLOR:
-        return dst[c];
-    case D3DBLEND_INVDESTCOLOR:
-        return _mm_sub_ps(one, dst[c]);
-    case D3DBLEND_SRCALPHASAT:
-        return c == 3 ? one : _mm_min_ps(src[3], _mm_sub_ps(one, dst[3]));
-    case D3DBLEND_BLENDFACTOR:
-        return _mm_set1_ps(k[c]);
-    case D3DBLEND_INVBLENDFACTOR:
-        return _mm_set1_ps(1.0f - k[c]);
-    default:
-        return _mm_setzero_ps();
-    }
-}
-
 void BlendQuads(const MergeSetup& m, const PixelBatch& b, const int* qx, const int* qy)
 {
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), k255 = _mm_set1_ps(255.0f);
@@ -501,7 +475,7 @@ void BlendQuads(const MergeSetup& m, const PixelBatch& b, const int* qx, const i
             continue;
         const int x = qx[q / 4], y = qy[q / 4];
         alignas(16) uint32_t old[4] = {0, 0, 0, 0};
-        if (x + 1 < m.color.width && y + 1 < m.color.height) {
+        if (WholeQuad(m.color, x, y)) {
             const uint8_t* row = m.color.bits + size_t(y) * m.color.pitch + 4 * size_t(x);
             std::memcpy(&old[0], row, 8);
             std::memcpy(&old[2], row + m.color.pitch, 8);
@@ -521,8 +495,8 @@ void BlendQuads(const MergeSetup& m, const PixelBatch& b, const int* qx, const i
                 _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srl_epi32(o, _mm_cvtsi32_si128(kShift[c])), mask8)), k255);
         __m128i packed = _mm_setzero_si128();
         for (int c = 0; c < 4; ++c) {
-            const __m128 s = _mm_mul_ps(src[c], FactorQuad(m.srcBlend, c, src, dst, m.blendFactor));
-            const __m128 d = _mm_mul_ps(dst[c], FactorQuad(m.destBlend, c, src, dst, m.blendFactor));
+            const __m128 s = _mm_mul_ps(src[c], Factor(m.srcBlend, c, src, dst, m.blendFactor));
+            const __m128 d = _mm_mul_ps(dst[c], Factor(m.destBlend, c, src, dst, m.blendFactor));
             const __m128 r = m.blendOp == D3DBLENDOP_ADD        ? _mm_add_ps(s, d)
                              : m.blendOp == D3DBLENDOP_SUBTRACT ? _mm_sub_ps(s, d)
                                                                 : _mm_sub_ps(d, s);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 
+#include "raster/depth.h"
 #include "raster/draw_context.h"
 #include "raster/vertex_stage.h"
 #include "raster/workers.h"
@@ -221,8 +222,6 @@ HRESULT Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stat
     PrepareInterpolants(ctx, s);
     VertexSetup vs;
     PrepareVertexStage(vs, s, ctx.varyings);
-    if (!vs.program && vs.positionT < 0 && vs.position < 0)
-        return D3DERR_INVALIDCALL;
     UINT first, count, lowestIndex;
     if (!DrawVertexRange(call, first, count, lowestIndex) || !VerticesInRange(vs, first, count) ||
         count > kMaxDrawVertices)
@@ -245,10 +244,8 @@ HRESULT Pipeline::Draw(const DrawState& s, const DrawCall& call, DrawStats* stat
     ++im.queuedDraws;
     im.color = s.color;
     im.depth = s.depth;
-    if (stats) {
+    if (stats)
         stats->vertices = count;
-        stats->pixelsShaded = 0; // counted when the draw's tiles run
-    }
     return S_OK;
 }
 
@@ -270,64 +267,59 @@ void FillRow(T* p, size_t count, T value)
 void ClearRect(const Target& color, const Target& depth, const RECT& rc, DWORD flags, D3DCOLOR colorValue, float z,
                DWORD stencil)
 {
-    {
-        if (flags & D3DCLEAR_TARGET) {
-            int bpp = color.format == D3DFMT_A8R8G8B8 || color.format == D3DFMT_X8R8G8B8 ? 4 : 2;
-            uint32_t v32 = colorValue;
-            uint16_t v16 = 0;
-            if (bpp == 2) {
-                uint32_t a = colorValue >> 24, cr = (colorValue >> 16) & 255, cg = (colorValue >> 8) & 255,
-                         cb = colorValue & 255;
-                if (color.format == D3DFMT_R5G6B5)
-                    v16 = uint16_t(((cr * 31 + 127) / 255) << 11 | ((cg * 63 + 127) / 255) << 5 |
-                                   ((cb * 31 + 127) / 255));
-                else
-                    v16 = uint16_t((color.format == D3DFMT_X1R5G5B5 || a >= 128 ? 0x8000 : 0) |
-                                   ((cr * 31 + 127) / 255) << 10 | ((cg * 31 + 127) / 255) << 5 |
-                                   ((cb * 31 + 127) / 255));
-            }
-            for (LONG y = rc.top; y < rc.bottom; ++y) {
-                uint8_t* row = color.bits + size_t(y) * color.pitch;
-                if (bpp == 4)
-                    FillRow(reinterpret_cast<uint32_t*>(row) + rc.left, size_t(rc.right - rc.left), v32);
-                else
-                    for (LONG x = rc.left; x < rc.right; ++x)
-                        std::memcpy(row + 2 * x, &v16, 2);
-            }
-        }
-        if (!depth.bits || !(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
-            return;
-        // The value to write and the bits of each pixel it replaces, per format.
-        const bool is16 = depth.format == D3DFMT_D16 || depth.format == D3DFMT_D16_LOCKABLE;
-        uint32_t value = 0, keep = 0;
-        if (is16) {
-            if (!(flags & D3DCLEAR_ZBUFFER))
-                return;
-            value = uint32_t(z * 65535.0f + 0.5f);
-        } else if (depth.format == D3DFMT_D32) {
-            if (!(flags & D3DCLEAR_ZBUFFER))
-                return;
-            value = uint32_t(double(z) * 4294967295.0 + 0.5);
-        } else {
-            bool stencil8 = depth.format == D3DFMT_D24S8 && (flags & D3DCLEAR_STENCIL);
-            keep = ((flags & D3DCLEAR_ZBUFFER) ? 0u : 0xFFFFFF00u) | (stencil8 ? 0u : 0xFFu);
-            value = (uint32_t(double(z) * 16777215.0 + 0.5) << 8 | (stencil & 255)) & ~keep;
-            if (keep == 0xFFFFFFFFu)
-                return;
+    if (flags & D3DCLEAR_TARGET) {
+        int bpp = color.format == D3DFMT_A8R8G8B8 || color.format == D3DFMT_X8R8G8B8 ? 4 : 2;
+        uint32_t v32 = colorValue;
+        uint16_t v16 = 0;
+        if (bpp == 2) {
+            uint32_t a = colorValue >> 24, cr = (colorValue >> 16) & 255, cg = (colorValue >> 8) & 255,
+                     cb = colorValue & 255;
+            if (color.format == D3DFMT_R5G6B5)
+                v16 = uint16_t(((cr * 31 + 127) / 255) << 11 | ((cg * 63 + 127) / 255) << 5 | ((cb * 31 + 127) / 255));
+            else
+                v16 = uint16_t((color.format == D3DFMT_X1R5G5B5 || a >= 128 ? 0x8000 : 0) |
+                               ((cr * 31 + 127) / 255) << 10 | ((cg * 31 + 127) / 255) << 5 | ((cb * 31 + 127) / 255));
         }
         for (LONG y = rc.top; y < rc.bottom; ++y) {
-            uint8_t* row = depth.bits + size_t(y) * depth.pitch;
-            if (is16) {
-                uint16_t* p = reinterpret_cast<uint16_t*>(row);
-                FillRow(p + rc.left, size_t(rc.right - rc.left), uint16_t(value));
-            } else if (keep == 0) {
-                uint32_t* p = reinterpret_cast<uint32_t*>(row);
-                FillRow(p + rc.left, size_t(rc.right - rc.left), value);
-            } else {
-                uint32_t* p = reinterpret_cast<uint32_t*>(row);
-                for (LONG x = rc.left; x < rc.right; ++x)
-                    p[x] = (p[x] & keep) | value;
-            }
+            uint8_t* row = color.bits + size_t(y) * color.pitch;
+            if (bpp == 4)
+                FillRow(reinterpret_cast<uint32_t*>(row) + rc.left, size_t(rc.right - rc.left), v32);
+            else
+                FillRow(reinterpret_cast<uint16_t*>(row) + rc.left, size_t(rc.right - rc.left), v16);
+        }
+    }
+    if (!depth.bits || !(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+        return;
+    // The value to write and the bits of each pixel it replaces, per format.
+    const bool is16 = depth.format == D3DFMT_D16 || depth.format == D3DFMT_D16_LOCKABLE;
+    uint32_t value = 0, keep = 0;
+    if (is16) {
+        if (!(flags & D3DCLEAR_ZBUFFER))
+            return;
+        value = Depth16(z);
+    } else if (depth.format == D3DFMT_D32) {
+        if (!(flags & D3DCLEAR_ZBUFFER))
+            return;
+        value = Depth32(z);
+    } else {
+        bool stencil8 = depth.format == D3DFMT_D24S8 && (flags & D3DCLEAR_STENCIL);
+        keep = ((flags & D3DCLEAR_ZBUFFER) ? 0u : 0xFFFFFF00u) | (stencil8 ? 0u : 0xFFu);
+        value = (Depth24(z) << 8 | (stencil & 255)) & ~keep;
+        if (keep == 0xFFFFFFFFu)
+            return;
+    }
+    for (LONG y = rc.top; y < rc.bottom; ++y) {
+        uint8_t* row = depth.bits + size_t(y) * depth.pitch;
+        if (is16) {
+            uint16_t* p = reinterpret_cast<uint16_t*>(row);
+            FillRow(p + rc.left, size_t(rc.right - rc.left), uint16_t(value));
+        } else if (keep == 0) {
+            uint32_t* p = reinterpret_cast<uint32_t*>(row);
+            FillRow(p + rc.left, size_t(rc.right - rc.left), value);
+        } else {
+            uint32_t* p = reinterpret_cast<uint32_t*>(row);
+            for (LONG x = rc.left; x < rc.right; ++x)
+                p[x] = (p[x] & keep) | value;
         }
     }
 }

@@ -64,7 +64,6 @@ struct TextureView {
     bool bound = false;
     bool cube = false;
     bool signedTexels = false;
-    bool alphaOne = false; // the format has no alpha (X8R8G8B8 stored as is)
     int levels = 0;
     int firstLevel = 0; // the texture's level that level[.][0] is (a managed texture's LOD)
     TextureLevel level[6][kMaxLevels];
@@ -106,12 +105,10 @@ struct DrawCall {
     const void* indices = nullptr;
     int indexSize = 0;
     INT baseVertex = 0;
-    UINT minIndex = 0, numVertices = 0;
 };
 
 struct DrawStats {
-    uint64_t vertices = 0;
-    uint64_t pixelsShaded = 0;
+    uint64_t vertices = 0; // the pixels are counted as the draw's tiles run (TakePixelsShaded)
 };
 
 class Pipeline {

@@ -22,7 +22,6 @@ void Flush(DrawContext& ctx, RasterScratch& r)
     if (b.count == 0)
         return;
     Interpolate(ctx, r);
-    b.depthWritten = false;
     if (ctx.pixel.shader)
         sm1::RunPixelProgram(*ctx.pixel.program, ctx.pixel.context, b);
     else

@@ -49,12 +49,10 @@ bool Project(const SetupContext& c, const float* v, float* f)
 
 Setup* Append(SetupArena& out, int attrCount, float** planes)
 {
-    size_t header = (sizeof(Setup) + 7) / 8;
-    size_t words = header + (size_t(attrCount) * 3 * sizeof(float) + 7) / 8;
-    size_t at = out.words.size();
-    out.words.resize(at + words);
+    const size_t at = out.words.size();
+    out.words.resize(at + SetupWords(attrCount));
     out.offsets.push_back(uint32_t(at));
-    *planes = reinterpret_cast<float*>(out.words.data() + at + header);
+    *planes = reinterpret_cast<float*>(out.words.data() + at + kSetupHeaderWords);
     return reinterpret_cast<Setup*>(out.words.data() + at);
 }
 
@@ -80,9 +78,19 @@ void TriangleFromScreen(const SetupContext& c, const float* const sv[3], const f
 
 void ScreenLine(const SetupContext& c, const float* a, const float* b, SetupArena& out)
 {
+    const int x0 = int(std::floor(std::min(a[0], b[0]) + 0.5f)), x1 = int(std::floor(std::max(a[0], b[0]) + 0.5f));
+    const int y0 = int(std::floor(std::min(a[1], b[1]) + 0.5f)), y1 = int(std::floor(std::max(a[1], b[1]) + 0.5f));
+    const int minX = std::max(x0, c.bounds.minX), maxX = std::min(x1, c.bounds.maxX);
+    const int minY = std::max(y0, c.bounds.minY), maxY = std::min(y1, c.bounds.maxY);
+    if (minX > maxX || minY > maxY)
+        return;
     float* planes;
     Setup* s = Append(out, c.attrCount, &planes);
     s->kind = PrimitiveKind::Line;
+    s->minX = minX;
+    s->maxX = maxX;
+    s->minY = minY;
+    s->maxY = maxY;
     s->x0 = a[0];
     s->y0 = a[1];
     s->lineDx = b[0] - a[0];
@@ -97,16 +105,6 @@ void ScreenLine(const SetupContext& c, const float* a, const float* b, SetupAren
         planes[i] = a[4 + i];
         planes[c.attrCount + i] = b[4 + i] - a[4 + i];
         planes[2 * c.attrCount + i] = 0.0f;
-    }
-    int x0 = int(std::floor(std::min(a[0], b[0]) + 0.5f)), x1 = int(std::floor(std::max(a[0], b[0]) + 0.5f));
-    int y0 = int(std::floor(std::min(a[1], b[1]) + 0.5f)), y1 = int(std::floor(std::max(a[1], b[1]) + 0.5f));
-    s->minX = std::max(x0, c.bounds.minX);
-    s->maxX = std::min(x1, c.bounds.maxX);
-    s->minY = std::max(y0, c.bounds.minY);
-    s->maxY = std::min(y1, c.bounds.maxY);
-    if (s->minX > s->maxX || s->minY > s->maxY) {
-        out.offsets.pop_back();
-        out.words.resize(out.words.size() - ((sizeof(Setup) + 7) / 8 + (size_t(c.attrCount) * 12 + 7) / 8));
     }
 }
 
@@ -276,43 +274,10 @@ inline void PrimitiveVertices(D3DPRIMITIVETYPE type, UINT p, UINT* v)
     }
 }
 
-} // namespace
-
-void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, const float* v2, const float* flat,
-                   SetupArena& out)
+// Clips a triangle that crosses the planes `outside` (bit per plane, as ProjectVertices codes them)
+// in clip space, and sets up the pieces.
+void ClipTriangle(const SetupContext& c, const float* const in[3], int outside, const float* flat, SetupArena& out)
 {
-    const float* in[3] = {v0, v1, v2};
-    ScreenVertex s[3];
-    if (c.pretransformed) {
-        for (int i = 0; i < 3; ++i)
-            if (!Project(c, in[i], s[i].f))
-                return;
-        const float* p[3] = {s[0].f, s[1].f, s[2].f};
-        TriangleFromScreen(c, p, flat, out);
-        return;
-    }
-    // Which planes the triangle crosses.
-    int outside = 0, all = 0x3F;
-    for (int i = 0; i < 3; ++i) {
-        int codes = 0;
-        for (int pl = 0; pl < 6; ++pl)
-            if (Dist(pl, in[i], c.guardX, c.guardY) < 0.0f)
-                codes |= 1 << pl;
-        outside |= codes;
-        all &= codes;
-    }
-    if (all)
-        return; // wholly outside one plane
-    if (!c.clipping)
-        outside &= 3; // without clipping only near and far still apply (w must stay positive)
-    if (!outside) {
-        for (int i = 0; i < 3; ++i)
-            if (!Project(c, in[i], s[i].f))
-                return;
-        const float* p[3] = {s[0].f, s[1].f, s[2].f};
-        TriangleFromScreen(c, p, flat, out);
-        return;
-    }
     // Sutherland-Hodgman in clip space.
     const int n = c.stride;
     float store[kMaxClipVerts * 2][kMaxFloats];
@@ -355,23 +320,8 @@ void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, cons
     }
 }
 
-void ProjectVertices(const SetupContext& c, const float* verts, int count, float* screen, uint8_t* codes)
-{
-    const int n = c.stride;
-    const int needed = c.clipping ? 0x3F : 0x3;
-    for (int k = 0; k < count; ++k) {
-        const float* v = verts + size_t(k) * n;
-        uint8_t code = 0;
-        if (!c.pretransformed)
-            for (int pl = 0; pl < 6; ++pl)
-                if (Dist(pl, v, c.guardX, c.guardY) < 0.0f)
-                    code |= uint8_t(1 << pl);
-        if (!(code & needed) && !Project(c, v, screen + size_t(k) * n))
-            code |= 0x80;
-        codes[k] = code;
-    }
-}
-
+// A triangle of vertices that went through ProjectVertices: set up from their screen forms, or
+// clipped where a plane cuts it.
 void SetupProjectedTriangle(const SetupContext& c, const float* const clip[3], const float* const screen[3],
                             const uint8_t* const codes[3], const float* flat, SetupArena& out)
 {
@@ -384,14 +334,14 @@ void SetupProjectedTriangle(const SetupContext& c, const float* const clip[3], c
             TriangleFromScreen(c, screen, flat, out);
         return;
     }
-    SetupTriangle(c, clip[0], clip[1], clip[2], flat, out);
+    ClipTriangle(c, clip, outside, flat, out);
 }
 
+// Lines are clipped against near and far only; the guard band covers the sides.
 void SetupLine(const SetupContext& c, const float* v0, const float* v1, SetupArena& out)
 {
     ScreenVertex a, b;
     if (!c.pretransformed) {
-        // Lines are clipped against near and far only; the guard band covers the sides.
         float da = v0[2], db = v1[2], fa = v0[3] - v0[2], fb = v1[3] - v1[2];
         if ((da < 0 && db < 0) || (fa < 0 && fb < 0))
             return;
@@ -430,6 +380,25 @@ void SetupPoint(const SetupContext& c, const float* v0, SetupArena& out)
     ScreenVertex a;
     if (Project(c, v0, a.f))
         ScreenPoint(c, a.f, out);
+}
+
+} // namespace
+
+void ProjectVertices(const SetupContext& c, const float* verts, int count, float* screen, uint8_t* codes)
+{
+    const int n = c.stride;
+    const int needed = c.clipping ? 0x3F : 0x3;
+    for (int k = 0; k < count; ++k) {
+        const float* v = verts + size_t(k) * n;
+        uint8_t code = 0;
+        if (!c.pretransformed)
+            for (int pl = 0; pl < 6; ++pl)
+                if (Dist(pl, v, c.guardX, c.guardY) < 0.0f)
+                    code |= uint8_t(1 << pl);
+        if (!(code & needed) && !Project(c, v, screen + size_t(k) * n))
+            code |= 0x80;
+        codes[k] = code;
+    }
 }
 
 void PrepareSetup(SetupContext& c, const DrawState& s, const VaryingLayout& varyings, bool pretransformed)

@@ -22,6 +22,10 @@ struct SetupContext {
     int colorAttr[2]; // attribute offsets of the colours (flat shading)
 };
 
+// The 8-byte words of one set-up primitive in an arena: its header, then its planes.
+constexpr size_t kSetupHeaderWords = (sizeof(Setup) + 7) / 8;
+inline size_t SetupWords(int attrCount) { return kSetupHeaderWords + (size_t(attrCount) * 3 * sizeof(float) + 7) / 8; }
+
 // Storage of set-up primitives: header, then the varyings' planes as three rows of attrCount floats:
 // values at the origin, d/dx, d/dy.
 struct SetupArena {
@@ -35,7 +39,7 @@ struct SetupArena {
     const Setup& At(uint32_t i) const { return *reinterpret_cast<const Setup*>(words.data() + offsets[i]); }
     const float* Planes(uint32_t i) const
     {
-        return reinterpret_cast<const float*>(words.data() + offsets[i] + (sizeof(Setup) + 7) / 8);
+        return reinterpret_cast<const float*>(words.data() + offsets[i] + kSetupHeaderWords);
     }
 };
 
@@ -56,19 +60,8 @@ struct ProcessedVertices {
 void SetupPrimitives(const SetupContext& c, const DrawCall& call, const ProcessedVertices& v, UINT first, UINT end,
                      SetupArena& out);
 
-// Clips (unless pre-transformed) and sets up one triangle of processed vertices; appends zero or
-// more primitives to the arena (wireframe and point fill make lines and points). `flat` is the
-// processed vertex whose colours flat shading gives the triangle: its first as submitted, which
-// clipping may cut off and a strip's winding may put second.
-void SetupTriangle(const SetupContext& c, const float* v0, const float* v1, const float* v2, const float* flat,
-                   SetupArena& out);
 // Once per processed vertex: its clip codes (bit 7: it cannot be projected) and, when no plane needs
 // it clipped, its screen-space form (stride floats), shared by every triangle that uses the vertex.
 void ProjectVertices(const SetupContext& c, const float* verts, int count, float* screen, uint8_t* codes);
-// SetupTriangle for vertices that went through ProjectVertices.
-void SetupProjectedTriangle(const SetupContext& c, const float* const clip[3], const float* const screen[3],
-                            const uint8_t* const codes[3], const float* flat, SetupArena& out);
-void SetupLine(const SetupContext& c, const float* v0, const float* v1, SetupArena& out);
-void SetupPoint(const SetupContext& c, const float* v0, SetupArena& out);
 
 } // namespace raster

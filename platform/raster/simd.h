@@ -1,5 +1,6 @@
 // Groups of lanes in vector registers for the pipeline's stages (GCC / Clang vector extension):
-// arithmetic on a group compiles to the target's SIMD instructions, 8 lanes with AVX, else 4.
+// arithmetic on a group compiles to the target's SIMD instructions, kGroup lanes at a time (16 with
+// AVX-512, 8 with AVX, else 4; the shader layer's width), and groups of 4 for the remainders.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,11 @@
 
 #include <immintrin.h>
 
+#include "shader/sm1.h"
+
 namespace raster {
+
+using sm1::kGroup;
 
 template <int W>
 struct LaneGroup {
@@ -16,14 +21,6 @@ struct LaneGroup {
     typedef uint16_t H __attribute__((vector_size(W * 4)));
     typedef uint32_t U __attribute__((vector_size(W * 4)));
 };
-
-#if defined(__AVX512F__)
-constexpr int kGroup = 16;
-#elif defined(__AVX__)
-constexpr int kGroup = 8;
-#else
-constexpr int kGroup = 4;
-#endif
 
 template <int W>
 inline typename LaneGroup<W>::F LoadF(const float* p)

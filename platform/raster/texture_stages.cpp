@@ -51,6 +51,26 @@ int ArgsOf(int op)
     }
 }
 
+// The operation a running stage's alpha does; D3DTOP_DISABLE: it passes the current alpha on. A
+// stage without a texture whose alpha operation reads it as the first argument does that.
+int AlphaOpOf(const DWORD* t, bool bound)
+{
+    const int op = int(t[D3DTSS_ALPHAOP]);
+    if (op > D3DTOP_LERP || (!bound && (ArgsOf(op) & 2) && ArgUsesTexture(t[D3DTSS_ALPHAARG1])))
+        return D3DTOP_DISABLE;
+    return op;
+}
+
+// Whether a stage runs (the ones before it do). A stage without a texture whose colour operation
+// would read it as the first argument acts as disabled: it and the rest.
+bool StageRuns(const DWORD* t, bool bound)
+{
+    const int op = int(t[D3DTSS_COLOROP]);
+    if (op == D3DTOP_DISABLE || op > D3DTOP_LERP)
+        return false;
+    return bound || !((ArgsOf(op) & 2) && ArgUsesTexture(t[D3DTSS_COLORARG1]));
+}
+
 struct Regs {
     float cur[4][L];
     float tmp[4][L];
@@ -223,6 +243,33 @@ void Apply(int op, Regs& r, const PixelBatch& b, const PixelSetup& p, int c0, in
 
 } // namespace
 
+StagePlan PlanTextureStages(const DWORD (*stageStates)[kStageStates], const TextureView* textures)
+{
+    static constexpr D3DTEXTURESTAGESTATETYPE kColorArgs[3] = {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2};
+    static constexpr D3DTEXTURESTAGESTATETYPE kAlphaArgs[3] = {D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
+    StagePlan plan;
+    bool bumped = false; // the stage before perturbs this one's coordinates and reads its texture
+    for (int i = 0; i < kTextureStages; ++i) {
+        const DWORD* t = stageStates[i];
+        const bool bound = textures[i].bound;
+        if (!StageRuns(t, bound))
+            break;
+        const int colorOp = int(t[D3DTSS_COLOROP]), alphaOp = AlphaOpOf(t, bound);
+        bool reads = bumped || OpUsesTexture(colorOp) || OpUsesTexture(alphaOp);
+        for (int a = 0; a < 3; ++a)
+            reads = reads || (((ArgsOf(colorOp) >> a) & 1) && ArgUsesTexture(t[kColorArgs[a]])) ||
+                    (((ArgsOf(alphaOp) >> a) & 1) && ArgUsesTexture(t[kAlphaArgs[a]]));
+        if (reads) {
+            plan.readsTexture |= uint8_t(1 << i);
+            if (bound)
+                plan.samples |= uint8_t(1 << i);
+        }
+        bumped = colorOp == D3DTOP_BUMPENVMAP || colorOp == D3DTOP_BUMPENVMAPLUMINANCE;
+        plan.count = i + 1;
+    }
+    return plan;
+}
+
 void PreparePixelStage(PixelSetup& p, const DrawState& s, const TextureView* textures)
 {
     Color(s.renderStates[D3DRS_TEXTUREFACTOR], p.textureFactor);
@@ -251,22 +298,14 @@ void PreparePixelStage(PixelSetup& p, const DrawState& s, const TextureView* tex
         p.context.maxValue = s.pixelShaderMaxValue;
         return;
     }
-    p.stageCount = 0;
-    for (int i = 0; i < kTextureStages; ++i) {
+    const StagePlan plan = PlanTextureStages(s.stageStates, textures);
+    p.stageCount = plan.count;
+    for (int i = 0; i < plan.count; ++i) {
         const DWORD* t = s.stageStates[i];
-        if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE || t[D3DTSS_COLOROP] > D3DTOP_LERP)
-            break;
-        // A stage without a texture whose operation would read it as the first argument acts as
-        // disabled: for the colour this stage and the rest, for the alpha the current alpha passes on.
-        const bool noTexture = !textures[i].bound;
-        if (noTexture && (ArgsOf(int(t[D3DTSS_COLOROP])) & 2) && ArgUsesTexture(t[D3DTSS_COLORARG1]))
-            break;
-        StageSetup& st = p.stages[p.stageCount++];
+        StageSetup& st = p.stages[i];
         st.colorOp = int(t[D3DTSS_COLOROP]);
-        st.alphaOp = int(t[D3DTSS_ALPHAOP]);
-        if (noTexture && (ArgsOf(st.alphaOp) & 2) && ArgUsesTexture(t[D3DTSS_ALPHAARG1]))
-            st.alphaOp = D3DTOP_DISABLE;
-        if (st.alphaOp == D3DTOP_DISABLE || st.alphaOp > D3DTOP_LERP)
+        st.alphaOp = AlphaOpOf(t, textures[i].bound);
+        if (st.alphaOp == D3DTOP_DISABLE)
             st.alphaOp = D3DTOP_SELECTARG1, st.alphaArg[1] = D3DTA_CURRENT;
         else
             st.alphaArg[1] = t[D3DTSS_ALPHAARG1];
@@ -276,14 +315,8 @@ void PreparePixelStage(PixelSetup& p, const DrawState& s, const TextureView* tex
         st.alphaArg[0] = t[D3DTSS_ALPHAARG0];
         st.alphaArg[2] = t[D3DTSS_ALPHAARG2];
         st.resultTemp = (t[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP;
-        bool usesTex = OpUsesTexture(st.colorOp) || OpUsesTexture(st.alphaOp);
-        for (int a = 0; a < 3; ++a) {
-            if ((ArgsOf(st.colorOp) >> a) & 1)
-                usesTex = usesTex || ArgUsesTexture(st.colorArg[a]);
-            if ((ArgsOf(st.alphaOp) >> a) & 1)
-                usesTex = usesTex || ArgUsesTexture(st.alphaArg[a]);
-        }
-        st.usesTexture = usesTex;
+        st.readsTexture = (plan.readsTexture >> i) & 1;
+        st.samples = (plan.samples >> i) & 1;
         st.bump[0] = AsFloat(t[D3DTSS_BUMPENVMAT00]);
         st.bump[1] = AsFloat(t[D3DTSS_BUMPENVMAT01]);
         st.bump[2] = AsFloat(t[D3DTSS_BUMPENVMAT10]);
@@ -306,24 +339,26 @@ void RunTextureStages(const PixelSetup& p, PixelBatch& b)
     bool bumpPending = false, lumPending = false;
     for (int s = 0; s < p.stageCount; ++s) {
         const StageSetup& st = p.stages[s];
-        if (st.usesTexture || bumpPending) {
-            float* u = b.t[s][0];
-            float* v = b.t[s][1];
-            float bu[L], bv[L];
-            if (bumpPending) {
-                const StageSetup& prev = p.stages[s - 1];
-                for (int i = 0; i < n; ++i) {
-                    bu[i] = u[i] + prev.bump[0] * du[i] + prev.bump[2] * dv[i];
-                    bv[i] = v[i] + prev.bump[1] * du[i] + prev.bump[3] * dv[i];
+        if (st.readsTexture) {
+            if (st.samples) {
+                // Only these stages' coordinates are interpolated.
+                float* u = b.t[s][0];
+                float* v = b.t[s][1];
+                float bu[L], bv[L];
+                if (bumpPending) {
+                    const StageSetup& prev = p.stages[s - 1];
+                    for (int i = 0; i < n; ++i) {
+                        bu[i] = u[i] + prev.bump[0] * du[i] + prev.bump[2] * dv[i];
+                        bv[i] = v[i] + prev.bump[1] * du[i] + prev.bump[3] * dv[i];
+                    }
+                    u = bu;
+                    v = bv;
                 }
-                u = bu;
-                v = bv;
-            }
-            if (p.texture[s].ctx)
                 p.texture[s].sample(p.texture[s].ctx, n, u, v, b.t[s][2], r.tex[0], r.tex[1], r.tex[2], r.tex[3]);
-            else
+            } else {
                 for (int c = 0; c < 4; ++c)
                     std::fill(r.tex[c], r.tex[c] + n, 1.0f); // no texture: the argument reads white
+            }
             if (lumPending)
                 for (int c = 0; c < 3; ++c)
                     for (int i = 0; i < n; ++i)

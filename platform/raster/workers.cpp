@@ -15,6 +15,22 @@ uint64_t Pack(uint32_t gen, int count, int next)
     return uint64_t(gen & kGenerationMask) << (2 * kIndexBits) | uint64_t(count) << kIndexBits | uint64_t(next);
 }
 
+// Spins while waiting() holds, for `limit` at most (the clock read every 64 pauses). The wait yields
+// the processor now and then, so that a thread waiting for it (another process's, or a worker the
+// system took it from in the middle of a job) runs meanwhile.
+template <class F>
+void SpinWhile(F&& waiting, std::chrono::microseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (int i = 1; waiting(); ++i) {
+        __builtin_ia32_pause();
+        if ((i & 63) == 0 && std::chrono::steady_clock::now() >= until)
+            return;
+        if ((i & 255) == 0)
+            std::this_thread::yield();
+    }
+}
+
 } // namespace
 
 Workers::Workers(int threads)
@@ -88,15 +104,8 @@ void Workers::RunJobs(int count, JobFn fn, void* ctx)
         fn(ctx, index, 0);
         Finish(count);
     }
-    // Jobs other threads claimed may still run; the wait yields now and then, as the workers' does.
-    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-    for (int i = 1; finished_.load(std::memory_order_acquire) < count; ++i) {
-        __builtin_ia32_pause();
-        if ((i & 63) == 0 && std::chrono::steady_clock::now() >= until)
-            break;
-        if ((i & 255) == 0)
-            std::this_thread::yield();
-    }
+    // Jobs other threads claimed may still run.
+    SpinWhile([&] { return finished_.load(std::memory_order_acquire) < count; }, std::chrono::microseconds(100));
     std::unique_lock<std::mutex> g(lock_);
     done_.wait(g, [&] { return finished_.load(std::memory_order_acquire) >= count; });
 }
@@ -106,19 +115,10 @@ void Workers::Loop(int worker)
     uint32_t seen = 0;
     for (;;) {
         // Draws come in quick succession: after a run, look for the next one for 200 microseconds
-        // (the clock read every 64 pauses) before sleeping. A frame's runs are rarely further apart
-        // (its small draws, such as text, run on the calling thread between them), and waking a
-        // sleeping worker took longer than that gap on the machine this was measured on. The wait
-        // yields the processor now and then, so that a thread waiting for it (another process's,
-        // or a worker the system took it from in the middle of a job) runs meanwhile.
-        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-        for (int i = 1; published_.load(std::memory_order_acquire) == seen; ++i) {
-            __builtin_ia32_pause();
-            if ((i & 63) == 0 && std::chrono::steady_clock::now() >= until)
-                break;
-            if ((i & 255) == 0)
-                std::this_thread::yield();
-        }
+        // before sleeping. A frame's runs are rarely further apart (its small draws, such as text,
+        // run on the calling thread between them), and waking a sleeping worker took longer than
+        // that gap on the machine this was measured on.
+        SpinWhile([&] { return published_.load(std::memory_order_acquire) == seen; }, std::chrono::microseconds(200));
         if (published_.load(std::memory_order_acquire) == seen) {
             std::unique_lock<std::mutex> g(lock_);
             sleepers_.fetch_add(1, std::memory_order_seq_cst);

@@ -78,15 +78,8 @@ struct LaneFrame {
     float* At(uint16_t ref) const { return base[ref >> 12] + size_t(ref & kRefIndexMask) * kPixelLanes; }
 };
 
-// A group of lanes held in one vector register of the target (GCC / Clang vector extension):
-// arithmetic on it compiles to the target's SIMD instructions.
-#if defined(__AVX512F__)
-constexpr int kGroup = 16;
-#elif defined(__AVX__)
-constexpr int kGroup = 8;
-#else
-constexpr int kGroup = 4;
-#endif
+// A group of lanes held in one vector register of the target (kGroup lanes): arithmetic on it
+// compiles to the target's SIMD instructions.
 typedef float Group __attribute__((vector_size(kGroup * sizeof(float))));
 
 inline Group Load(const float* p)
@@ -98,8 +91,9 @@ inline Group Load(const float* p)
 inline void Store(float* p, Group g) { std::memcpy(p, &g, sizeof g); }
 inline Group Splat(float x) { return x - Group{}; }
 
-// f(i) for the groups of lanes 0 .. n-1 (n a multiple of 4; with groups of 8 the last group may
-// reach 4 lanes past n, inside the batch's arrays) into d; d may be one of the sources.
+// f(i) for the groups of lanes 0 .. n-1 (n a multiple of 4; with groups of 8 or 16 the last group
+// may reach up to kGroup - 4 lanes past n, inside the batch's arrays) into d; d may be one of the
+// sources.
 template <class F>
 inline void Lanes(int n, float* d, F&& f)
 {

@@ -19,6 +19,17 @@ namespace sm1 {
 constexpr int kVertexLanes = 32; // vertices per VertexBatch
 constexpr int kPixelLanes = 256; // pixels per PixelBatch (64 quads)
 
+// The lanes of one vector register of the target, as the interpreter's and the pipeline's lane
+// loops take them (GCC / Clang vector extension): 16 with AVX-512, 8 with AVX, else 4.
+#if defined(__AVX512F__)
+constexpr int kGroup = 16;
+#elif defined(__AVX__)
+constexpr int kGroup = 8;
+#else
+constexpr int kGroup = 4;
+#endif
+static_assert(kPixelLanes % kGroup == 0, "whole groups in a batch");
+
 constexpr int kVertexInputs = 16;  // v0..v15
 constexpr int kVertexTemps = 12;   // r0..r11
 constexpr int kPixelConstants = 8; // c0..c7

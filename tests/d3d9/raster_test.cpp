@@ -742,4 +742,175 @@ TEST_F(Raster, StageWithoutTextureReadingItAsFirstArgumentIsDisabled)
     }
 }
 
+// Only the stages that sample a texture have coordinates interpolated: stages 1 and 3 sample, each
+// from the set its coordinate index names, past stages 0 and 2, which have no texture and read none.
+TEST_F(Raster, SampledStagesReadTheirOwnCoordinatesPastStagesWithoutTextures)
+{
+    struct V {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse;
+        float u0, v0, u1, v1;
+    };
+    IDirect3DTexture9* first = Texture(2, 1, 1, {{0xFFFF0000, 0xFF00FF00}});  // red | green
+    IDirect3DTexture9* second = Texture(2, 1, 1, {{0xFF0000FF, 0xFFFFFFFF}}); // blue | white
+    dev->SetTexture(1, first);
+    dev->SetTexture(3, second);
+    dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    const DWORD stages[4][4] = {// colour operation, its two arguments, coordinate set
+                                {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, 0},
+                                {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, 1},
+                                {D3DTOP_SELECTARG2, D3DTA_DIFFUSE, D3DTA_CURRENT, 0},
+                                {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_CURRENT, 0}};
+    for (DWORD s = 0; s < 4; ++s) {
+        dev->SetTextureStageState(s, D3DTSS_COLOROP, stages[s][0]);
+        dev->SetTextureStageState(s, D3DTSS_COLORARG1, stages[s][1]);
+        dev->SetTextureStageState(s, D3DTSS_COLORARG2, stages[s][2]);
+        dev->SetTextureStageState(s, D3DTSS_TEXCOORDINDEX, stages[s][3]);
+        dev->SetTextureStageState(s, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        dev->SetTextureStageState(s, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    }
+    // Set 0 picks the left texels, set 1 the right ones.
+    const V corner[4] = {{0, 0, 0.5f, 1, 0xFF808080, 0.25f, 0.5f, 0.75f, 0.5f},
+                         {8, 0, 0.5f, 1, 0xFF808080, 0.25f, 0.5f, 0.75f, 0.5f},
+                         {0, 8, 0.5f, 1, 0xFF808080, 0.25f, 0.5f, 0.75f, 0.5f},
+                         {8, 8, 0.5f, 1, 0xFF808080, 0.25f, 0.5f, 0.75f, 0.5f}};
+    const V q[6] = {corner[0], corner[1], corner[2], corner[1], corner[3], corner[2]};
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    dev->BeginScene();
+    EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, q, sizeof(V)), S_OK);
+    dev->EndScene();
+    // Stage 1's green (set 1) plus stage 3's blue (set 0).
+    EXPECT_EQ(Pixel(3, 3), 0xFF00FFFFu);
+    for (DWORD s = 0; s < 4; ++s)
+        dev->SetTexture(s, nullptr);
+    first->Release();
+    second->Release();
+}
+
+// Lines and points on the last column and row of a worker's block of tiles (the workers take blocks
+// of 2 x 2 tiles of 32 x 32 pixels) while triangles are drawn just past them: each line or point
+// pixel may write only its own tile's pixels, or it writes back a neighbour's pixel that another
+// worker is drawing and that pixel is lost. Many frames, so that the workers overlap in time.
+struct TileBorders : DeviceTest {
+    void SetUp() override
+    {
+        d3d9::testing::ResetAll();
+        d3d9::testing::SetHalThreads(8);
+        width = height = 128;
+        Create();
+    }
+};
+
+TEST_F(TileBorders, LinesAndPointsLeaveTheNeighbouringTilesPixels)
+{
+    constexpr int kBorder = 63; // the last column and row of the first block
+    constexpr D3DCOLOR kLine = 0xFFFF0000, kLayers[2] = {0xFF00FF00, 0xFF0000FF};
+    constexpr int kLines = 600, kLayerCount = 21;
+    const float b = float(kBorder);
+    std::vector<TLVertex> lines, points;
+    for (int i = 0; i < kLines; ++i) {
+        const bool row = i & 1;
+        lines.push_back({row ? 0 : b, row ? b : 0, 0.5f, 1, kLine, 0, 0});
+        lines.push_back({row ? 127 : b, row ? b : 127, 0.5f, 1, kLine, 0, 0});
+    }
+    for (int i = 0; i < 4 * 128; ++i) {
+        const bool row = i & 1;
+        const float at = float((i / 2) % 128);
+        points.push_back({row ? at : b, row ? b : at, 0.5f, 1, kLine, 0, 0});
+    }
+    // Layers of triangles over the pixels past the border (x or y from 64 on), the last layer's colour on top.
+    std::vector<TLVertex> layers;
+    for (int k = 0; k < kLayerCount; ++k)
+        for (const auto& r : {std::make_pair(64.0f, 0.0f), std::make_pair(0.0f, 64.0f)}) {
+            const std::vector<TLVertex> q = Quad(r.first, r.second, 128, 128, kLayers[k & 1]);
+            layers.insert(layers.end(), q.begin(), q.end());
+        }
+    const D3DCOLOR last = kLayers[(kLayerCount - 1) & 1];
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ASSERT_EQ(dev->SetFVF(kTLFvf), S_OK);
+    int lost = 0, framesWithLoss = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        ASSERT_EQ(dev->BeginScene(), S_OK);
+        EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_LINELIST, kLines, lines.data(), sizeof(TLVertex)), S_OK);
+        EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_POINTLIST, UINT(points.size()), points.data(), sizeof(TLVertex)), S_OK);
+        EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 4 * kLayerCount, layers.data(), sizeof(TLVertex)), S_OK);
+        ASSERT_EQ(dev->EndScene(), S_OK);
+        const std::vector<uint32_t> px = Pixels();
+        int frameLost = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const uint32_t expected = x >= 64 || y >= 64             ? last
+                                          : x == kBorder || y == kBorder ? kLine
+                                                                         : 0xFF000000u;
+                frameLost += px[size_t(y) * 128 + x] != expected;
+            }
+        lost += frameLost;
+        framesWithLoss += frameLost != 0;
+    }
+    EXPECT_EQ(lost, 0) << framesWithLoss << " of 40 frames lost pixels";
+}
+
+// A surface drawn with LESSEQUAL and drawn again with EQUAL takes the second colour everywhere:
+// every path of the depth test (whole groups for LESS and LESSEQUAL, lane by lane for the other
+// functions and with the stencil test, after the pixel stage with the alpha test) stores and
+// compares the same value for the same depth. Part of the surface lies at depth 1, on the clear.
+struct DepthRedrawCase {
+    const char* name;
+    D3DFORMAT format;
+    D3DRENDERSTATETYPE laneState; // turned on for the second pass (0: none)
+};
+void PrintTo(const DepthRedrawCase& c, std::ostream* os) { *os << c.name; }
+
+struct DepthRedraw : DeviceTest, ::testing::WithParamInterface<DepthRedrawCase> {
+    void SetUp() override
+    {
+        d3d9::testing::ResetAll();
+        width = height = 64;
+        Create(D3DDEVTYPE_HAL, GetParam().format);
+    }
+};
+
+TEST_P(DepthRedraw, EqualPassesWhereLessEqualWrote)
+{
+    constexpr D3DCOLOR kFirst = 0xFF00FF00, kSecond = 0xFFFF00FF;
+    auto surface = [](D3DCOLOR c) {
+        // Depth varying over the upper part, 1 over the lower.
+        return std::vector<TLVertex>{
+            {0, 0, 0.05f, 1, c, 0, 0},  {64, 0, 0.37f, 1, c, 0, 0},  {0, 48, 0.61f, 1, c, 0, 0},
+            {64, 0, 0.37f, 1, c, 0, 0}, {64, 48, 0.93f, 1, c, 0, 0}, {0, 48, 0.61f, 1, c, 0, 0},
+            {0, 48, 1.0f, 1, c, 0, 0},  {64, 48, 1.0f, 1, c, 0, 0},  {0, 64, 1.0f, 1, c, 0, 0},
+            {64, 48, 1.0f, 1, c, 0, 0}, {64, 64, 1.0f, 1, c, 0, 0},  {0, 64, 1.0f, 1, c, 0, 0}};
+    };
+    auto differing = [&](D3DCOLOR expected) {
+        const std::vector<uint32_t> px = Pixels();
+        return std::count_if(px.begin(), px.end(), [&](uint32_t p) { return p != expected; });
+    };
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const DWORD stencil = GetParam().format == D3DFMT_D24S8 ? D3DCLEAR_STENCIL : 0;
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | stencil, 0, 1.0f, 0), S_OK);
+    dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    DrawTL(D3DPT_TRIANGLELIST, surface(kFirst), 4);
+    EXPECT_EQ(differing(kFirst), 0) << "pixels the first pass did not draw";
+    dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_EQUAL);
+    if (GetParam().laneState)
+        dev->SetRenderState(GetParam().laneState, TRUE);
+    DrawTL(D3DPT_TRIANGLELIST, surface(kSecond), 4);
+    EXPECT_EQ(differing(kSecond), 0) << "pixels the second pass did not draw";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DepthRedraw,
+                         ::testing::Values(DepthRedrawCase{"D24S8", D3DFMT_D24S8, D3DRENDERSTATETYPE(0)},
+                                           DepthRedrawCase{"D24S8AlphaTest", D3DFMT_D24S8, D3DRS_ALPHATESTENABLE},
+                                           DepthRedrawCase{"D24S8StencilTest", D3DFMT_D24S8, D3DRS_STENCILENABLE},
+                                           DepthRedrawCase{"D24X8", D3DFMT_D24X8, D3DRENDERSTATETYPE(0)},
+                                           DepthRedrawCase{"D24X8AlphaTest", D3DFMT_D24X8, D3DRS_ALPHATESTENABLE},
+                                           DepthRedrawCase{"D16", D3DFMT_D16, D3DRENDERSTATETYPE(0)},
+                                           DepthRedrawCase{"D16AlphaTest", D3DFMT_D16, D3DRS_ALPHATESTENABLE}),
+                         [](const ::testing::TestParamInfo<DepthRedrawCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace

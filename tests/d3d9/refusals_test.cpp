@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "device_fixture.h"
 #include "refusal_line.h"
@@ -77,6 +78,16 @@ HRESULT InScene(IDirect3DDevice9* dev, F call)
 }
 
 const float kTriangle[3][4] = {{0, 0, 0.5f, 1}, {4, 0, 0.5f, 1}, {0, 4, 0.5f, 1}};
+
+// A declaration of `count` distinct FLOAT1 elements, then D3DDECL_END.
+std::vector<D3DVERTEXELEMENT9> DistinctElements(int count)
+{
+    std::vector<D3DVERTEXELEMENT9> e;
+    for (int i = 0; i < count; ++i)
+        e.push_back({0, WORD(4 * i), D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, BYTE(i / 16), BYTE(i % 16)});
+    e.push_back(D3DDECL_END());
+    return e;
+}
 
 const Refusal kRefusals[] = {
     // ---- The Direct3D object
@@ -199,6 +210,12 @@ const Refusal kRefusals[] = {
              D3DDECL_END()};
          IDirect3DVertexDeclaration9* decl = nullptr;
          return dev->CreateVertexDeclaration(elements, &decl);
+     }},
+    {"CreateVertexDeclarationOfSixtyFiveElements", "CreateVertexDeclaration",
+     "element 64 (stream 0, offset 256, type 0, method 0, usage 4, index 0): a declaration has at most 64 elements",
+     [](IDirect3D9*, IDirect3DDevice9* dev) {
+         IDirect3DVertexDeclaration9* decl = nullptr;
+         return dev->CreateVertexDeclaration(DistinctElements(65).data(), &decl);
      }},
     {"CreateVertexShaderWithoutTokens", "CreateVertexShader", "pFunction is null",
      [](IDirect3D9*, IDirect3DDevice9* dev) {
@@ -475,6 +492,19 @@ TEST_F(DeviceTest, AnswersThatAreNotRefusalsWriteNothing)
     EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, TRUE), D3DERR_NOTAVAILABLE);
     IDirect3DSurface9* none = nullptr;
     EXPECT_EQ(dev->GetRenderTarget(1, &none), D3DERR_NOTFOUND);
+    EXPECT_EQ(win32::testing::DebugOutput(), "");
+}
+
+// The limit's other side: 64 elements and the end marker make a declaration.
+TEST_F(DeviceTest, ADeclarationOfSixtyFourElementsIsMade)
+{
+    win32::testing::ClearDebugOutput();
+    IDirect3DVertexDeclaration9* decl = nullptr;
+    ASSERT_EQ(dev->CreateVertexDeclaration(DistinctElements(64).data(), &decl), S_OK);
+    UINT n = 0;
+    EXPECT_EQ(decl->GetDeclaration(nullptr, &n), S_OK);
+    EXPECT_EQ(n, 65u);
+    decl->Release();
     EXPECT_EQ(win32::testing::DebugOutput(), "");
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/kernel32/debug_lines.h"
 #include "win32/user32/cursors.h"
 #include "win32/user32/display.h"
 #include "win32_fixture.h"
@@ -86,6 +88,28 @@ TEST_F(Services, DebuggerOutputIsCaptured)
     EXPECT_EQ(DebugOutput(), "Error: line\n");
     ClearDebugOutput();
     EXPECT_EQ(DebugOutput(), "");
+}
+
+void DebugLine(const char* layer, const char* call, const char* why, ...)
+{
+    va_list args;
+    va_start(args, why);
+    win32::WriteDebugLine(layer, call, why, args);
+    va_end(args);
+}
+
+// The refusal lines of the device and D3DX: one line each, cut at 255 characters with the newline.
+TEST_F(Services, DebugLinesAreCutAtTheirLength)
+{
+    DebugLine("Layer", "Call", "reason %d", 7);
+    EXPECT_EQ(DebugOutput(), "Layer: Call: reason 7\n");
+    ClearDebugOutput();
+    const std::string longText(400, 'x');
+    DebugLine("Layer", "Call", "%s", longText.c_str());
+    EXPECT_EQ(DebugOutput(), "Layer: Call: " + std::string(win32::kDebugLine - 14, 'x') + "\n");
+    ClearDebugOutput();
+    win32::WriteDebugLines("first\n" + longText + "\nlast");
+    EXPECT_EQ(DebugOutput(), "first\n" + std::string(win32::kDebugLine - 1, 'x') + "\nlast\n");
 }
 
 // Headless runs (this test runs with PLATFORM_HEADLESS=1) still show the debugger output.

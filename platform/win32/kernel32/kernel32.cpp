@@ -2,6 +2,7 @@
 // debugger output and integer scaling.
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "win32/hooks.h"
+#include "win32/kernel32/debug_lines.h"
 #include "win32/kernel32/internal.h"
 #include "win32/kernel32/paths.h"
 
@@ -472,6 +474,41 @@ void OutputDebugStringA(LPCSTR lpOutputString)
         hook(lpOutputString);
     std::fputs(lpOutputString, stderr);
 }
+
+namespace win32 {
+
+void WriteDebugLine(const char* layer, const char* call, const char* why, va_list args)
+{
+    // Room for the newline and the terminator even when the reason is cut.
+    char line[kDebugLine + 1];
+    const size_t last = sizeof(line) - 2;
+    const int n = std::snprintf(line, sizeof(line) - 1, "%s: %s: ", layer, call);
+    size_t used = n < 0 ? 0 : std::min(size_t(n), last);
+    const int m = std::vsnprintf(line + used, sizeof(line) - 1 - used, why, args);
+    if (m > 0)
+        used = std::min(used + size_t(m), last);
+    line[used] = '\n';
+    line[used + 1] = '\0';
+    OutputDebugStringA(line);
+}
+
+void WriteDebugLines(const std::string& text)
+{
+    char line[kDebugLine + 1];
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const size_t used = std::min(end - at, sizeof(line) - 2);
+        std::memcpy(line, text.data() + at, used);
+        line[used] = '\n';
+        line[used + 1] = '\0';
+        OutputDebugStringA(line);
+        at = end + 1;
+    }
+}
+
+} // namespace win32
 
 BOOL IsDebuggerPresent() { return FALSE; }
 void DebugBreak() { std::fputs("DebugBreak\n", stderr); }
