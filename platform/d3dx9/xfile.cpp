@@ -340,7 +340,7 @@ public:
 
     bool Float(float& out, const char* what)
     {
-        double v;
+        double v = 0;
         if (!Take(v, what))
             return false;
         if (std::fabs(v) > 3.4028234663852886e38)
@@ -350,7 +350,7 @@ public:
     }
     bool Count(uint32_t& out, const char* what)
     {
-        double v;
+        double v = 0;
         if (!Take(v, what))
             return false;
         if (v < 0 || v > 4294967295.0 || v != std::floor(v))
